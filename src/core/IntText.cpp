@@ -1,0 +1,130 @@
+#include "IntText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace lumeto {
+namespace {
+
+int DigitValue(char c, int base)
+{
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// Parses digits into an unsigned magnitude, failing on an empty run, a stray character or
+// a magnitude above `limit`.
+std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std::uint64_t limit)
+{
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        const int d = DigitValue(c, base);
+        if (d < 0)
+            return std::nullopt;
+        if (value > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
+            return std::nullopt;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    }
+    return value;
+}
+
+template <typename Int>
+std::optional<Int> TryParse(std::string_view text)
+{
+    using UInt = std::make_unsigned_t<Int>;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::string_view rest = text.substr(i);
+
+    std::size_t prefix = 0;
+    if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X'))
+        prefix = 1;
+    else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+        prefix = 2;
+    if (prefix != 0) {
+        const auto v = ParseDigits(rest.substr(prefix), 16, std::numeric_limits<UInt>::max());
+        if (!v)
+            return std::nullopt;
+        // Hex fills the bit pattern, so all F digits read as -1.
+        return static_cast<Int>(static_cast<UInt>(*v));
+    }
+
+    bool negative = false;
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+        negative = rest[0] == '-';
+        rest.remove_prefix(1);
+    }
+    const std::uint64_t maxPositive = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+    const auto v = ParseDigits(rest, 10, negative ? maxPositive + 1 : maxPositive);
+    if (!v)
+        return std::nullopt;
+    if (negative)
+        return static_cast<Int>(UInt{0} - static_cast<UInt>(*v));
+    return static_cast<Int>(*v);
+}
+
+} // namespace
+
+std::optional<std::int32_t> TryTextToInt(std::string_view text) { return TryParse<std::int32_t>(text); }
+std::optional<std::int64_t> TryTextToInt64(std::string_view text) { return TryParse<std::int64_t>(text); }
+
+std::int32_t TextToIntDef(std::string_view text, std::int32_t fallback)
+{
+    return TryTextToInt(text).value_or(fallback);
+}
+
+std::int64_t TextToInt64Def(std::string_view text, std::int64_t fallback)
+{
+    return TryTextToInt64(text).value_or(fallback);
+}
+
+std::int32_t TextToInt(std::string_view text)
+{
+    if (const auto v = TryTextToInt(text))
+        return *v;
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+double TextToFloat(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && text[begin] == ' ')
+        ++begin;
+    while (end > begin && text[end - 1] == ' ')
+        --end;
+    std::string_view body = text.substr(begin, end - begin);
+    if (!body.empty() && body[0] == '+')
+        body.remove_prefix(1);
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
+                                           std::chars_format::general);
+    if (body.empty() || ec != std::errc() || ptr != body.data() + body.size() || !std::isfinite(value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return value;
+}
+
+std::string IntToText(std::int64_t value) { return std::to_string(value); }
+
+std::string TrimControl(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+} // namespace lumeto

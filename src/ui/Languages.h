@@ -1,0 +1,30 @@
+#pragma once
+// The program's texts in both languages, compiled in. A language is its index in the
+// language list: 0 English, 1 Italiano.
+
+#include <span>
+
+namespace lumeto {
+
+inline constexpr int LanguageCount = 2;
+
+enum class TextRole {
+    Caption,         // caption of the named control, or of the window when the name is empty
+    Hint,            // tooltip of the named control
+    VersionLine,     // caption of the named control, followed by the version and contact
+    UninstallPrompt, // question asked before the settings are removed
+    BpsSuffix,
+    KbpsSuffix,
+};
+
+struct TextEntry {
+    const char* Object; // objectName of the control
+    TextRole Role;
+    const char* Text[LanguageCount]; // UTF-8
+};
+
+// In the order the language switch writes them.
+std::span<const TextEntry> MainWindowTexts();
+std::span<const TextEntry> TuningDialogTexts();
+
+} // namespace lumeto

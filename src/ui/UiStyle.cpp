@@ -1,0 +1,27 @@
+#include "UiStyle.h"
+
+#include "ErrorReport.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace lumeto {
+
+QFont UiFont(int pixels)
+{
+    QFont font(QString::fromLatin1(UiFontFamily));
+    font.setPixelSize(pixels);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+void ApplyAppStyle(QApplication& app)
+{
+    QApplication::setApplicationName(QString::fromLatin1(AppTitle));
+    // The fixed layout is measured against one style; the desktop's choice must not move it.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    app.setFont(UiFont());
+}
+
+} // namespace lumeto

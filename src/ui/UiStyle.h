@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+
+class QApplication;
+
+namespace lumeto {
+
+// A narrow sans face from Debian's fonts-liberation, at the pixel sizes the layout was drawn for.
+inline constexpr const char* UiFontFamily = "Liberation Sans Narrow";
+inline constexpr int UiFontPixels = 11;
+inline constexpr int ResultFontPixels = 24;
+
+QFont UiFont(int pixels = UiFontPixels);
+
+// The style every window of the program is drawn with; shared by the program, tests and benches.
+void ApplyAppStyle(QApplication& app);
+
+} // namespace lumeto

@@ -1,0 +1,160 @@
+#include "Unit2.h"
+
+#include "ApplyTexts.h"
+#include "ErrorReport.h"
+#include "UiStyle.h"
+#include "Unit1.h"
+#include "core/Calculator.h"
+#include "core/IntText.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace lumeto {
+namespace {
+
+constexpr int ClientWidth = 183;
+constexpr int ClientHeight = 165;
+
+template <typename W>
+W* Make(QWidget* parent, const char* name, int left, int top, int width = 0, int height = 0)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->move(left, top);
+    if (width > 0)
+        w->resize(width, height);
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top)
+{
+    auto* l = Make<QLabel>(parent, name, left, top);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+TForm2::TForm2(TForm1& main, CalculatorState& state)
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main), state_(state)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+    setFont(UiFont());
+    setFixedSize(ClientWidth, ClientHeight);
+    setModal(true);
+
+    Label1 = MakeLabel(this, "Label1", 16, 16);
+    Label2 = MakeLabel(this, "Label2", 16, 40);
+    Label3 = MakeLabel(this, "Label3", 16, 64);
+    Label4 = MakeLabel(this, "Label4", 16, 88);
+    Edit2 = Make<QLineEdit>(this, "Edit2", 112, 64, 57, 21);
+    Edit1 = Make<QLineEdit>(this, "Edit1", 48, 112, 121, 21);
+    Edit1->setText(QStringLiteral("0"));
+    Button1 = Make<QPushButton>(this, "Button1", 16, 140, 73, 21);
+    Button2 = Make<QPushButton>(this, "Button2", 96, 140, 73, 21);
+    // Neither button answers Enter: the user's ways out are the two buttons themselves.
+    for (QPushButton* b : {Button1, Button2}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    setTabOrder(Edit2, Edit1);
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button2Click(); }); });
+    Edit2->installEventFilter(this);
+    Edit1->installEventFilter(this);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == Edit2)
+                Guarded(this, [this] { Edit2Exit(); });
+            else if (watched == Edit1)
+                Guarded(this, [this] { Edit1Exit(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is not a way out of this dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::Edit2Exit() { Edit2->setText(Text(IntToText(TextToIntDef(Edit2->text().toStdString(), 0)))); }
+
+// The measured size goes through 64 bits so encodes above 2 GiB keep their size.
+void TForm2::Edit1Exit() { Edit1->setText(Text(IntToText(TextToInt64Def(Edit1->text().toStdString(), 0)))); }
+
+void TForm2::Button1Click()
+{
+    // A rate or a size of zero or below cannot come from a real encode.
+    if (TextToIntDef(Edit2->text().toStdString(), 0) <= 0) {
+        Edit2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (TextToInt64Def(Edit1->text().toStdString(), 0) <= 0) {
+        Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const std::int32_t lengthMin = TextToInt(main_.Edit1->text().toStdString());
+    const std::int32_t audioKbps = TextToInt(main_.ComboBox2->currentText().toStdString());
+    const std::int32_t videoKbps = TextToInt(Edit2->text().toStdString());
+    const double measuredBytes = TextToFloat(Edit1->text().toStdString());
+    TuneOverhead(state_, lengthMin, audioKbps, videoKbps, measuredBytes);
+    accept();
+}
+
+void TForm2::Button2Click() { reject(); }
+
+void OpenTuning(TForm1& main)
+{
+    CalculatorState& state = main.State();
+    main.Recalculate();
+    // Each run gets a fresh dialog, released when the run ends.
+    auto dialog = std::make_unique<TForm2>(main, state);
+    ApplyTexts(*dialog, TuningDialogTexts(), LanguageIndex(*main.ComboBox1), nullptr);
+
+    // The dialog's frame is unknown until it is shown; it gets the same decorations as the
+    // main window, so its outer size is its own plus the main window's frame.
+    const QRect mainFrame = main.frameGeometry();
+    const QSize dialogOuter = dialog->size() + (mainFrame.size() - main.size());
+    dialog->move(mainFrame.left() + (mainFrame.width() - dialogOuter.width()) / 2,
+                 mainFrame.top() + (mainFrame.height() - dialogOuter.height()) / 2);
+
+    dialog->Label1->setText(dialog->Label1->text() + main.Edit1->text());
+    dialog->Label2->setText(dialog->Label2->text() + main.ComboBox2->currentText());
+    for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4})
+        l->adjustSize();
+    // Prefilled with what the kbit/s line shows, 0 when it shows "-".
+    const auto bps = DisplayedBps(ComputeVideoBitrate(state));
+    dialog->Edit2->setText(Text(IntToText(bps ? *bps / 1000 : 0)));
+    dialog->Edit2->setFocus(Qt::OtherFocusReason);
+
+    dialog->exec();
+
+    main.Recalculate();
+    main.SetModeFromRadioButtons();
+}
+
+} // namespace lumeto

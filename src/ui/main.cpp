@@ -1,0 +1,35 @@
+#include "ErrorReport.h"
+#include "UiStyle.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    // Say what to do rather than let the toolkit abort with its own message.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(platform && *platform)) {
+        std::fputs("Lumeto is a desktop program and found no display (DISPLAY and WAYLAND_DISPLAY are "
+                   "unset).\nStart it from a graphical session, or run it under a virtual display: "
+                   "xvfb-run -a lumeto\n",
+                   stderr);
+        return 1;
+    }
+#endif
+    try {
+        QApplication app(argc, argv);
+        lumeto::ApplyAppStyle(app);
+        lumeto::TForm1 form;
+        QObject::connect(&form, &lumeto::TForm1::quitRequested, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        form.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        lumeto::ShowErrorReport(nullptr, QString::fromUtf8(e.what()));
+    }
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "UiTestSupport.h"
+
+#include "UiStyle.h"
+#include "Unit2.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <climits>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+// The part of a widget that its parent does not cut off.
+QRect VisibleRect(const QWidget& w)
+{
+    QRect r = w.rect();
+    if (const QWidget* p = w.parentWidget(); p && !w.isWindow())
+        r &= QRect(-w.x(), -w.y(), p->width(), p->height());
+    return r;
+}
+
+// Returns what does not fit, empty when everything does.
+QString Misfit(const QWidget& w)
+{
+    const QFontMetrics fm = w.fontMetrics();
+    const QRect visible = VisibleRect(w);
+    const QString name = w.objectName();
+    auto tooWide = [&](const QString& text, int room) {
+        return fm.horizontalAdvance(text) > room
+                   ? QStringLiteral("%1: '%2' needs %3 px, has %4").arg(name, text).arg(fm.horizontalAdvance(text)).arg(room)
+                   : QString();
+    };
+    if (auto* l = qobject_cast<const QLabel*>(&w)) {
+        const QString text = l->text();
+        if (!l->wordWrap()) {
+            if (fm.height() > visible.height())
+                return name + ": line taller than its box";
+            return tooWide(text, visible.width());
+        }
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            if (QString m = tooWide(word, visible.width()); !m.isEmpty())
+                return m;
+        const QRect need = fm.boundingRect(QRect(0, 0, visible.width(), INT_MAX / 2), Qt::TextWordWrap, text);
+        if (need.height() > visible.height())
+            return QStringLiteral("%1: '%2' needs %3 px high, has %4").arg(name, text).arg(need.height()).arg(visible.height());
+        return {};
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(&w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = visible;
+        opt.text = b->text();
+        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+        if (qobject_cast<const QCheckBox*>(b))
+            contents = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(b))
+            contents = QStyle::SE_RadioButtonContents;
+        const QRect room = b->style()->subElementRect(contents, &opt, b);
+        if (fm.height() > room.height() + 2)
+            return name + ": caption taller than its button";
+        return tooWide(b->text(), room.width());
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(&w)) {
+        // The title starts past the frame's rounded corner and must end before the other one.
+        const int room = g->width() - 2 * g->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, g);
+        return tooWide(g->title(), room);
+    }
+    return {};
+}
+
+void ExpectEverythingFits(QWidget& root)
+{
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        const QString misfit = Misfit(*w);
+        EXPECT_TRUE(misfit.isEmpty()) << misfit.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(LayoutFit, TheWindowUsesTheChosenFontAtTheLayoutSizes)
+{
+    auto form = ShowForm();
+    EXPECT_EQ(QFontInfo(form->Label1->font()).family(), UiFontFamily);
+    EXPECT_EQ(QFontInfo(form->Label1->font()).pixelSize(), UiFontPixels);
+    EXPECT_EQ(QFontInfo(form->Label5->font()).pixelSize(), UiFontPixels);
+    EXPECT_EQ(QFontInfo(form->Label7->font()).pixelSize(), ResultFontPixels);
+    EXPECT_EQ(QFontInfo(form->Button4->font()).family(), UiFontFamily);
+}
+
+TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
+{
+    for (const char* language : {"English", "Italiano"}) {
+        SCOPED_TRACE(language);
+        auto form = ShowForm();
+        PickWithKeyboard(form->ComboBox1, language);
+        // A wide but ordinary result: a short film on two CDs.
+        TypeInto(form->Edit1, "45");
+        TypeInto(form->Edit3, "1400");
+        ASSERT_EQ(form->Label7->text().size(), QString("4248 kbps").size());
+        ExpectEverythingFits(*form);
+    }
+}
+
+TEST(LayoutFit, TheTuningDialogFitsInBothLanguages)
+{
+    for (const char* language : {"English", "Italiano"}) {
+        SCOPED_TRACE(language);
+        auto form = ShowForm();
+        PickWithKeyboard(form->ComboBox1, language);
+        TypeInto(form->Edit1, "90");
+        bool checked = false;
+        WhenModal<TForm2>([&](TForm2* dialog) {
+            ExpectEverythingFits(*dialog);
+            for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4})
+                EXPECT_LE(l->x() + l->width(), dialog->width()) << l->objectName().toStdString();
+            checked = true;
+            dialog->Button2->click();
+        });
+        form->Button4->click();
+        EXPECT_TRUE(checked);
+    }
+}

@@ -1,0 +1,269 @@
+#include "UiTestSupport.h"
+
+#include "ErrorReport.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+QString Bps(const TForm1& f) { return f.Label5->text(); }
+QString Kbps(const TForm1& f) { return f.Label7->text(); }
+
+} // namespace
+
+TEST(MainWindow, StartsWithTheDefaults)
+{
+    auto form = ShowForm();
+    EXPECT_EQ(form->pos(), QPoint(100, 100));
+    EXPECT_EQ(form->size(), QSize(392, 248));
+    EXPECT_EQ(form->Edit1->text(), "0");
+    EXPECT_EQ(form->ComboBox2->currentText(), "128");
+    EXPECT_EQ(form->Edit3->text(), "700");
+    EXPECT_TRUE(form->RadioButton8->isChecked());
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+    EXPECT_FALSE(form->RadioButton9->isEnabled());
+    EXPECT_FALSE(form->RadioButton10->isEnabled());
+    EXPECT_EQ(form->ComboBox1->currentText(), "Italiano");
+    EXPECT_EQ(form->windowTitle(), "Lumeto - Quivera");
+    EXPECT_EQ(form->Label1->text(), "Durata (min.):");
+    EXPECT_EQ(Bps(*form), "-");
+    EXPECT_EQ(Kbps(*form), "-");
+    EXPECT_EQ(form->State().Mode, 1);
+    EXPECT_EQ(form->State().AudioKbps, 128);
+    EXPECT_EQ(form->State().SizeMB, 700);
+}
+
+TEST(MainWindow, StartUpRunsOnceOnly)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "90");
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->Edit1->text(), "90");
+    EXPECT_EQ(form->State().LengthMin, 90);
+}
+
+TEST(MainWindow, EveryKeystrokeRecalculates)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "9");
+    EXPECT_EQ(form->State().LengthMin, 9);
+    EXPECT_EQ(Bps(*form), "10670531 bps");
+    QTest::keyClicks(form->Edit1, "0");
+    EXPECT_EQ(form->State().LengthMin, 90);
+    EXPECT_EQ(Bps(*form), "951853 bps");
+    EXPECT_EQ(Kbps(*form), "951 kbps");
+    QTest::keyClicks(form->Edit1, "a");
+    EXPECT_EQ(form->Edit1->text(), "90a");
+    EXPECT_EQ(form->State().LengthMin, 90);
+    Leave(form->Edit1);
+    EXPECT_EQ(form->Edit1->text(), "90");
+    EXPECT_EQ(Bps(*form), "951853 bps");
+}
+
+TEST(MainWindow, LeavingAFieldRewritesItsText)
+{
+    struct Case {
+        const char* Typed;
+        const char* After;
+        std::int32_t Length;
+    };
+    const Case cases[] = {
+        {"$5A", "90", 90}, {" 45", "45", 45}, {"0", "0", 0}, {"", "0", 0}, {"00", "0", 0}, {"abc", "30", 30}, {"-5", "-5", -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        auto form = ShowForm();
+        TypeInto(form->Edit1, "30");
+        TypeInto(form->Edit1, c.Typed);
+        Leave(form->Edit1);
+        EXPECT_EQ(form->Edit1->text(), c.After);
+        EXPECT_EQ(form->State().LengthMin, c.Length);
+        if (c.Length <= 0) {
+            EXPECT_EQ(Bps(*form), "-");
+            EXPECT_EQ(Kbps(*form), "-");
+        }
+    }
+}
+
+TEST(MainWindow, EmptySizeShowsNoResult)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "90");
+    TypeInto(form->Edit3, "");
+    EXPECT_EQ(form->State().SizeMB, 0);
+    EXPECT_EQ(Bps(*form), "-");
+    Leave(form->Edit3);
+    EXPECT_EQ(form->Edit3->text(), "0");
+}
+
+TEST(MainWindow, ModesAndAudioChangeTheResult)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "90");
+    form->CheckBox1->click();
+    struct Case {
+        QRadioButton* Button;
+        const char* Bps;
+        std::int32_t Mode;
+    };
+    const Case cases[] = {
+        {form->RadioButton7, "981604 bps", 2},
+        {form->RadioButton9, "993043 bps", 4},
+        {form->RadioButton10, "950781 bps", 8},
+        {form->RadioButton8, "951853 bps", 1},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(c.Button, Qt::LeftButton);
+        EXPECT_TRUE(c.Button->isChecked());
+        EXPECT_EQ(form->State().Mode, c.Mode);
+        EXPECT_EQ(Bps(*form), c.Bps);
+    }
+    PickWithKeyboard(form->ComboBox2, "448");
+    EXPECT_EQ(form->State().AudioKbps, 448);
+    PickWithKeyboard(form->ComboBox2, "0");
+    EXPECT_EQ(form->State().AudioKbps, 0);
+}
+
+// A stale result on screen shows that a handler did not run.
+TEST(MainWindow, HandlersRunOnlyWhenTheirControlReallyChanges)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "90");
+    ASSERT_EQ(Bps(*form), "951853 bps");
+    form->State().AudioKbps = 0; // behind the window's back
+
+    // Setting the text the field already holds runs nothing.
+    form->Edit3->setText("700");
+    EXPECT_EQ(Bps(*form), "951853 bps");
+    // A click on the checked radio button runs nothing.
+    QTest::mouseClick(form->RadioButton8, Qt::LeftButton);
+    EXPECT_EQ(Bps(*form), "951853 bps");
+    // Selecting a list entry from the program runs nothing.
+    form->ComboBox2->setCurrentIndex(form->ComboBox2->findText("448"));
+    EXPECT_EQ(form->State().AudioKbps, 0);
+    // Setting the check box to the state it has runs nothing.
+    form->CheckBox1->setChecked(true);
+    EXPECT_EQ(Bps(*form), "951853 bps");
+    // A different text does run the change rule.
+    form->Edit3->setText("701");
+    EXPECT_NE(Bps(*form), "951853 bps");
+    EXPECT_EQ(form->State().SizeMB, 701);
+}
+
+TEST(MainWindow, CheckingProfilesMovesOffTheOlderModes)
+{
+    struct Case {
+        std::int32_t LastProfile;
+        const char* Older; // objectName of the older mode checked before
+        const char* Expected;
+        std::int32_t Mode;
+    };
+    const Case cases[] = {
+        {0, "RadioButton10", "RadioButton8", 1},
+        {2, "RadioButton9", "RadioButton7", 2},
+        {1, "RadioButton9", "RadioButton8", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Older);
+        auto form = ShowForm();
+        TypeInto(form->Edit1, "90");
+        form->CheckBox1->click(); // profiles off
+        auto* older = form->findChild<QRadioButton*>(c.Older);
+        QTest::mouseClick(older, Qt::LeftButton);
+        form->State().LastProfileMode = c.LastProfile;
+        form->CheckBox1->click(); // profiles on
+        EXPECT_TRUE(form->findChild<QRadioButton*>(c.Expected)->isChecked());
+        EXPECT_FALSE(older->isChecked());
+        EXPECT_EQ(form->State().Mode, c.Mode);
+        EXPECT_EQ(form->State().LastProfileMode, c.Mode);
+        EXPECT_FALSE(form->RadioButton9->isEnabled());
+        EXPECT_FALSE(form->RadioButton10->isEnabled());
+    }
+}
+
+TEST(MainWindow, UncheckingProfilesKeepsTheModeAndResult)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "90");
+    QTest::mouseClick(form->RadioButton7, Qt::LeftButton);
+    const QString before = Bps(*form);
+    form->CheckBox1->click();
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_TRUE(form->RadioButton9->isEnabled());
+    EXPECT_TRUE(form->RadioButton10->isEnabled());
+    EXPECT_TRUE(form->RadioButton7->isChecked());
+    EXPECT_EQ(form->State().Mode, 2);
+    EXPECT_EQ(Bps(*form), before);
+}
+
+TEST(MainWindow, CdPresetsFillTheSizeAndRepeatingOneRecalculatesNothing)
+{
+    auto form = ShowForm();
+    TypeInto(form->Edit1, "90");
+    const std::pair<QAction*, const char*> presets[] = {
+        {form->N1x74min1, "650"}, {form->N1x80min1, "700"}, {form->N2x74min1, "1300"}, {form->N2x80min1, "1400"}};
+    for (const auto& [item, size] : presets) {
+        QTest::mouseClick(form->Button2, Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PopupMenu1));
+        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {}, form->PopupMenu1->actionGeometry(item).center());
+        EXPECT_EQ(form->Edit3->text(), size);
+        EXPECT_EQ(form->State().SizeMB, QString(size).toInt());
+    }
+    const QString shown = Bps(*form);
+    form->State().AudioKbps = 0;
+    form->N2x80min1->trigger();
+    EXPECT_EQ(Bps(*form), shown) << "the same preset again must not recalculate";
+}
+
+TEST(MainWindow, CdMenuOpensWhereThePointerWasOrBelowTheButton)
+{
+    auto form = ShowForm();
+    // From the keyboard, before the pointer was ever over the button.
+    form->Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Button2, Qt::Key_Space);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(form->PopupMenu1->pos(), form->Button2->mapToGlobal(QPoint(0, form->Button2->height())));
+    form->PopupMenu1->hide();
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 7), form->Button2->mapToGlobal(QPointF(5, 7)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form->Button2, &move);
+    EXPECT_EQ(form->State().PosX, 5);
+    EXPECT_EQ(form->State().PosY, 7);
+    form->Button2->click();
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(form->PopupMenu1->pos(), form->Button2->mapToGlobal(QPoint(5, 7)));
+    form->PopupMenu1->hide();
+}
+
+TEST(MainWindow, ExitAsksTheProgramToEnd)
+{
+    auto form = ShowForm();
+    QSignalSpy quit(form.get(), &TForm1::quitRequested);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST(MainWindow, AnEscapingErrorIsReportedAndTheProgramGoesOn)
+{
+    auto form = ShowForm();
+    form->ComboBox2->setCurrentIndex(-1);
+    auto box = CatchNextBox();
+    Guarded(form.get(), [&] { form->ComboBox2Change(); });
+    ASSERT_TRUE(box->Seen);
+    EXPECT_EQ(box->Title, "Lumeto");
+    EXPECT_EQ(box->Text, "'' is not a valid integer value.");
+    EXPECT_EQ(box->Icon, QMessageBox::Critical);
+    TypeInto(form->Edit1, "90");
+    EXPECT_EQ(form->State().LengthMin, 90);
+}

@@ -1,0 +1,209 @@
+#include "UiTestSupport.h"
+
+#include "Unit2.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+// Opens the tuning dialog from the main window and runs `act` inside it.
+void RunTuning(TForm1& form, std::function<void(TForm2*)> act)
+{
+    bool ran = false;
+    WhenModal<TForm2>([&](TForm2* dialog) {
+        ran = true;
+        act(dialog);
+    });
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    EXPECT_TRUE(ran) << "the dialog never appeared";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is still open";
+}
+
+std::unique_ptr<TForm1> Film(const char* length = "90", const char* language = "English")
+{
+    auto form = ShowForm();
+    PickWithKeyboard(form->ComboBox1, language);
+    TypeInto(form->Edit1, length);
+    return form;
+}
+
+} // namespace
+
+TEST(Tuning, TheWorkedCaseCorrectsTheResult)
+{
+    auto form = Film();
+    QTest::mouseClick(form->RadioButton8, Qt::LeftButton);
+    RunTuning(*form, [](TForm2* d) {
+        EXPECT_EQ(d->windowTitle(), "Lumeto tuning (experimental)");
+        EXPECT_EQ(d->size(), QSize(183, 165));
+        EXPECT_EQ(d->Label1->text(), "Length (min.): 90");
+        EXPECT_EQ(d->Label2->text(), "Audio bitrate: 128");
+        EXPECT_EQ(d->Edit2->text(), "951");
+        EXPECT_EQ(d->Edit1->text(), "0");
+        EXPECT_TRUE(d->Edit2->hasFocus());
+        TypeInto(d->Edit2, "950");
+        TypeInto(d->Edit1, "734003200");
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    EXPECT_NEAR(form->State().Overhead, 0.0087311207311207, 1e-13);
+    EXPECT_EQ(form->Label5->text(), "950000 bps");
+    EXPECT_EQ(form->Label7->text(), "950 kbps");
+    // Back to the checked button's mode, without recalculating yet.
+    EXPECT_EQ(form->State().Mode, 1);
+    TypeInto(form->Edit3, "701");
+    EXPECT_NE(form->Label5->text(), "950000 bps");
+}
+
+TEST(Tuning, SizesAboveFourGigabytesTune)
+{
+    auto form = Film();
+    RunTuning(*form, [](TForm2* d) {
+        TypeInto(d->Edit2, "6000");
+        TypeInto(d->Edit1, "4700000000");
+        Leave(d->Edit1);
+        EXPECT_EQ(d->Edit1->text(), "4700000000");
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    EXPECT_NEAR(form->State().Overhead, 4700000000.0 / 4136400000.0 - 1.0, 1e-12);
+}
+
+TEST(Tuning, AbortChangesNothing)
+{
+    auto form = Film();
+    QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(form->RadioButton10, Qt::LeftButton);
+    const QString shown = form->Label5->text();
+    RunTuning(*form, [](TForm2* d) { QTest::mouseClick(d->Button2, Qt::LeftButton); });
+    EXPECT_EQ(form->State().Mode, 8);
+    EXPECT_DOUBLE_EQ(form->State().Overhead, 0.008);
+    EXPECT_EQ(form->Label5->text(), shown);
+}
+
+TEST(Tuning, EscapeAndEnterDoNotCloseTheDialogButACloseRequestAborts)
+{
+    auto form = Film();
+    RunTuning(*form, [](TForm2* d) {
+        QTest::keyClick(d->Edit2, Qt::Key_Escape);
+        QTest::keyClick(d->Edit2, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        d->close();
+    });
+    EXPECT_EQ(form->State().Mode, 1);
+}
+
+TEST(Tuning, UnusableRateOrSizeSendsTheFocusBack)
+{
+    struct Case {
+        const char* Rate;
+        const char* Size;
+        const char* Focused;
+    };
+    for (const Case c : {Case{"0", "734003200", "Edit2"}, Case{"-950", "734003200", "Edit2"},
+                         Case{"950", "0", "Edit1"}, Case{"950", "abc", "Edit1"}}) {
+        SCOPED_TRACE(std::string(c.Rate) + " / " + c.Size);
+        auto form = Film();
+        RunTuning(*form, [&](TForm2* d) {
+            TypeInto(d->Edit2, c.Rate);
+            TypeInto(d->Edit1, c.Size);
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>(c.Focused));
+            QTest::mouseClick(d->Button2, Qt::LeftButton);
+        });
+        EXPECT_EQ(form->State().Mode, 1);
+    }
+}
+
+TEST(Tuning, LeavingTheFieldsNormalisesThem)
+{
+    auto form = Film();
+    RunTuning(*form, [](TForm2* d) {
+        TypeInto(d->Edit2, "0950");
+        Leave(d->Edit2);
+        EXPECT_EQ(d->Edit2->text(), "950");
+        TypeInto(d->Edit1, "$10");
+        Leave(d->Edit1);
+        EXPECT_EQ(d->Edit1->text(), "16");
+        TypeInto(d->Edit1, "big");
+        Leave(d->Edit1);
+        EXPECT_EQ(d->Edit1->text(), "0");
+        d->Button2->click();
+    });
+}
+
+TEST(Tuning, NoLengthIsADivisionErrorAndKeepsTheDialogOpen)
+{
+    for (const char* length : {"0", "-90"}) {
+        SCOPED_TRACE(length);
+        auto form = Film(length);
+        const double overhead = form->State().Overhead;
+        RunTuning(*form, [&](TForm2* d) {
+            EXPECT_EQ(d->Edit2->text(), "0") << "prefill when the result shows '-'";
+            TypeInto(d->Edit2, "950");
+            TypeInto(d->Edit1, "734003200");
+            auto box = CatchNextBox();
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            EXPECT_TRUE(box->Seen);
+            EXPECT_EQ(box->Title, "Lumeto");
+            EXPECT_EQ(box->Text, "Floating point division by zero.");
+            EXPECT_EQ(box->Icon, QMessageBox::Critical);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(form->State().Mode, 1);
+            EXPECT_EQ(form->State().Overhead, overhead);
+            d->Button2->click();
+        });
+    }
+}
+
+TEST(Tuning, ABadAudioTextIsReportedByTheStrictConversion)
+{
+    auto form = Film();
+    form->ComboBox2->setCurrentIndex(-1);
+    RunTuning(*form, [&](TForm2* d) {
+        TypeInto(d->Edit2, "950");
+        TypeInto(d->Edit1, "734003200");
+        auto box = CatchNextBox();
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        EXPECT_EQ(box->Text, "'' is not a valid integer value.");
+        EXPECT_TRUE(d->isVisible());
+        d->Button2->click();
+    });
+}
+
+TEST(Tuning, SpeaksTheMainWindowsLanguage)
+{
+    auto form = Film("90", "Italiano");
+    RunTuning(*form, [](TForm2* d) {
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Lumeto modalit\xC3\xA0 adattamento"));
+        EXPECT_EQ(d->Label1->text(), "Durata (min.): 90");
+        EXPECT_EQ(d->Label2->text(), "Bitrate audio: 128");
+        EXPECT_EQ(d->Label3->text(), "Bitrate video: ");
+        EXPECT_EQ(d->Label4->text(), "Dimensione ottenuta:");
+        EXPECT_EQ(d->Button1->text(), "Adatta");
+        EXPECT_EQ(d->Button2->text(), "Annulla");
+        d->Button2->click();
+    });
+}
+
+TEST(Tuning, CentredOverTheMainWindowAndReleasedAfterwards)
+{
+    auto form = Film();
+    QPointer<TForm2> seen;
+    RunTuning(*form, [&](TForm2* d) {
+        seen = d;
+        const QRect m = form->frameGeometry();
+        const QRect f = d->frameGeometry();
+        EXPECT_EQ(f.left(), m.left() + (m.width() - f.width()) / 2);
+        EXPECT_EQ(f.top(), m.top() + (m.height() - f.height()) / 2);
+        d->Button2->click();
+    });
+    EXPECT_TRUE(seen.isNull()) << "the closed dialog was kept";
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <ostream>
+
+// Readable failure messages for QString comparisons.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace lumeto::test {
+
+// The main window as a user gets it: shown, start-up sequence run, active.
+inline std::unique_ptr<TForm1> ShowForm()
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    return form;
+}
+
+// Replaces a field's text the way a user does: select all, then type (or erase).
+inline void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+// Leaves the field with Tab, as a user moving on.
+inline void Leave(QLineEdit* edit)
+{
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+// Runs `act` on the next modal widget of type W to appear, from inside its own event loop.
+template <typename W>
+void WhenModal(std::function<void(W*)> act)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window appeared";
+        }
+    });
+    timer->start(10);
+}
+
+struct SeenBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    bool Seen = false;
+};
+
+// Records the next message box and closes it with `button`.
+inline std::shared_ptr<SeenBox> CatchNextBox(QMessageBox::StandardButton button = QMessageBox::Ok)
+{
+    auto seen = std::make_shared<SeenBox>();
+    WhenModal<QMessageBox>([seen, button](QMessageBox* box) {
+        seen->Title = box->windowTitle();
+        seen->Text = box->text();
+        seen->Icon = box->icon();
+        seen->Seen = true;
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+    return seen;
+}
+
+// Picks a list entry with the keyboard, which is how a user's choice reaches the handler.
+inline void PickWithKeyboard(QComboBox* list, const QString& entry)
+{
+    const int target = list->findText(entry);
+    ASSERT_GE(target, 0) << entry.toStdString();
+    list->setFocus(Qt::MouseFocusReason);
+    while (list->currentIndex() != target)
+        QTest::keyClick(list, list->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+}
+
+} // namespace lumeto::test
