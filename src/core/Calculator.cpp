@@ -24,6 +24,17 @@ constexpr ModeOverhead ModeOverheads[] = {
 
 } // namespace
 
+void SetStartupDefaults(CalculatorState& state)
+{
+    state.PosX = 100;
+    state.PosY = 100;
+    state.LengthMin = 0;
+    state.SizeMB = 700;
+    state.Mode = ModeMultiPass;
+    state.StoredAudioText = "128";
+    state.StoredLanguage = "Italiano";
+}
+
 double ComputeVideoBitrate(CalculatorState& state)
 {
     for (const auto& m : ModeOverheads)

@@ -41,6 +41,9 @@ struct CalculatorState {
     std::string StoredLanguage;
 };
 
+// The inputs a first run starts with, before the stored settings replace them.
+void SetStartupDefaults(CalculatorState& state);
+
 // Sets Overhead from the mode bits (kept in the state) and returns bit/s, or -1.0 for a
 // length of zero or below.
 double ComputeVideoBitrate(CalculatorState& state);

@@ -116,6 +116,20 @@ double TextToFloat(std::string_view text)
 
 std::string IntToText(std::int64_t value) { return std::to_string(value); }
 
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 std::string TrimControl(std::string_view text)
 {
     std::size_t begin = 0;

@@ -35,6 +35,9 @@ double TextToFloat(std::string_view text);
 // Plain signed decimal, no grouping, no padding.
 std::string IntToText(std::int64_t value);
 
+// Whole texts equal but for ASCII letter case, as list look-ups and registry names compare.
+bool SameText(std::string_view a, std::string_view b);
+
 // Removes leading and trailing characters with codes up to 32.
 std::string TrimControl(std::string_view text);
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,10 +86,42 @@ QLabel* MakeLabel(QWidget* parent, const char* name, Qt::Alignment align = Qt::A
 
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// What the settings operations show, as message boxes centred on the screen.
+class WindowSettingsUi : public SettingsUi {
+public:
+    explicit WindowSettingsUi(TForm1& form) : form_(form) {}
+
+    void ShowMessage(const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(AppTitle), Text(text), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("SettingsMessage"));
+        box.exec();
+    }
+
+    bool Confirm(const std::string& question) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), Text(question),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setObjectName(QStringLiteral("ConfirmBox"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    void EndProgram() override { emit form_.quitRequested(); }
+
+private:
+    TForm1& form_;
+};
+
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TForm1::TForm1(RegistryFactory registry, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      registry_(std::move(registry)),
+      settingsUi_(std::make_unique<WindowSettingsUi>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(UiFont());
@@ -189,6 +222,7 @@ void TForm1::WireHandlers()
     connect(N2x74min1, &QAction::triggered, this, guard(&TForm1::N2x74min1Click));
     connect(N2x80min1, &QAction::triggered, this, guard(&TForm1::N2x80min1Click));
     connect(Button1, &QPushButton::clicked, this, guard(&TForm1::Button1Click));
+    connect(Button3, &QPushButton::clicked, this, guard(&TForm1::Button3Click));
     connect(Button4, &QPushButton::clicked, this, guard(&TForm1::Button4Click));
     for (QObject* o : {static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit3),
                        static_cast<QObject*>(Button2)})
@@ -238,13 +272,10 @@ void TForm1::PlaceWindow()
 
 void TForm1::FormActivate()
 {
-    state_.PosX = 100;
-    state_.PosY = 100;
-    state_.LengthMin = 0;
-    state_.SizeMB = 700;
-    state_.Mode = ModeMultiPass;
-    state_.StoredAudioText = "128";
-    state_.StoredLanguage = "Italiano";
+    SetStartupDefaults(state_);
+    // A store error is shown and the defaults stand for what was not read; start-up goes on, so
+    // the window never stays without its texts.
+    LoadSettings(registry_, state_, AudioRates, Languages, *settingsUi_);
 
     PlaceWindow();
     Edit1->setText(Text(IntToText(state_.LengthMin)));
@@ -358,7 +389,15 @@ void TForm1::N1x80min1Click() { SetCdPreset(CdPresets[1].SizeText); }
 void TForm1::N2x74min1Click() { SetCdPreset(CdPresets[2].SizeText); }
 void TForm1::N2x80min1Click() { SetCdPreset(CdPresets[3].SizeText); }
 
-void TForm1::Button1Click() { emit quitRequested(); }
+void TForm1::Button1Click()
+{
+    const WindowSnapshot window{pos().x(), pos().y(), ComboBox2->currentText().toStdString(),
+                                ComboBox1->currentText().toStdString()};
+    if (SaveSettings(registry_, state_, window, *settingsUi_))
+        emit quitRequested();
+}
+
+void TForm1::Button3Click() { RemoveSettings(registry_, state_, *settingsUi_); }
 
 void TForm1::Button4Click() { OpenTuning(*this); }
 

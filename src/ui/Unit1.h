@@ -2,6 +2,9 @@
 // The main window: the calculator's fields, the mode buttons and the result.
 
 #include "core/Calculator.h"
+#include "settings/Settings.h"
+
+#include <memory>
 
 #include <QWidget>
 
@@ -20,7 +23,8 @@ namespace lumeto {
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Each settings operation opens its own accessor from `registry`.
+    explicit TForm1(RegistryFactory registry = CreateRegistry, QWidget* parent = nullptr);
     ~TForm1() override;
 
     CalculatorState& State() { return state_; }
@@ -46,6 +50,7 @@ public:
     void N2x74min1Click();
     void N2x80min1Click();
     void Button1Click();
+    void Button3Click();
     void Button4Click();
 
     void Recalculate();
@@ -97,6 +102,8 @@ private:
     void SetCdPreset(const char* sizeText);
 
     CalculatorState state_;
+    RegistryFactory registry_;
+    std::unique_ptr<SettingsUi> settingsUi_;
     bool activated_ = false;
     // Until the pointer has been over the CD button, PosX/PosY hold no pointer position.
     bool pointerSeenOverButton2_ = false;

@@ -154,6 +154,10 @@ TEST(MainWindow, HandlersRunOnlyWhenTheirControlReallyChanges)
     // Setting the check box to the state it has runs nothing.
     form->CheckBox1->setChecked(true);
     EXPECT_EQ(Bps(*form), "951853 bps");
+    // Enter in a field is not leaving it.
+    TypeInto(form->Edit1, "90a");
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->Edit1->text(), "90a");
     // A different text does run the change rule.
     form->Edit3->setText("701");
     EXPECT_NE(Bps(*form), "951853 bps");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileRegistry.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
@@ -13,12 +14,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 
 #include <ostream>
@@ -30,9 +35,31 @@ QT_END_NAMESPACE
 
 namespace lumeto::test {
 
-// The main window as a user gets it: shown, start-up sequence run, active.
-inline std::unique_ptr<TForm1> ShowForm()
+// Puts a settings file in place for the next start, or removes it.
+inline void StoreSettingsFile(const std::string& text)
 {
+    const std::string file = DefaultSettingsFile();
+    std::filesystem::remove(file);
+    if (text.empty())
+        return;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+inline std::string StoredSettingsFile()
+{
+    std::ifstream in(DefaultSettingsFile(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The main window as a user gets it: shown, start-up sequence run, active. Unless told to keep
+// them, each test starts without stored settings.
+inline std::unique_ptr<TForm1> ShowForm(bool keepSettings = false)
+{
+    if (!keepSettings)
+        StoreSettingsFile({});
     auto form = std::make_unique<TForm1>();
     form->show();
     form->activateWindow();

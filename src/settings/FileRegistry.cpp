@@ -1,0 +1,336 @@
+#include "FileRegistry.h"
+
+#include "core/IntText.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumeto {
+namespace {
+
+constexpr std::string_view Root = "HKEY_CURRENT_USER\\";
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+bool IsUnder(std::string_view path, std::string_view key)
+{
+    return SameText(path, key) ||
+           (path.size() > key.size() && path[key.size()] == '\\' && SameText(path.substr(0, key.size()), key));
+}
+
+std::string Utf16BytesToUtf8(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t u = bytes[i] | (bytes[i + 1] << 8);
+        if (u == 0)
+            break;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t lo = bytes[i + 2] | (bytes[i + 3] << 8);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                i += 2;
+            }
+        }
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string DefaultSettingsFile()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = getpwuid(getuid());
+            home = pw ? pw->pw_dir : "/tmp";
+        }
+        base = std::string(home) + "/.config";
+    }
+    return base + "/Pardovi/Lumeto.reg";
+}
+
+std::string CorruptFileMessage(const std::string& file, const RegParseError& error)
+{
+    return "The settings file " + file + " cannot be read: line " + std::to_string(error.Line) + ": " + error.What +
+           ".\nLumeto starts with its default settings. The file is kept as " + file +
+           ".bad when the settings are next saved.";
+}
+
+FileRegistry::FileRegistry(std::string file, std::string keyPath)
+    : file_(std::move(file)), keyPath_(std::move(keyPath))
+{
+}
+
+FileRegistry::Load FileRegistry::LoadFile()
+{
+    doc_ = {};
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return Load::Missing;
+        openError_ = SystemReason(error);
+        return Load::Unreadable;
+    }
+    // Read no more than one byte past the limit: enough for the parser to refuse it.
+    std::string bytes(RegFileLimit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        openError_ = "read error";
+        return Load::Unreadable;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    RegParseError error;
+    auto doc = ParseRegFile(bytes, error);
+    if (!doc)
+        throw ERegistryException(CorruptFileMessage(file_, error));
+    doc_ = std::move(*doc);
+    return Load::Loaded;
+}
+
+std::string FileRegistry::SectionPath(std::string_view path) const { return std::string(Root) + std::string(path); }
+
+bool FileRegistry::IsOurKey(std::string_view path) const { return SameText(path, keyPath_); }
+
+bool FileRegistry::KeyExists(std::string_view path)
+{
+    if (!IsOurKey(path) || LoadFile() != Load::Loaded)
+        return false;
+    const std::string key = SectionPath(path);
+    for (const RegSection& s : doc_.Sections)
+        if (IsUnder(s.Path, key))
+            return true;
+    return false;
+}
+
+bool FileRegistry::OpenKeyReadOnly(std::string_view path)
+{
+    CloseKey();
+    if (!IsOurKey(path) || LoadFile() != Load::Loaded || !doc_.Find(SectionPath(path)))
+        return false;
+    open_ = SectionPath(path);
+    writable_ = false;
+    return true;
+}
+
+bool FileRegistry::OpenKey(std::string_view path, bool canCreate)
+{
+    CloseKey();
+    openError_.clear();
+    if (!IsOurKey(path)) {
+        openError_ = "not the settings key";
+        return false;
+    }
+    try {
+        if (LoadFile() == Load::Unreadable)
+            return false;
+        corrupt_ = false;
+    } catch (const ERegistryException&) {
+        // Written over from scratch, the unreadable file set aside first.
+        doc_ = {};
+        corrupt_ = true;
+    }
+    const std::string section = SectionPath(path);
+    if (!doc_.Find(section)) {
+        if (!canCreate)
+            return false;
+        doc_.Sections.push_back({section, {}});
+    }
+    open_ = section;
+    writable_ = true;
+    return true;
+}
+
+const RegValue* FileRegistry::Current(std::string_view name)
+{
+    if (!open_)
+        return nullptr;
+    RegSection* s = doc_.Find(*open_);
+    return s ? s->Find(name) : nullptr;
+}
+
+bool FileRegistry::ValueExists(std::string_view name) { return Current(name) != nullptr; }
+
+RegDataType FileRegistry::GetDataType(std::string_view name)
+{
+    const RegValue* v = Current(name);
+    if (v && v->Type == RegDword)
+        return RegDataType::Integer;
+    if (v && v->Type == RegSz)
+        return RegDataType::String;
+    return RegDataType::Other;
+}
+
+std::int32_t FileRegistry::ReadInteger(std::string_view name)
+{
+    const RegValue* v = Current(name);
+    if (!v || v->Type != RegDword || v->Bytes.size() != 4)
+        throw ERegistryException(GetDataError(name));
+    const std::uint32_t x = v->Bytes[0] | (v->Bytes[1] << 8) | (v->Bytes[2] << 16) |
+                            (static_cast<std::uint32_t>(v->Bytes[3]) << 24);
+    return static_cast<std::int32_t>(x);
+}
+
+std::string FileRegistry::ReadString(std::string_view name)
+{
+    const RegValue* v = Current(name);
+    if (!v || v->Type != RegSz)
+        throw ERegistryException(GetDataError(name));
+    return v->Form == RegValue::Form::Quoted ? v->Text : Utf16BytesToUtf8(v->Bytes);
+}
+
+void FileRegistry::Write(RegValue value)
+{
+    if (!open_ || !writable_) {
+        std::string message = SetDataError(value.Name);
+        if (!openError_.empty())
+            message += ": " + openError_;
+        throw ERegistryException(message);
+    }
+    const std::string name = value.Name;
+    RegSection* s = doc_.Find(*open_);
+    if (RegValue* existing = s->Find(name)) {
+        value.Name = existing->Name; // the registry keeps a name's first spelling
+        *existing = std::move(value);
+    } else {
+        s->Values.push_back(std::move(value));
+    }
+    SaveFile(WriteRegFile(doc_), name);
+}
+
+void FileRegistry::WriteInteger(std::string_view name, std::int32_t value)
+{
+    Write(RegValue::Integer(std::string(name), value));
+}
+
+void FileRegistry::WriteString(std::string_view name, std::string_view value)
+{
+    Write(RegValue::String(std::string(name), std::string(value)));
+}
+
+void FileRegistry::SaveFile(const std::string& contents, std::string_view valueName)
+{
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string& reason) {
+        throw ERegistryException(SetDataError(valueName) + ": " + reason);
+    };
+    const fs::path target(file_);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec)
+        fail(ec.message());
+
+    if (corrupt_) {
+        // Never destroy what the user may still want: the unreadable file goes aside, whole.
+        if (std::rename(file_.c_str(), (file_ + ".bad").c_str()) != 0 && errno != ENOENT)
+            fail(SystemReason(errno));
+        corrupt_ = false;
+    }
+
+    mode_t mode = 0;
+    struct stat old {};
+    if (stat(file_.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    // mkstemp creates the name exclusively, so a link planted at the temporary name is never followed.
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        fail(SystemReason(errno));
+    auto abandon = [&](int error) {
+        close(fd);
+        unlink(temp.c_str());
+        fail(SystemReason(error));
+    };
+    for (std::size_t done = 0; done < contents.size();) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            abandon(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0)
+        abandon(errno);
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        fail(SystemReason(error));
+    }
+    if (std::rename(temp.c_str(), file_.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        fail(SystemReason(error));
+    }
+    // The rename itself reaches the disk only with the folder.
+    if (const int dir = open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+bool FileRegistry::DeleteKey(std::string_view path)
+{
+    CloseKey();
+    if (!IsOurKey(path))
+        return false;
+    try {
+        if (LoadFile() != Load::Loaded)
+            return false;
+    } catch (const ERegistryException&) {
+        // Nothing readable to keep: removing the settings removes the file.
+        return std::remove(file_.c_str()) == 0;
+    }
+    const std::string key = SectionPath(path);
+    std::erase_if(doc_.Sections, [&](const RegSection& s) { return IsUnder(s.Path, key); });
+    if (doc_.Sections.empty())
+        return std::remove(file_.c_str()) == 0;
+    try {
+        SaveFile(WriteRegFile(doc_), keyPath_);
+    } catch (const ERegistryException&) {
+        return false;
+    }
+    return true;
+}
+
+void FileRegistry::CloseKey()
+{
+    open_.reset();
+    writable_ = false;
+}
+
+} // namespace lumeto

@@ -1,0 +1,191 @@
+// The settings operations against the backend of the platform: the .reg file natively, the
+// real registry API when built for Windows.
+#include "TestStore.h"
+
+#include "core/Calculator.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+constexpr const char* AudioItems[] = {"0", "8", "16", "24", "32", "40", "48", "56", "64", "80", "96", "112", "128",
+                                      "144", "160", "176", "192", "224", "256", "288", "320", "352", "384", "416", "448"};
+constexpr const char* LanguageItems[] = {"English", "Italiano"};
+
+RawValue Raw(std::uint32_t type, std::vector<std::uint8_t> bytes) { return {type, std::move(bytes)}; }
+
+struct Loaded {
+    std::int32_t PosX = 100, PosY = 100, Length = 0, Size = 700, Mode = 1;
+    std::string Audio = "128", Language = "Italiano";
+};
+
+struct LoadCase {
+    const char* Name;
+    std::vector<std::pair<std::string, RawValue>> Stored;
+    Loaded Expected;
+};
+
+CalculatorState LoadFrom(TestStore& store, RecordingUi& ui)
+{
+    CalculatorState s;
+    SetStartupDefaults(s);
+    EXPECT_TRUE(LoadSettings(store.Factory(), s, AudioItems, LanguageItems, ui));
+    return s;
+}
+
+} // namespace
+
+TEST(LoadSettings, ReadsWhatIsStoredAndPassesOverTheRest)
+{
+    const Loaded defaults;
+    auto with = [](auto change) {
+        Loaded l;
+        change(l);
+        return l;
+    };
+    const std::vector<LoadCase> cases = {
+        {"no key", {}, defaults},
+        {"all seven",
+         {{"WndPosX", RawDword(40)}, {"WndPosY", RawDword(50)}, {"Durata", RawDword(95)}, {"Audio", RawString("192")},
+          {"Dimensione", RawDword(1400)}, {"Modalita", RawDword(8)}, {"Lingua", RawString("English")}},
+         {40, 50, 95, 1400, 8, "192", "English"}},
+        {"negative and odd integers", {{"WndPosX", RawDword(0xFFFFFFFB)}, {"Modalita", RawDword(16)}},
+         with([](Loaded& l) { l.PosX = -5; l.Mode = 16; })},
+        {"names ignore case", {{"durata", RawDword(90)}}, with([](Loaded& l) { l.Length = 90; })},
+        {"Durata as a string", {{"Durata", RawString("90")}}, defaults},
+        {"Durata as expandable string", {{"Durata", Raw(2, RawString("90").Bytes)}}, defaults},
+        {"Durata as big-endian dword", {{"Durata", Raw(5, {0, 0, 0, 90})}}, defaults},
+        {"Durata as qword", {{"Durata", Raw(11, {90, 0, 0, 0, 0, 0, 0, 0})}}, defaults},
+        {"Durata as binary", {{"Durata", Raw(3, {90, 0, 0, 0})}}, defaults},
+        {"Audio as a dword", {{"Audio", RawDword(192)}}, defaults},
+        {"Audio as expandable string", {{"Audio", Raw(2, RawString("192").Bytes)}}, defaults},
+        {"Audio trimmed", {{"Audio", RawString(" 96 ")}}, with([](Loaded& l) { l.Audio = "96"; })},
+        {"Audio with control characters", {{"Audio", RawString("\t64\r\n")}}, with([](Loaded& l) { l.Audio = "64"; })},
+        {"Audio not in the list", {{"Audio", RawString("100")}}, defaults},
+        {"Lingua trimmed, case ignored", {{"Lingua", RawString("  italiano")}},
+         with([](Loaded& l) { l.Language = "italiano"; })},
+        {"Lingua in capitals", {{"Lingua", RawString("ENGLISH")}}, with([](Loaded& l) { l.Language = "ENGLISH"; })},
+        {"Lingua another language", {{"Lingua", RawString("Deutsch")}}, defaults},
+        {"Lingua empty", {{"Lingua", RawString("   ")}}, defaults},
+        {"Lingua as binary", {{"Lingua", Raw(3, {'E', 'n'})}}, defaults},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestStore store;
+        for (const auto& [name, value] : c.Stored)
+            store.Seed(name, value);
+        RecordingUi ui;
+        const CalculatorState s = LoadFrom(store, ui);
+        EXPECT_EQ(s.PosX, c.Expected.PosX);
+        EXPECT_EQ(s.PosY, c.Expected.PosY);
+        EXPECT_EQ(s.LengthMin, c.Expected.Length);
+        EXPECT_EQ(s.SizeMB, c.Expected.Size);
+        EXPECT_EQ(s.Mode, c.Expected.Mode);
+        EXPECT_EQ(s.StoredAudioText, c.Expected.Audio);
+        EXPECT_EQ(s.StoredLanguage, c.Expected.Language);
+        EXPECT_TRUE(ui.Messages.empty());
+        EXPECT_EQ(store.KeyExists(), !c.Stored.empty()) << "loading must create nothing";
+    }
+}
+
+TEST(SaveSettings, WritesTheSevenValuesWithTheirTypes)
+{
+    TestStore store;
+    store.Seed("Durata", RawString("90")); // a wrong type is replaced
+    store.Seed("Other", Raw(11, {1, 2, 3, 4, 5, 6, 7, 8}));
+    CalculatorState s;
+    s.LengthMin = 95;
+    s.SizeMB = 1400;
+    s.Mode = 8;
+    RecordingUi ui;
+    ASSERT_TRUE(SaveSettings(store.Factory(), s, {123, -4, "192", "English"}, ui));
+    EXPECT_TRUE(ui.Messages.empty());
+    const std::pair<const char*, RawValue> expected[] = {
+        {"WndPosX", RawDword(123)},     {"WndPosY", RawDword(0xFFFFFFFC)}, {"Durata", RawDword(95)},
+        {"Audio", RawString("192")},    {"Dimensione", RawDword(1400)},    {"Modalita", RawDword(8)},
+        {"Lingua", RawString("English")}, {"Other", Raw(11, {1, 2, 3, 4, 5, 6, 7, 8})},
+    };
+    for (const auto& [name, value] : expected) {
+        SCOPED_TRACE(name);
+        const auto got = store.Read(name);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->Type, value.Type);
+        EXPECT_EQ(got->Bytes, value.Bytes);
+    }
+    RecordingUi again;
+    const CalculatorState back = LoadFrom(store, again);
+    EXPECT_EQ(back.LengthMin, 95);
+    EXPECT_EQ(back.StoredLanguage, "English");
+}
+
+TEST(RemoveSettings, AsksFirstAndEndsOnlyAfterYes)
+{
+    {
+        TestStore store;
+        store.Seed("Durata", RawDword(90));
+        RecordingUi ui;
+        ui.Answer = false;
+        CalculatorState s;
+        s.UninstallPrompt = "Do you wish to continue?";
+        RemoveSettings(store.Factory(), s, ui);
+        EXPECT_EQ(ui.Questions, std::vector<std::string>{"Do you wish to continue?"});
+        EXPECT_TRUE(store.KeyExists());
+        EXPECT_EQ(ui.Ended, 0);
+    }
+    {
+        TestStore store;
+        store.Seed("Durata", RawDword(90));
+        store.SeedSubkey("Extra");
+        RecordingUi ui;
+        CalculatorState s; // no language applied: the question is empty and Yes still removes
+        RemoveSettings(store.Factory(), s, ui);
+        EXPECT_EQ(ui.Questions, std::vector<std::string>{""});
+        EXPECT_FALSE(store.KeyExists());
+        EXPECT_FALSE(store.SubkeyExists("Extra"));
+        EXPECT_EQ(ui.Ended, 1);
+        EXPECT_TRUE(ui.Messages.empty());
+    }
+    {
+        TestStore store; // nothing stored: nothing to remove, not an error
+        RecordingUi ui;
+        CalculatorState s;
+        RemoveSettings(store.Factory(), s, ui);
+        EXPECT_EQ(ui.Ended, 1);
+        EXPECT_TRUE(ui.Messages.empty());
+    }
+}
+
+TEST(RegistryLayer, ReadsFailWithThePlatformMessage)
+{
+    TestStore store;
+    store.Seed("Durata", RawString("90"));
+    auto reg = store.Factory()();
+    ASSERT_TRUE(reg->OpenKeyReadOnly(SettingsKeyPath));
+    EXPECT_EQ(reg->GetDataType("Durata"), RegDataType::String);
+    EXPECT_EQ(reg->GetDataType("Missing"), RegDataType::Other);
+    try {
+        reg->ReadInteger("Durata");
+        ADD_FAILURE() << "read a string as an integer";
+    } catch (const ERegistryException& e) {
+        EXPECT_STREQ(e.what(), "Failed to get data for 'Durata'");
+    }
+    EXPECT_THROW(reg->ReadString("Missing"), ERegistryException);
+    reg->CloseKey();
+    EXPECT_FALSE(reg->OpenKeyReadOnly("software\\Pardovi\\NoSuchKey"));
+}
+
+TEST(RegistryLayer, WritingWithoutAnOpenKeyFails)
+{
+    TestStore store;
+    auto reg = store.Factory()();
+    try {
+        reg->WriteInteger("Durata", 1);
+        ADD_FAILURE() << "wrote without an open key";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to set data for 'Durata'", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(store.KeyExists());
+}
