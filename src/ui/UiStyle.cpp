@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace lumeto {
@@ -19,8 +20,10 @@ void ApplyAppStyle(QApplication& app)
 {
     QApplication::setApplicationName(QString::fromLatin1(AppTitle));
     // The fixed layout is measured against one style; the desktop's choice must not move it.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    // Replacing a style that already is Fusion would only repolish every widget for nothing.
+    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
     app.setFont(UiFont());
 }
 

@@ -1,0 +1,83 @@
+// Keystroke to answer: a digit typed into the real length field and erased again, each key
+// running the change rule, the engine and both result labels; and the language switch.
+#include "UiStyle.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+lumeto::TForm1& Form()
+{
+    static lumeto::TForm1* form = [] {
+        auto* f = new lumeto::TForm1;
+        f->show();
+        f->Edit1->setFocus();
+        QTest::keyClicks(f->Edit1, "9");
+        return f;
+    }();
+    return *form;
+}
+
+void BM_Keystroke(benchmark::State& state)
+{
+    lumeto::TForm1& form = Form();
+    for (auto _ : state) {
+        QTest::keyClick(form.Edit1, Qt::Key_0);
+        QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+    }
+    state.counters["ns_per_keystroke"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(form.Label7->text());
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The toolkit's floor: the same keys into a bare line edit that nothing listens to.
+void BM_KeystrokeBareLineEdit(benchmark::State& state)
+{
+    static QLineEdit* edit = [] {
+        auto* e = new QLineEdit;
+        e->show();
+        e->setText(QStringLiteral("9"));
+        return e;
+    }();
+    for (auto _ : state) {
+        QTest::keyClick(edit, Qt::Key_0);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    state.counters["ns_per_keystroke"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KeystrokeBareLineEdit)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_LanguageSwitch(benchmark::State& state)
+{
+    lumeto::TForm1& form = Form();
+    for (auto _ : state) {
+        QTest::keyClick(form.ComboBox1, Qt::Key_Up);
+        QTest::keyClick(form.ComboBox1, Qt::Key_Down);
+    }
+    state.counters["ns_per_switch"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    lumeto::ApplyAppStyle(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

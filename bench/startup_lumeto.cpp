@@ -1,0 +1,17 @@
+// Start-up of the real program: the entry routine's steps, then out after the first frame.
+#include "FirstFrame.h"
+#include "UiStyle.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    lumeto::ApplyAppStyle(app);
+    lumeto::TForm1 form;
+    QuitAfterFirstPaint quit;
+    form.installEventFilter(&quit);
+    form.show();
+    return app.exec();
+}
