@@ -162,7 +162,7 @@ TEST_F(FileStore, ACorruptFileIsReportedAndKeptAsBad)
 
 TEST_F(FileStore, BinaryJunkAndHugeFilesAreRefusedWithTheDefaults)
 {
-    for (const std::string& junk : {std::string("\x00\x01\x02\xff\xfe garbage", 15), std::string(3 * 1024 * 1024, 'x')}) {
+    for (const std::string& junk : {std::string("\x00\x01\x02\xff\xfe garbage", 13), std::string(3 * 1024 * 1024, 'x')}) {
         Put(junk);
         RecordingUi ui;
         const CalculatorState s = Load(ui);
