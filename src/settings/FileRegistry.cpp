@@ -26,39 +26,6 @@ bool IsUnder(std::string_view path, std::string_view key)
            (path.size() > key.size() && path[key.size()] == '\\' && SameText(path.substr(0, key.size()), key));
 }
 
-std::string Utf16BytesToUtf8(const std::vector<std::uint8_t>& bytes)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u = bytes[i] | (bytes[i + 1] << 8);
-        if (u == 0)
-            break;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-            const std::uint32_t lo = bytes[i + 2] | (bytes[i + 3] << 8);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                i += 2;
-            }
-        }
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string DefaultSettingsFile()
@@ -204,7 +171,7 @@ std::string FileRegistry::ReadString(std::string_view name)
     const RegValue* v = Current(name);
     if (!v || v->Type != RegSz)
         throw ERegistryException(GetDataError(name));
-    return v->Form == RegValue::Form::Quoted ? v->Text : Utf16BytesToUtf8(v->Bytes);
+    return v->Form == RegValue::Form::Quoted ? v->Text : Utf16LeToUtf8(v->Bytes);
 }
 
 void FileRegistry::Write(RegValue value)

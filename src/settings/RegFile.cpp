@@ -308,6 +308,25 @@ void WriteHex(std::string& out, std::size_t prefixLength, const std::vector<std:
 
 } // namespace
 
+std::string Utf16LeToUtf8(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t u = bytes[i] | (bytes[i + 1] << 8);
+        if (u == 0)
+            break;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t lo = bytes[i + 2] | (bytes[i + 3] << 8);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
 RegValue RegValue::String(std::string name, std::string text)
 {
     RegValue v;

@@ -2,9 +2,18 @@
 
 #include "core/ErrorText.h"
 
+#include <QFocusEvent>
 #include <QMessageBox>
 
 namespace lumeto {
+
+bool IsLeavingField(const QEvent& event)
+{
+    if (event.type() != QEvent::FocusOut)
+        return false;
+    const auto reason = static_cast<const QFocusEvent&>(event).reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
 
 void ShowErrorReport(QWidget* parent, const QString& message)
 {

@@ -6,11 +6,16 @@
 #include <exception>
 #include <utility>
 
+class QEvent;
 class QWidget;
 
 namespace lumeto {
 
 inline constexpr const char* AppTitle = "Lumeto";
+
+// Leaving a field means focus moving elsewhere in the program, not a pop-up opening or a
+// switch to another window.
+bool IsLeavingField(const QEvent& event);
 
 // The general error report: a stop box titled with the application title.
 void ShowErrorReport(QWidget* parent, const QString& message);

@@ -231,16 +231,11 @@ void TForm1::WireHandlers()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        // Leaving a field means focus moving elsewhere in the program, not a pop-up or a
-        // switch to another window.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == Edit1)
-                Guarded(this, [this] { Edit1Exit(); });
-            else if (watched == Edit3)
-                Guarded(this, [this] { Edit3Exit(); });
-        }
+    if (IsLeavingField(*event)) {
+        if (watched == Edit1)
+            Guarded(this, [this] { Edit1Exit(); });
+        else if (watched == Edit3)
+            Guarded(this, [this] { Edit3Exit(); });
     } else if (event->type() == QEvent::MouseMove && watched == Button2) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         Button2MouseMove(p.x(), p.y());

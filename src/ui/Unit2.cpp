@@ -79,14 +79,11 @@ TForm2::TForm2(TForm1& main, CalculatorState& state)
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == Edit2)
-                Guarded(this, [this] { Edit2Exit(); });
-            else if (watched == Edit1)
-                Guarded(this, [this] { Edit1Exit(); });
-        }
+    if (IsLeavingField(*event)) {
+        if (watched == Edit2)
+            Guarded(this, [this] { Edit2Exit(); });
+        else if (watched == Edit1)
+            Guarded(this, [this] { Edit1Exit(); });
     }
     return QDialog::eventFilter(watched, event);
 }
