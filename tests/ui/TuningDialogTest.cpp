@@ -48,7 +48,7 @@ TEST(Tuning, TheWorkedCaseCorrectsTheResult)
         EXPECT_EQ(d->Label2->text(), "Audio bitrate: 128");
         EXPECT_EQ(d->Edit2->text(), "951");
         EXPECT_EQ(d->Edit1->text(), "0");
-        EXPECT_TRUE(d->Edit2->hasFocus());
+        EXPECT_EQ(d->focusWidget(), d->Edit2);
         TypeInto(d->Edit2, "950");
         TypeInto(d->Edit1, "734003200");
         QTest::mouseClick(d->Button1, Qt::LeftButton);
@@ -115,7 +115,7 @@ TEST(Tuning, UnusableRateOrSizeSendsTheFocusBack)
             TypeInto(d->Edit1, c.Size);
             QTest::mouseClick(d->Button1, Qt::LeftButton);
             EXPECT_TRUE(d->isVisible());
-            EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>(c.Focused));
+            EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.Focused));
             QTest::mouseClick(d->Button2, Qt::LeftButton);
         });
         EXPECT_EQ(form->State().Mode, 1);

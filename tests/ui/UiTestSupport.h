@@ -35,6 +35,15 @@ QT_END_NAMESPACE
 
 namespace lumeto::test {
 
+// Focus moves, and so fields are left, only in the active window; under load the platform can
+// be slow to make a new window active, so wait for it.
+inline void MakeActive(QWidget* window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString();
+}
+
 // Puts a settings file in place for the next start, or removes it.
 inline void StoreSettingsFile(const std::string& text)
 {
@@ -62,9 +71,8 @@ inline std::unique_ptr<TForm1> ShowForm(bool keepSettings = false)
         StoreSettingsFile({});
     auto form = std::make_unique<TForm1>();
     form->show();
-    form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QApplication::setActiveWindow(form.get());
+    MakeActive(form.get());
     return form;
 }
 
@@ -96,6 +104,7 @@ void WhenModal(std::function<void(W*)> act)
         if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            MakeActive(w);
             act(w);
         } else if (++*tries > 500) {
             timer->stop();
