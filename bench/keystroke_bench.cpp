@@ -25,15 +25,21 @@ lumeto::TForm1& Form()
     return *form;
 }
 
+// Each iteration presses two keys: report the time of one.
+void PressTwoKeys(benchmark::State& state, QWidget* target, Qt::Key first, Qt::Key second, const char* counter)
+{
+    for (auto _ : state) {
+        QTest::keyClick(target, first);
+        QTest::keyClick(target, second);
+    }
+    state.counters[counter] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_Keystroke(benchmark::State& state)
 {
     lumeto::TForm1& form = Form();
-    for (auto _ : state) {
-        QTest::keyClick(form.Edit1, Qt::Key_0);
-        QTest::keyClick(form.Edit1, Qt::Key_Backspace);
-    }
-    state.counters["ns_per_keystroke"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PressTwoKeys(state, form.Edit1, Qt::Key_0, Qt::Key_Backspace, "ns_per_keystroke");
     benchmark::DoNotOptimize(form.Label7->text());
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -47,24 +53,13 @@ void BM_KeystrokeBareLineEdit(benchmark::State& state)
         e->setText(QStringLiteral("9"));
         return e;
     }();
-    for (auto _ : state) {
-        QTest::keyClick(edit, Qt::Key_0);
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    }
-    state.counters["ns_per_keystroke"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PressTwoKeys(state, edit, Qt::Key_0, Qt::Key_Backspace, "ns_per_keystroke");
 }
 BENCHMARK(BM_KeystrokeBareLineEdit)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_LanguageSwitch(benchmark::State& state)
 {
-    lumeto::TForm1& form = Form();
-    for (auto _ : state) {
-        QTest::keyClick(form.ComboBox1, Qt::Key_Up);
-        QTest::keyClick(form.ComboBox1, Qt::Key_Down);
-    }
-    state.counters["ns_per_switch"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PressTwoKeys(state, Form().ComboBox1, Qt::Key_Up, Qt::Key_Down, "ns_per_switch");
 }
 BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

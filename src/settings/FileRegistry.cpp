@@ -161,9 +161,7 @@ std::int32_t FileRegistry::ReadInteger(std::string_view name)
     const RegValue* v = Current(name);
     if (!v || v->Type != RegDword || v->Bytes.size() != 4)
         throw ERegistryException(GetDataError(name));
-    const std::uint32_t x = v->Bytes[0] | (v->Bytes[1] << 8) | (v->Bytes[2] << 16) |
-                            (static_cast<std::uint32_t>(v->Bytes[3]) << 24);
-    return static_cast<std::int32_t>(x);
+    return static_cast<std::int32_t>(DwordValue(v->Bytes));
 }
 
 std::string FileRegistry::ReadString(std::string_view name)

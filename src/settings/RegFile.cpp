@@ -98,6 +98,20 @@ std::size_t Utf8Length(std::string_view s, std::size_t i)
     return n;
 }
 
+// Why a raw line is not text, or nothing when it is.
+const char* TextFault(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '\0')
+            return "binary data (a NUL byte)";
+        const std::size_t n = Utf8Length(line, i);
+        if (n == 0)
+            return "not UTF-8 or UTF-16 text";
+        i += n;
+    }
+    return nullptr;
+}
+
 std::string_view TrimSpaces(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -191,8 +205,7 @@ bool ParseData(std::string_view data, RegValue& v, std::string& what)
         }
         v.Type = RegDword;
         v.Form = RegValue::Form::Dword;
-        v.Bytes = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8),
-                   static_cast<std::uint8_t>(x >> 16), static_cast<std::uint8_t>(x >> 24)};
+        v.Bytes = DwordBytes(x);
         return true;
     }
     if (data.substr(0, 3) == "hex") {
@@ -343,10 +356,22 @@ RegValue RegValue::Integer(std::string name, std::int32_t value)
     v.Name = std::move(name);
     v.Type = RegDword;
     v.Form = Form::Dword;
-    const auto x = static_cast<std::uint32_t>(value);
-    v.Bytes = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x >> 16),
-               static_cast<std::uint8_t>(x >> 24)};
+    v.Bytes = DwordBytes(static_cast<std::uint32_t>(value));
     return v;
+}
+
+std::vector<std::uint8_t> DwordBytes(std::uint32_t x)
+{
+    return {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x >> 16),
+            static_cast<std::uint8_t>(x >> 24)};
+}
+
+std::uint32_t DwordValue(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint32_t x = 0;
+    for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
+        x |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return x;
 }
 
 RegValue* RegSection::Find(std::string_view name)
@@ -401,14 +426,8 @@ std::optional<RegDocument> ParseRegFile(std::string_view bytes, RegParseError& e
         pos = end + 1;
         ++lineNo;
         const int startLine = lineNo;
-        for (std::size_t i = 0; i < raw.size();) {
-            if (raw[i] == '\0')
-                return fail(lineNo, "binary data (a NUL byte)");
-            const std::size_t n = Utf8Length(raw, i);
-            if (n == 0)
-                return fail(lineNo, "not UTF-8 or UTF-16 text");
-            i += n;
-        }
+        if (const char* fault = TextFault(raw))
+            return fail(lineNo, fault);
         std::string_view line = TrimSpaces(raw);
         if (line.empty() || line.front() == ';')
             continue;
@@ -467,12 +486,8 @@ std::optional<RegDocument> ParseRegFile(std::string_view bytes, RegParseError& e
                 std::string_view next = text.substr(pos, e - pos);
                 pos = e + 1;
                 ++lineNo;
-                for (std::size_t i = 0; i < next.size();) {
-                    const std::size_t n = next[i] == '\0' ? 0 : Utf8Length(next, i);
-                    if (n == 0)
-                        return fail(lineNo, "not UTF-8 or UTF-16 text");
-                    i += n;
-                }
+                if (const char* fault = TextFault(next))
+                    return fail(lineNo, fault);
                 next = TrimSpaces(next);
                 more = !next.empty() && next.back() == '\\';
                 if (more)
@@ -514,11 +529,8 @@ std::string WriteRegFile(const RegDocument& doc)
                 }
                 break;
             case RegValue::Form::Dword: {
-                std::uint32_t x = 0;
-                for (std::size_t i = 0; i < 4 && i < v.Bytes.size(); ++i)
-                    x |= static_cast<std::uint32_t>(v.Bytes[i]) << (8 * i);
                 char buf[16];
-                std::snprintf(buf, sizeof buf, "dword:%08x", x);
+                std::snprintf(buf, sizeof buf, "dword:%08x", DwordValue(v.Bytes));
                 line += buf;
                 break;
             }

@@ -56,6 +56,10 @@ inline constexpr std::size_t RegFileLimit = 1024 * 1024;
 
 // Reads UTF-8 (with or without a byte-order mark) or UTF-16LE with its byte-order mark.
 std::optional<RegDocument> ParseRegFile(std::string_view bytes, RegParseError& error);
+// A DWORD's registry bytes (little-endian) and back.
+std::vector<std::uint8_t> DwordBytes(std::uint32_t value);
+std::uint32_t DwordValue(const std::vector<std::uint8_t>& bytes); // the first four bytes
+
 // A registry string's UTF-16LE bytes as UTF-8, up to the first terminator.
 std::string Utf16LeToUtf8(const std::vector<std::uint8_t>& bytes);
 

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ApplyTexts.h"
+#include "Controls.h"
 #include "ErrorReport.h"
 #include "Languages.h"
 #include "UiStyle.h"
@@ -67,24 +68,6 @@ constexpr Preset CdPresets[] = {
     {"N2x74min1", "2 x 74 min.", "1300"},
     {"N2x80min1", "2 x 80 min.", "1400"},
 };
-
-template <typename W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* l = Make<QLabel>(parent, name);
-    // Captions start at the top of their box, as the layout was drawn.
-    l->setAlignment(align | Qt::AlignTop);
-    return l;
-}
-
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // What the settings operations show, as message boxes centred on the screen.
 class WindowSettingsUi : public SettingsUi {

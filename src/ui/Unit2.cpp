@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "ApplyTexts.h"
+#include "Controls.h"
 #include "ErrorReport.h"
 #include "UiStyle.h"
 #include "Unit1.h"
@@ -22,26 +23,6 @@ namespace {
 constexpr int ClientWidth = 183;
 constexpr int ClientHeight = 165;
 
-template <typename W>
-W* Make(QWidget* parent, const char* name, int left, int top, int width = 0, int height = 0)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->move(left, top);
-    if (width > 0)
-        w->resize(width, height);
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top)
-{
-    auto* l = Make<QLabel>(parent, name, left, top);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-QString Text(const std::string& s) { return QString::fromStdString(s); }
-
 } // namespace
 
 TForm2::TForm2(TForm1& main, CalculatorState& state)
@@ -53,15 +34,24 @@ TForm2::TForm2(TForm1& main, CalculatorState& state)
     setFixedSize(ClientWidth, ClientHeight);
     setModal(true);
 
-    Label1 = MakeLabel(this, "Label1", 16, 16);
-    Label2 = MakeLabel(this, "Label2", 16, 40);
-    Label3 = MakeLabel(this, "Label3", 16, 64);
-    Label4 = MakeLabel(this, "Label4", 16, 88);
-    Edit2 = Make<QLineEdit>(this, "Edit2", 112, 64, 57, 21);
-    Edit1 = Make<QLineEdit>(this, "Edit1", 48, 112, 121, 21);
+    Label1 = MakeLabel(this, "Label1");
+    Label2 = MakeLabel(this, "Label2");
+    Label3 = MakeLabel(this, "Label3");
+    Label4 = MakeLabel(this, "Label4");
+    Edit2 = Make<QLineEdit>(this, "Edit2");
+    Edit1 = Make<QLineEdit>(this, "Edit1");
+    Button1 = Make<QPushButton>(this, "Button1");
+    Button2 = Make<QPushButton>(this, "Button2");
+    // The labels grow with their text from these corners.
+    Label1->move(16, 16);
+    Label2->move(16, 40);
+    Label3->move(16, 64);
+    Label4->move(16, 88);
+    Edit2->setGeometry(112, 64, 57, 21);
+    Edit1->setGeometry(48, 112, 121, 21);
+    Button1->setGeometry(16, 140, 73, 21);
+    Button2->setGeometry(96, 140, 73, 21);
     Edit1->setText(QStringLiteral("0"));
-    Button1 = Make<QPushButton>(this, "Button1", 16, 140, 73, 21);
-    Button2 = Make<QPushButton>(this, "Button2", 96, 140, 73, 21);
     // Neither button answers Enter: the user's ways out are the two buttons themselves.
     for (QPushButton* b : {Button1, Button2}) {
         b->setAutoDefault(false);
