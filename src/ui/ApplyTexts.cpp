@@ -72,4 +72,17 @@ void ApplyTexts(QWidget& root, std::span<const TextEntry> texts, int language, C
     }
 }
 
+void NameInputsByCaptions(QWidget& root, std::span<const CaptionedBy> pairs)
+{
+    for (const CaptionedBy& p : pairs) {
+        auto* input = root.findChild<QWidget*>(QString::fromLatin1(p.Input));
+        auto* label = root.findChild<QLabel*>(QString::fromLatin1(p.Label));
+        if (!input || !label)
+            continue;
+        label->setBuddy(input);
+        // Captions end in ": " for the layout's sake; a reader need not say the space.
+        input->setAccessibleName(label->text().trimmed());
+    }
+}
+
 } // namespace lumeto

@@ -17,4 +17,13 @@ int LanguageIndex(const QComboBox& languageList);
 // Writes one language column into the widgets under `root` (and the state's texts).
 void ApplyTexts(QWidget& root, std::span<const TextEntry> texts, int language, CalculatorState* state);
 
+// An input control and the label that captions it, by objectName.
+struct CaptionedBy {
+    const char* Input;
+    const char* Label;
+};
+
+// Screen readers name each input after its caption, in the language the caption shows now.
+void NameInputsByCaptions(QWidget& root, std::span<const CaptionedBy> pairs);
+
 } // namespace lumeto

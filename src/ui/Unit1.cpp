@@ -37,6 +37,12 @@ constexpr const char* AudioRates[] = {"0",   "8",   "16",  "24",  "32",  "40",  
                                       "352", "384", "416", "448"};
 constexpr const char* Languages[] = {"English", "Italiano"};
 
+constexpr CaptionedBy Captions[] = {
+    {"Edit1", "Label1"},
+    {"ComboBox2", "Label2"},
+    {"Edit3", "Label3"},
+};
+
 struct Geometry {
     const char* Name;
     int Left, Top, Width, Height;
@@ -67,6 +73,40 @@ constexpr Preset CdPresets[] = {
     {"N1x80min1", "1 x 80 min.", "700"},
     {"N2x74min1", "2 x 74 min.", "1300"},
     {"N2x80min1", "2 x 80 min.", "1400"},
+};
+
+// Qt leaves only the checked button of a group in the Tab chain, taking Tab focus from the
+// others whenever one is checked or focused; here every mode button is a stop of its own.
+class ModeButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool handled = QRadioButton::event(e);
+        KeepSiblingsTabStops();
+        return handled;
+    }
+    void checkStateSet() override
+    {
+        QRadioButton::checkStateSet();
+        KeepSiblingsTabStops();
+    }
+    void nextCheckState() override
+    {
+        QRadioButton::nextCheckState();
+        KeepSiblingsTabStops();
+    }
+
+private:
+    void KeepSiblingsTabStops()
+    {
+        if (QWidget* group = parentWidget())
+            for (QRadioButton* b : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                if (b->focusPolicy() != Qt::StrongFocus)
+                    b->setFocusPolicy(Qt::StrongFocus);
+    }
 };
 
 // What the settings operations show, as message boxes centred on the screen.
@@ -120,10 +160,10 @@ void TForm1::BuildControls()
 {
     CheckBox1 = Make<QCheckBox>(this, "CheckBox1");
     GroupBox3 = Make<QGroupBox>(this, "GroupBox3");
-    RadioButton7 = Make<QRadioButton>(GroupBox3, "RadioButton7");
-    RadioButton8 = Make<QRadioButton>(GroupBox3, "RadioButton8");
-    RadioButton9 = Make<QRadioButton>(GroupBox3, "RadioButton9");
-    RadioButton10 = Make<QRadioButton>(GroupBox3, "RadioButton10");
+    RadioButton7 = Make<ModeButton>(GroupBox3, "RadioButton7");
+    RadioButton8 = Make<ModeButton>(GroupBox3, "RadioButton8");
+    RadioButton9 = Make<ModeButton>(GroupBox3, "RadioButton9");
+    RadioButton10 = Make<ModeButton>(GroupBox3, "RadioButton10");
     Label1 = MakeLabel(this, "Label1");
     Label1->setWordWrap(true);
     Edit1 = Make<QLineEdit>(this, "Edit1");
@@ -308,6 +348,7 @@ void TForm1::ComboBox1Change() { ApplyLanguage(); }
 void TForm1::ApplyLanguage()
 {
     ApplyTexts(*this, MainWindowTexts(), LanguageIndex(*ComboBox1), &state_);
+    NameInputsByCaptions(*this, Captions);
     Recalculate();
 }
 

@@ -23,6 +23,11 @@ namespace {
 constexpr int ClientWidth = 183;
 constexpr int ClientHeight = 165;
 
+constexpr CaptionedBy Captions[] = {
+    {"Edit2", "Label3"},
+    {"Edit1", "Label4"},
+};
+
 } // namespace
 
 TForm2::TForm2(TForm1& main, CalculatorState& state)
@@ -121,6 +126,7 @@ void OpenTuning(TForm1& main)
     // Each run gets a fresh dialog, released when the run ends.
     auto dialog = std::make_unique<TForm2>(main, state);
     ApplyTexts(*dialog, TuningDialogTexts(), LanguageIndex(*main.ComboBox1), nullptr);
+    NameInputsByCaptions(*dialog, Captions);
 
     // The dialog's frame is unknown until it is shown; it gets the same decorations as the
     // main window, so its outer size is its own plus the main window's frame.

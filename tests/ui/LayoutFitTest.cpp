@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <QPixmap>
+
 #include <climits>
 
 using namespace lumeto;
@@ -125,6 +127,41 @@ TEST(LayoutFit, TheTuningDialogFitsInBothLanguages)
             ExpectEverythingFits(*dialog);
             for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4})
                 EXPECT_LE(l->x() + l->width(), dialog->width()) << l->objectName().toStdString();
+            checked = true;
+            dialog->Button2->click();
+        });
+        form->Button4->click();
+        EXPECT_TRUE(checked);
+    }
+}
+
+// The same fit rule at the screen's scale (the test runs again with QT_SCALE_FACTOR=2), on a grab
+// of each window: it is the scaled size, and nothing in it is cut.
+TEST(LayoutFit, AtTheScreensScaleTheWindowsGrowAndEverythingFits)
+{
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
+    ASSERT_GT(scale, 0.0);
+    auto grabbed = [&](QWidget& w, QSize logical) {
+        const QPixmap shot = w.grab();
+        EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), scale) << w.objectName().toStdString();
+        EXPECT_EQ(shot.size(), logical * scale) << w.objectName().toStdString();
+        EXPECT_EQ(shot.deviceIndependentSize().toSize(), logical);
+    };
+    for (const char* language : {"English", "Italiano"}) {
+        SCOPED_TRACE(language);
+        auto form = ShowForm();
+        EXPECT_DOUBLE_EQ(form->devicePixelRatioF(), scale);
+        PickWithKeyboard(form->ComboBox1, language);
+        TypeInto(form->Edit1, "45");
+        TypeInto(form->Edit3, "1400");
+        grabbed(*form, QSize(392, 248));
+        ExpectEverythingFits(*form);
+        bool checked = false;
+        WhenModal<TForm2>([&](TForm2* dialog) {
+            grabbed(*dialog, QSize(183, 165));
+            ExpectEverythingFits(*dialog);
             checked = true;
             dialog->Button2->click();
         });
