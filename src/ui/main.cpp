@@ -23,6 +23,8 @@ int main(int argc, char* argv[])
     try {
         QApplication app(argc, argv);
         lumeto::ApplyAppStyle(app);
+        // Lets the desktop match the window to its launcher and icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.example.lumeto"));
         lumeto::TForm1 form;
         QObject::connect(&form, &lumeto::TForm1::quitRequested, &app, &QApplication::quit,
                          Qt::QueuedConnection);

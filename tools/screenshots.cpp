@@ -1,0 +1,103 @@
+// Renders the README's pictures from the real windows: the main window in Italian and in
+// English, and the tuning dialog, each for a 90-minute film on one 700 MB CD.
+// usage: lumeto_screenshots output-folder
+#include "UiStyle.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+bool Save(QWidget& window, const QString& path)
+{
+    // No text cursor or focus frame in a picture: nothing has the focus.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QApplication::processEvents();
+    if (!window.grab().save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void Type(QLineEdit* edit, const char* text)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+void PickLanguage(lumeto::TForm1& form, const char* language)
+{
+    QComboBox* list = form.ComboBox1;
+    const int target = list->findText(QString::fromLatin1(language));
+    list->setFocus(Qt::OtherFocusReason);
+    while (list->currentIndex() != target)
+        QTest::keyClick(list, list->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fputs("usage: lumeto_screenshots output-folder\n", stderr);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A first run's window: no stored settings are read, none are left behind.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QDir(config.path()).absolutePath().toLocal8Bit());
+    QApplication app(argc, argv);
+    lumeto::ApplyAppStyle(app);
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.exists() && !QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+
+    lumeto::TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    QApplication::setActiveWindow(&form);
+    Type(form.Edit1, "90");
+    Type(form.Edit3, "700");
+
+    bool ok = true;
+    PickLanguage(form, "Italiano");
+    ok = Save(form, out.filePath(QStringLiteral("lumeto-it.png"))) && ok;
+    PickLanguage(form, "English");
+    ok = Save(form, out.filePath(QStringLiteral("lumeto-en.png"))) && ok;
+
+    bool dialogSeen = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<lumeto::TForm2*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogSeen = true;
+        QTest::qWaitForWindowExposed(dialog);
+        dialog->Edit1->setText(QStringLiteral("734003200"));
+        ok = Save(*dialog, out.filePath(QStringLiteral("lumeto-tuning.png"))) && ok;
+        dialog->Button2->click();
+    });
+    form.Button4->click();
+    if (!dialogSeen) {
+        std::fputs("the tuning dialog did not open\n", stderr);
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
