@@ -2,6 +2,7 @@
 
 #include "core/IntText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,14 +68,20 @@ FileRegistry::Load FileRegistry::LoadFile()
         openError_ = SystemReason(error);
         return Load::Unreadable;
     }
-    // Read no more than one byte past the limit: enough for the parser to refuse it.
-    std::string bytes(RegFileLimit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Read no more than one byte past the limit: enough for the parser to refuse it. A typical
+    // file is a few hundred bytes, so the buffer grows with what is read rather than being
+    // made (and paged in) at the limit's size.
+    std::string bytes;
+    char chunk[4096];
+    while (bytes.size() <= RegFileLimit && in) {
+        const std::size_t want = std::min(sizeof chunk, RegFileLimit + 1 - bytes.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         openError_ = "read error";
         return Load::Unreadable;
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     RegParseError error;
     auto doc = ParseRegFile(bytes, error);
     if (!doc)

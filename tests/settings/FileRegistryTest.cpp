@@ -172,6 +172,31 @@ TEST_F(FileStore, BinaryJunkAndHugeFilesAreRefusedWithTheDefaults)
     }
 }
 
+// The file is read in pieces up to the limit; exactly at it is still a settings file.
+TEST_F(FileStore, AFileExactlyAtTheSizeLimitLoadsAndOneByteMoreIsRefused)
+{
+    const std::string head = "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
+                             "\"Durata\"=dword:0000005f\n;";
+    for (const std::size_t size : {RegFileLimit, RegFileLimit + 1}) {
+        SCOPED_TRACE(size);
+        Put(head + std::string(size - head.size() - 1, 'x') + "\n");
+        ASSERT_EQ(fs::file_size(file_), size);
+        RecordingUi ui;
+        const CalculatorState s = Load(ui);
+        if (size == RegFileLimit) {
+            EXPECT_TRUE(ui.Messages.empty());
+            EXPECT_EQ(s.LengthMin, 95);
+        } else {
+            ASSERT_EQ(ui.Messages.size(), 1u);
+            EXPECT_NE(ui.Messages[0].find("1 MiB"), std::string::npos) << ui.Messages[0];
+            CalculatorState defaults;
+            SetStartupDefaults(defaults);
+            EXPECT_EQ(s.LengthMin, defaults.LengthMin);
+        }
+    }
+}
+
 TEST_F(FileStore, AnUnwritableFolderFailsTheSaveAndKeepsThePreviousFile)
 {
     // The settings folder is taken by a plain file: nothing can be created under it.
