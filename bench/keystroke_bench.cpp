@@ -57,6 +57,22 @@ void BM_KeystrokeBareLineEdit(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeBareLineEdit)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// Lumeto's own share of a keystroke: the field's text changes without a key event, so only the
+// change rule, the engine and the labels run.
+void BM_AnswerAfterTextChange(benchmark::State& state)
+{
+    lumeto::TForm1& form = Form();
+    const QString texts[] = {QStringLiteral("90"), QStringLiteral("9")};
+    for (auto _ : state) {
+        form.Edit1->setText(texts[0]);
+        form.Edit1->setText(texts[1]);
+    }
+    state.counters["ns_per_change"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(form.Label7->text());
+}
+BENCHMARK(BM_AnswerAfterTextChange)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 void BM_LanguageSwitch(benchmark::State& state)
 {
     PressTwoKeys(state, Form().ComboBox1, Qt::Key_Up, Qt::Key_Down, "ns_per_switch");
