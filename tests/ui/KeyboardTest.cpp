@@ -99,9 +99,11 @@ TEST(Keyboard, TabWalksTheTuningDialogInItsOrder)
         first = FocusName();
         forward = TabRound(d->Edit2, DialogOrder.size(), false);
         backward = TabRound(d->Button2, DialogOrder.size(), true);
-        d->Button2->click();
+        // Abort, by key.
+        Press(Qt::Key_Space);
     });
     form->Button4->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Space on Abort left the dialog open";
     EXPECT_EQ(first, "Edit2");
     EXPECT_EQ(forward, DialogOrder + QStringList{"Edit2"});
     EXPECT_EQ(backward, Reversed(DialogOrder) + QStringList{"Button2"});
