@@ -75,37 +75,19 @@ constexpr Preset CdPresets[] = {
     {"N2x80min1", "2 x 80 min.", "1400"},
 };
 
-// Qt leaves only the checked button of a group in the Tab chain, taking Tab focus from the
-// others whenever one is checked or focused; here every mode button is a stop of its own.
+// Qt takes Tab focus from a group's other buttons whenever one of them gains the focus,
+// leaving only that one in the Tab chain; here every mode button is a stop of its own.
 class ModeButton : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
 
 protected:
-    bool event(QEvent* e) override
+    void focusInEvent(QFocusEvent* e) override
     {
-        const bool handled = QRadioButton::event(e);
-        KeepSiblingsTabStops();
-        return handled;
-    }
-    void checkStateSet() override
-    {
-        QRadioButton::checkStateSet();
-        KeepSiblingsTabStops();
-    }
-    void nextCheckState() override
-    {
-        QRadioButton::nextCheckState();
-        KeepSiblingsTabStops();
-    }
-
-private:
-    void KeepSiblingsTabStops()
-    {
+        QRadioButton::focusInEvent(e);
         if (QWidget* group = parentWidget())
             for (QRadioButton* b : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-                if (b->focusPolicy() != Qt::StrongFocus)
-                    b->setFocusPolicy(Qt::StrongFocus);
+                b->setFocusPolicy(Qt::StrongFocus);
     }
 };
 

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         lumeto::ApplyAppStyle(app);
         // Lets the desktop match the window to its launcher and icon.
-        QGuiApplication::setDesktopFileName(QStringLiteral("org.example.lumeto"));
+        QGuiApplication::setDesktopFileName(QStringLiteral(LUMETO_APP_ID));
         lumeto::TForm1 form;
         QObject::connect(&form, &lumeto::TForm1::quitRequested, &app, &QApplication::quit,
                          Qt::QueuedConnection);
