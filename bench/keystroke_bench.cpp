@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -18,6 +20,9 @@ lumeto::TForm1& Form()
     static lumeto::TForm1* form = [] {
         auto* f = new lumeto::TForm1;
         f->show();
+        // The start-up sequence runs when the window is first exposed.
+        if (!QTest::qWaitForWindowExposed(f))
+            std::abort();
         f->Edit1->setFocus();
         QTest::keyClicks(f->Edit1, "9");
         return f;

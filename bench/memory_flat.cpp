@@ -64,6 +64,9 @@ int main(int argc, char* argv[])
     lumeto::ApplyAppStyle(app);
     lumeto::TForm1 form;
     form.show();
+    // The start-up sequence runs when the window is first exposed.
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
     form.Edit1->setText(QStringLiteral("90"));
 
     // Warm-up: first uses load fonts, styles and caches that stay for the run.

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace lumeto {
 namespace {
@@ -236,6 +237,8 @@ void TForm1::WireHandlers()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (RunStartupOnFirstExposure(watched, event))
+        return false;
     if (IsLeavingField(*event)) {
         if (watched == Edit1)
             Guarded(this, [this] { Edit1Exit(); });
@@ -251,13 +254,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The start-up sequence runs once, on the first showing, whatever the window manager does
-    // with the focus.
-    if (!activated_) {
-        activated_ = true;
-        Guarded(this, [this] { FormActivate(); });
-    }
+    // Under a window manager the frame is added only once the window is mapped, and the
+    // window's place is the frame's: the start-up sequence waits for the first exposure, when
+    // the frame is known, and runs once whatever the window manager does with the focus.
+    if (!activated_ && windowHandle())
+        windowHandle()->installEventFilter(this);
 }
+
+bool TForm1::RunStartupOnFirstExposure(QObject* watched, QEvent* event)
+{
+    if (activated_ || watched != windowHandle() || event->type() != QEvent::Expose || !windowHandle()->isExposed())
+        return false;
+    activated_ = true;
+    windowHandle()->removeEventFilter(this);
+    Guarded(this, [this] { FormActivate(); });
+    return true;
+}
+
+bool CanPlaceWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 void TForm1::PlaceWindow()
 {
@@ -276,6 +290,7 @@ void TForm1::FormActivate()
     // A store error is shown and the defaults stand for what was not read; start-up goes on, so
     // the window never stays without its texts.
     LoadSettings(registry_, state_, AudioRates, Languages, *settingsUi_);
+    storedPlace_ = QPoint(state_.PosX, state_.PosY);
 
     PlaceWindow();
     Edit1->setText(Text(IntToText(state_.LengthMin)));
@@ -392,7 +407,10 @@ void TForm1::N2x80min1Click() { SetCdPreset(CdPresets[3].SizeText); }
 
 void TForm1::Button1Click()
 {
-    const WindowSnapshot window{pos().x(), pos().y(), ComboBox2->currentText().toStdString(),
+    // Where the program cannot place its window it cannot tell where it is either (Wayland
+    // reports a made-up place): what was stored stays.
+    const QPoint place = CanPlaceWindows() ? pos() : storedPlace_;
+    const WindowSnapshot window{place.x(), place.y(), ComboBox2->currentText().toStdString(),
                                 ComboBox1->currentText().toStdString()};
     if (SaveSettings(registry_, state_, window, *settingsUi_))
         emit quitRequested();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QPoint>
 #include <QWidget>
 
 class QCheckBox;
@@ -99,14 +100,20 @@ private:
     void BuildControls();
     void WireHandlers();
     void PlaceWindow();
+    bool RunStartupOnFirstExposure(QObject* watched, QEvent* event);
     void SetCdPreset(const char* sizeText);
 
     CalculatorState state_;
     RegistryFactory registry_;
     std::unique_ptr<SettingsUi> settingsUi_;
     bool activated_ = false;
+    // The place read at start-up, kept where the platform does not let windows be placed.
+    QPoint storedPlace_;
     // Until the pointer has been over the CD button, PosX/PosY hold no pointer position.
     bool pointerSeenOverButton2_ = false;
 };
+
+// False on platforms where a client may not place its windows (Wayland).
+bool CanPlaceWindows();
 
 } // namespace lumeto

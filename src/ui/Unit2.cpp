@@ -9,6 +9,10 @@
 #include "core/IntText.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 
 namespace lumeto {
 namespace {
@@ -27,6 +32,21 @@ constexpr CaptionedBy Captions[] = {
     {"Edit2", "Label3"},
     {"Edit1", "Label4"},
 };
+
+// The size of the one readable file being dropped; nothing for folders, several files or
+// anything else. Only the file's size is looked at, never its content.
+std::optional<qint64> DroppedFileSize(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QFileInfo file(urls.front().toLocalFile());
+    if (!file.isFile() || !file.isReadable())
+        return std::nullopt;
+    return file.size();
+}
 
 } // namespace
 
@@ -62,6 +82,11 @@ TForm2::TForm2(TForm1& main, CalculatorState& state)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    // The encoded file dropped anywhere on the dialog gives its size; the fields take no drops of
+    // their own, so a dropped file's name never lands in them as text.
+    setAcceptDrops(true);
+    Edit2->setAcceptDrops(false);
+    Edit1->setAcceptDrops(false);
     setTabOrder(Edit2, Edit1);
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
@@ -91,6 +116,23 @@ void TForm2::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TForm2::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DroppedFileSize(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TForm2::dropEvent(QDropEvent* event)
+{
+    const auto size = DroppedFileSize(event->mimeData());
+    if (!size)
+        return;
+    event->acceptProposedAction();
+    // As if typed and left, so Tune can be pressed at once.
+    Edit1->setText(QString::number(*size));
+    Guarded(this, [this] { Edit1Exit(); });
 }
 
 void TForm2::Edit2Exit() { Edit2->setText(Text(IntToText(TextToIntDef(Edit2->text().toStdString(), 0)))); }

@@ -19,6 +19,11 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
+    // A Wayland client cannot place its own window, so the stored place would be lost there.
+    // Where XWayland is at hand and the user chose no platform, go through X11 instead; the
+    // toolkit falls back to Wayland when the X server cannot be reached.
+    if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY") && *std::getenv("DISPLAY") && !(platform && *platform))
+        setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
 #endif
     try {
         QApplication app(argc, argv);

@@ -68,3 +68,24 @@ wait_exit() {
 
 # Fails unless the settings file holds the line exactly.
 expect_stored() { grep -qxF "$1" "$file" || fail "expected $1 in the settings file"; }
+
+# The outer frame's left and top of window $1 and its outer width and height, as a window
+# manager drew it: the client's place less the frame extents; sets FX FY FW FH.
+frame_geometry() {
+    local extents left=0 right=0 top=0 bottom=0
+    eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/AX=\1/p; s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/AY=\1/p; s/^ *Width: *\([0-9]*\)/AW=\1/p; s/^ *Height: *\([0-9]*\)/AH=\1/p')"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    if [ -n "$extents" ]; then IFS=, read -r left right top bottom <<<"$extents"; fi
+    FX=$((AX - left)) FY=$((AY - top)) FW=$((AW + left + right)) FH=$((AH + top + bottom))
+}
+
+# Starts openbox on this display and waits until it manages windows.
+start_window_manager() {
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}

@@ -2,7 +2,11 @@
 
 #include "Unit2.h"
 
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,4 +210,66 @@ TEST(Tuning, CentredOverTheMainWindowAndReleasedAfterwards)
         d->Button2->click();
     });
     EXPECT_TRUE(seen.isNull()) << "the closed dialog was kept";
+}
+
+namespace {
+
+// Drags `urls` over the dialog's size field and drops them, as a file manager does.
+void DropOnSizeField(TForm2* d, const QList<QUrl>& urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    mime.setText(urls.isEmpty() ? QString() : urls.front().toString());
+    const QPoint at = d->Edit1->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d->windowHandle(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d->windowHandle(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d->windowHandle(), &drop);
+}
+
+} // namespace
+
+TEST(Tuning, DroppingTheEncodedFileFillsTheSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString encoded = dir.filePath(QStringLiteral("film.avi"));
+    const QString other = dir.filePath(QStringLiteral("other.avi"));
+    for (const auto& [path, bytes] : {std::pair{encoded, 12345}, std::pair{other, 7}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
+    const QUrl file = QUrl::fromLocalFile(encoded);
+    struct Case {
+        const char* What;
+        QList<QUrl> Urls;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"one file", {file}, "12345"},
+        {"a folder", {QUrl::fromLocalFile(dir.path())}, "77"},
+        {"two files", {file, QUrl::fromLocalFile(other)}, "77"},
+        {"a missing file", {QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.avi")))}, "77"},
+        {"not a local file", {QUrl(QStringLiteral("https://example.org/film.avi"))}, "77"},
+    };
+    auto form = Film();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        RunTuning(*form, [&](TForm2* d) {
+            TypeInto(d->Edit1, "77");
+            DropOnSizeField(d, c.Urls);
+            EXPECT_EQ(d->Edit1->text(), c.Expected);
+            EXPECT_TRUE(d->isVisible());
+            d->Button2->click();
+        });
+    }
+    // Tune can be pressed right after the drop, with the prefilled rate.
+    RunTuning(*form, [&](TForm2* d) {
+        DropOnSizeField(d, {file});
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    EXPECT_DOUBLE_EQ(form->State().Overhead, 12345.0 / ((128 + 951) * 5400 * 125.0) - 1.0);
 }
