@@ -1,7 +1,7 @@
 // Keystroke to answer: a digit typed into the real length field and erased again, each key
 // running the change rule, the engine and both result labels; and the language switch.
 #include "UiStyle.h"
-#include "Unit1.h"
+#include "QtForm1.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,10 +15,10 @@
 
 namespace {
 
-lumeto::TForm1& Form()
+lumeto::QtForm1& Form()
 {
-    static lumeto::TForm1* form = [] {
-        auto* f = new lumeto::TForm1;
+    static lumeto::QtForm1* form = [] {
+        auto* f = new lumeto::QtForm1;
         f->show();
         // The start-up sequence runs when the window is first exposed.
         if (!QTest::qWaitForWindowExposed(f))
@@ -43,7 +43,7 @@ void PressTwoKeys(benchmark::State& state, QWidget* target, Qt::Key first, Qt::K
 
 void BM_Keystroke(benchmark::State& state)
 {
-    lumeto::TForm1& form = Form();
+    lumeto::QtForm1& form = Form();
     PressTwoKeys(state, form.Edit1, Qt::Key_0, Qt::Key_Backspace, "ns_per_keystroke");
     benchmark::DoNotOptimize(form.Label7->text());
 }
@@ -66,7 +66,7 @@ BENCHMARK(BM_KeystrokeBareLineEdit)->Unit(benchmark::kMicrosecond)->Repetitions(
 // change rule, the engine and the labels run.
 void BM_AnswerAfterTextChange(benchmark::State& state)
 {
-    lumeto::TForm1& form = Form();
+    lumeto::QtForm1& form = Form();
     const QString texts[] = {QStringLiteral("90"), QStringLiteral("9")};
     for (auto _ : state) {
         form.Edit1->setText(texts[0]);

@@ -1,8 +1,8 @@
 // Memory that stays flat: resident memory before and after 1,000 tuning runs and 1,000
 // language switches through the real window. Prints the figures; asserts nothing.
 #include "UiStyle.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "QtForm1.h"
+#include "QtForm2.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,13 +29,13 @@ long ResidentKiB()
 int tuned = 0;
 
 // One tuning run: open, fill in a measured size, Tune, closed.
-void TuneOnce(lumeto::TForm1& form)
+void TuneOnce(lumeto::QtForm1& form)
 {
     // Polls from inside the dialog's own event loop until the dialog is there.
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&poll] {
-        auto* dialog = qobject_cast<lumeto::TForm2*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<lumeto::QtForm2*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         poll.stop();
@@ -48,7 +48,7 @@ void TuneOnce(lumeto::TForm1& form)
     form.Button4->click();
 }
 
-void SwitchTwice(lumeto::TForm1& form)
+void SwitchTwice(lumeto::QtForm1& form)
 {
     QTest::keyClick(form.ComboBox1, Qt::Key_Up);
     QTest::keyClick(form.ComboBox1, Qt::Key_Down);
@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     lumeto::ApplyAppStyle(app);
-    lumeto::TForm1 form;
+    lumeto::QtForm1 form;
     form.show();
     // The start-up sequence runs when the window is first exposed.
     if (!QTest::qWaitForWindowExposed(&form))

@@ -1,7 +1,7 @@
 // Start-up of the real program: the entry routine's steps, then out after the first frame.
 #include "FirstFrame.h"
 #include "UiStyle.h"
-#include "Unit1.h"
+#include "QtForm1.h"
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     lumeto::ApplyAppStyle(app);
-    lumeto::TForm1 form;
+    lumeto::QtForm1 form;
     QuitAfterFirstPaint quit;
     form.installEventFilter(&quit);
     form.show();

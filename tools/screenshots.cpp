@@ -2,8 +2,8 @@
 // English, and the tuning dialog, each for a 90-minute film on one 700 MB CD.
 // usage: lumeto_screenshots output-folder
 #include "UiStyle.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "QtForm1.h"
+#include "QtForm2.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,7 +39,7 @@ void Type(QLineEdit* edit, const char* text)
     QTest::keyClicks(edit, QString::fromLatin1(text));
 }
 
-void PickLanguage(lumeto::TForm1& form, const char* language)
+void PickLanguage(lumeto::QtForm1& form, const char* language)
 {
     QComboBox* list = form.ComboBox1;
     const int target = list->findText(QString::fromLatin1(language));
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    lumeto::TForm1 form;
+    lumeto::QtForm1 form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
 
     bool dialogSeen = false;
     QTimer::singleShot(0, &form, [&] {
-        auto* dialog = qobject_cast<lumeto::TForm2*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<lumeto::QtForm2*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         dialogSeen = true;

@@ -2,28 +2,19 @@
 
 #include "Languages.h"
 
-#include <QString>
-
-class QComboBox;
-class QWidget;
+#include <span>
+#include <string_view>
 
 namespace lumeto {
 
+class FormView;
 struct CalculatorState;
 
-// Index of the combo box's current text among its items, whole text, case ignored; -1 if none.
-int LanguageIndex(const QComboBox& languageList);
+// Index of `text` among the language list's entries, whole text, case ignored; -1 if none.
+int LanguageIndex(std::string_view text);
 
-// Writes one language column into the widgets under `root` (and the state's texts).
-void ApplyTexts(QWidget& root, std::span<const TextEntry> texts, int language, CalculatorState* state);
-
-// An input control and the label that captions it, by objectName.
-struct CaptionedBy {
-    const char* Input;
-    const char* Label;
-};
-
-// Screen readers name each input after its caption, in the language the caption shows now.
-void NameInputsByCaptions(QWidget& root, std::span<const CaptionedBy> pairs);
+// Writes one language column into the window's controls (and the state's texts, when given);
+// an index that names no language writes nothing.
+void ApplyTexts(FormView& form, std::span<const TextEntry> texts, int language, CalculatorState* state);
 
 } // namespace lumeto

@@ -1,37 +1,28 @@
 #pragma once
-// The main window: the calculator's fields, the mode buttons and the result.
+// The main window's handlers, written once for every toolkit: they read and write the controls
+// through a MainWindowView and keep the calculator state.
 
+#include "FormView.h"
 #include "core/Calculator.h"
 #include "settings/Settings.h"
 
-#include <memory>
-
-#include <QPoint>
-#include <QWidget>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QPushButton;
-class QRadioButton;
+#include <span>
+#include <string_view>
 
 namespace lumeto {
 
-class TForm1 : public QWidget {
-    Q_OBJECT
+// How a press of the CD button came: a mouse click, or a key on the focused button.
+enum class PressedBy { Pointer, Keyboard };
+
+class TForm1 {
 public:
-    // Each settings operation opens its own accessor from `registry`.
-    explicit TForm1(RegistryFactory registry = CreateRegistry, QWidget* parent = nullptr);
-    ~TForm1() override;
+    // Each settings operation opens its own accessor from `registry`; `ui` shows its messages.
+    TForm1(MainWindowView& view, SettingsUi& ui, RegistryFactory registry);
 
     CalculatorState& State() { return state_; }
     const CalculatorState& State() const { return state_; }
+    MainWindowView& View() { return view_; }
 
-    // Handlers, named after their control and event.
     void FormActivate();
     void Edit1Change();
     void Edit1Exit();
@@ -45,7 +36,7 @@ public:
     void RadioButton10Click();
     void CheckBox1Click();
     void Button2MouseMove(int x, int y);
-    void Button2Click();
+    void Button2Click(PressedBy by);
     void N1x74min1Click();
     void N1x80min1Click();
     void N2x74min1Click();
@@ -55,65 +46,47 @@ public:
     void Button4Click();
 
     void Recalculate();
-    // After a tuning run: the mode of the checked radio button, if any.
-    void SetModeFromRadioButtons();
     void ApplyLanguage();
-
-    QCheckBox* CheckBox1;
-    QGroupBox* GroupBox3;
-    QRadioButton* RadioButton7;
-    QRadioButton* RadioButton8;
-    QRadioButton* RadioButton9;
-    QRadioButton* RadioButton10;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QComboBox* ComboBox2;
-    QLabel* Label3;
-    QLineEdit* Edit3;
-    QPushButton* Button2;
-    QGroupBox* GroupBox1;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QPushButton* Button4;
-    QPushButton* Button3;
-    QComboBox* ComboBox1;
-    QPushButton* Button1;
-    QLabel* Label9;
-    QMenu* PopupMenu1;
-    QAction* N1x74min1;
-    QAction* N1x80min1;
-    QAction* N2x74min1;
-    QAction* N2x80min1;
-
-signals:
-    // Exit after a successful save, or a confirmed uninstall: the program should end.
-    void quitRequested();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // After a tuning run: the mode of the first checked mode button, if any.
+    void SetModeFromRadioButtons();
 
 private:
-    void BuildControls();
-    void WireHandlers();
     void PlaceWindow();
-    bool RunStartupOnFirstExposure(QObject* watched, QEvent* event);
-    void SetCdPreset(const char* sizeText);
 
-    CalculatorState state_;
+    MainWindowView& view_;
+    SettingsUi& ui_;
     RegistryFactory registry_;
-    std::unique_ptr<SettingsUi> settingsUi_;
-    bool activated_ = false;
-    // The place read at start-up, kept where the platform does not let windows be placed.
-    QPoint storedPlace_;
-    // Until the pointer has been over the CD button, PosX/PosY hold no pointer position.
-    bool pointerSeenOverButton2_ = false;
+    CalculatorState state_;
+    // The place read at start-up, stored again where the platform does not let windows be placed.
+    int storedLeft_ = 0;
+    int storedTop_ = 0;
 };
 
-// False on platforms where a client may not place its windows (Wayland).
-bool CanPlaceWindows();
+// Which handler each control's events run; every front end wires its controls from these.
+using Handler = void (TForm1::*)();
+struct Binding {
+    std::string_view Control;
+    Handler Run;
+};
+// Text changes (typing, or the program setting a different text).
+inline constexpr Binding ChangeHandlers[] = {{"Edit1", &TForm1::Edit1Change}, {"Edit3", &TForm1::Edit3Change}};
+// Leaving a field for another control of the program.
+inline constexpr Binding ExitHandlers[] = {{"Edit1", &TForm1::Edit1Exit}, {"Edit3", &TForm1::Edit3Exit}};
+// The user's pick in a list.
+inline constexpr Binding PickHandlers[] = {{"ComboBox2", &TForm1::ComboBox2Change},
+                                           {"ComboBox1", &TForm1::ComboBox1Change}};
+// Clicks, and a radio button or the check box changed by the program (the CD button is apart:
+// its handler wants to know how it was pressed).
+inline constexpr Binding ClickHandlers[] = {
+    {"CheckBox1", &TForm1::CheckBox1Click},        {"RadioButton7", &TForm1::RadioButton7Click},
+    {"RadioButton8", &TForm1::RadioButton8Click},  {"RadioButton9", &TForm1::RadioButton9Click},
+    {"RadioButton10", &TForm1::RadioButton10Click}, {"Button1", &TForm1::Button1Click},
+    {"Button3", &TForm1::Button3Click},            {"Button4", &TForm1::Button4Click},
+    {"N1x74min1", &TForm1::N1x74min1Click},        {"N1x80min1", &TForm1::N1x80min1Click},
+    {"N2x74min1", &TForm1::N2x74min1Click},        {"N2x80min1", &TForm1::N2x80min1Click},
+};
+
+// The handler bound to `control` in `bindings`, or none.
+Handler FindHandler(std::span<const Binding> bindings, std::string_view control);
 
 } // namespace lumeto

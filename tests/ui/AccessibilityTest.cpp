@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "Unit2.h"
+#include "QtForm2.h"
 
 #include <QAccessible>
 
@@ -112,7 +112,7 @@ TEST(Accessibility, TheTuningDialogIsNamedInTheMainWindowsLanguage)
         PickWithKeyboard(form->ComboBox1, language == 0 ? "English" : "Italiano");
         TypeInto(form->Edit1, "90");
         bool read = false;
-        WhenModal<TForm2>([&](TForm2* d) {
+        WhenModal<QtForm2>([&](QtForm2* d) {
             ExpectReads(*d, DialogReads, language);
             EXPECT_EQ(ReadOut(d).Name, d->windowTitle());
             read = true;

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "Unit2.h"
+#include "QtForm2.h"
 
 #include <QStringList>
 
@@ -95,7 +95,7 @@ TEST(Keyboard, TabWalksTheTuningDialogInItsOrder)
     TypeInto(form->Edit1, "90");
     QStringList forward, backward;
     QString first;
-    WhenModal<TForm2>([&](TForm2* d) {
+    WhenModal<QtForm2>([&](QtForm2* d) {
         first = FocusName();
         forward = TabRound(d->Edit2, DialogOrder.size(), false);
         backward = TabRound(d->Button2, DialogOrder.size(), true);
@@ -113,7 +113,7 @@ TEST(Keyboard, TabWalksTheTuningDialogInItsOrder)
 TEST(Keyboard, AFullUseNeedsNoMouse)
 {
     auto form = ShowForm();
-    QSignalSpy quit(form.get(), &TForm1::quitRequested);
+    QSignalSpy quit(form.get(), &QtForm1::quitRequested);
 
     // The language list: Italiano is below English.
     TabTo("ComboBox1");
@@ -170,7 +170,7 @@ TEST(Keyboard, AFullUseNeedsNoMouse)
 
     // Tuning: the dialog's fields and its Tune button, by keys alone.
     bool tuned = false;
-    WhenModal<TForm2>([&](TForm2*) {
+    WhenModal<QtForm2>([&](QtForm2*) {
         EXPECT_EQ(FocusName(), "Edit2");
         Press(Qt::Key_Tab);
         Press(Qt::Key_A, Qt::ControlModifier);

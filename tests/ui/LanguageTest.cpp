@@ -32,7 +32,7 @@ QString Shown(QWidget& root, const TextEntry& e)
     return QStringLiteral("<no caption>");
 }
 
-void ExpectLanguage(TForm1& form, int language)
+void ExpectLanguage(QtForm1& form, int language)
 {
     for (const TextEntry& e : MainWindowTexts()) {
         const QString want = QString::fromUtf8(e.Text[language]);

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "UiStyle.h"
-#include "Unit2.h"
+#include "QtForm2.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -123,7 +123,7 @@ TEST(LayoutFit, TheTuningDialogFitsInBothLanguages)
         PickWithKeyboard(form->ComboBox1, language);
         TypeInto(form->Edit1, "90");
         bool checked = false;
-        WhenModal<TForm2>([&](TForm2* dialog) {
+        WhenModal<QtForm2>([&](QtForm2* dialog) {
             ExpectEverythingFits(*dialog);
             for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4})
                 EXPECT_LE(l->x() + l->width(), dialog->width()) << l->objectName().toStdString();
@@ -159,7 +159,7 @@ TEST(LayoutFit, AtTheScreensScaleTheWindowsGrowAndEverythingFits)
         grabbed(*form, QSize(392, 248));
         ExpectEverythingFits(*form);
         bool checked = false;
-        WhenModal<TForm2>([&](TForm2* dialog) {
+        WhenModal<QtForm2>([&](QtForm2* dialog) {
             grabbed(*dialog, QSize(183, 165));
             ExpectEverythingFits(*dialog);
             checked = true;

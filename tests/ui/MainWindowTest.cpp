@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 
+#include "PlatformRules.h"
+
 #include "ErrorReport.h"
+#include "Program.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,8 +18,8 @@ using namespace lumeto::test;
 
 namespace {
 
-QString Bps(const TForm1& f) { return f.Label5->text(); }
-QString Kbps(const TForm1& f) { return f.Label7->text(); }
+QString Bps(const QtForm1& f) { return f.Label5->text(); }
+QString Kbps(const QtForm1& f) { return f.Label7->text(); }
 
 } // namespace
 
@@ -232,11 +235,12 @@ TEST(MainWindow, CdPresetsFillTheSizeAndRepeatingOneRecalculatesNothing)
 TEST(MainWindow, CdMenuOpensWhereThePointerWasOrBelowTheButton)
 {
     auto form = ShowForm();
+    const QPoint belowButton = form->Button2->mapToGlobal(QPoint(0, form->Button2->height()));
     // From the keyboard, before the pointer was ever over the button.
     form->Button2->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form->Button2, Qt::Key_Space);
     ASSERT_TRUE(form->PopupMenu1->isVisible());
-    EXPECT_EQ(form->PopupMenu1->pos(), form->Button2->mapToGlobal(QPoint(0, form->Button2->height())));
+    EXPECT_EQ(form->PopupMenu1->pos(), belowButton);
     form->PopupMenu1->hide();
 
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 7), form->Button2->mapToGlobal(QPointF(5, 7)), Qt::NoButton,
@@ -244,16 +248,23 @@ TEST(MainWindow, CdMenuOpensWhereThePointerWasOrBelowTheButton)
     QApplication::sendEvent(form->Button2, &move);
     EXPECT_EQ(form->State().PosX, 5);
     EXPECT_EQ(form->State().PosY, 7);
-    form->Button2->click();
+    QTest::mouseClick(form->Button2, Qt::LeftButton, {}, QPoint(5, 7));
     ASSERT_TRUE(form->PopupMenu1->isVisible());
     EXPECT_EQ(form->PopupMenu1->pos(), form->Button2->mapToGlobal(QPoint(5, 7)));
+    form->PopupMenu1->hide();
+
+    // From the keyboard again, after the pointer was there: still below the button.
+    form->Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Button2, Qt::Key_Space);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(form->PopupMenu1->pos(), belowButton);
     form->PopupMenu1->hide();
 }
 
 TEST(MainWindow, ExitAsksTheProgramToEnd)
 {
     auto form = ShowForm();
-    QSignalSpy quit(form.get(), &TForm1::quitRequested);
+    QSignalSpy quit(form.get(), &QtForm1::quitRequested);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_EQ(quit.count(), 1);
 }
@@ -263,11 +274,34 @@ TEST(MainWindow, AnEscapingErrorIsReportedAndTheProgramGoesOn)
     auto form = ShowForm();
     form->ComboBox2->setCurrentIndex(-1);
     auto box = CatchNextBox();
-    Guarded(form.get(), [&] { form->ComboBox2Change(); });
+    Guarded(form.get(), [&] { form->Logic().ComboBox2Change(); });
     ASSERT_TRUE(box->Seen);
     EXPECT_EQ(box->Title, "Lumeto");
     EXPECT_EQ(box->Text, "'' is not a valid integer value.");
     EXPECT_EQ(box->Icon, QMessageBox::Critical);
     TypeInto(form->Edit1, "90");
     EXPECT_EQ(form->State().LengthMin, 90);
+}
+
+TEST(PlatformRules, QtWidgets)
+{
+    auto form = ShowForm();
+    CheckPlatformRules({*form, form->State(), [&](std::string_view control) {
+                            auto* w = form->findChild<QWidget*>(QString::fromLatin1(control.data(), control.size()));
+                            ASSERT_NE(w, nullptr);
+                            QTest::mouseClick(w, Qt::LeftButton);
+                        }});
+}
+
+TEST(EntryRoutine, AnEscapingErrorIsReportedWhileTheApplicationStillExists)
+{
+    auto box = CatchNextBox();
+    const int result = RunProgram(*qApp, []() -> std::unique_ptr<QtForm1> {
+        throw std::runtime_error("Out of system resources");
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(box->Seen);
+    EXPECT_EQ(box->Title, "Lumeto");
+    EXPECT_EQ(box->Text, "Out of system resources.");
+    EXPECT_EQ(box->Icon, QMessageBox::Critical);
 }

@@ -13,7 +13,7 @@ std::string Settings(const std::string& values)
     return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n" + values;
 }
 
-std::unique_ptr<TForm1> StartWith(const std::string& values)
+std::unique_ptr<QtForm1> StartWith(const std::string& values)
 {
     StoreSettingsFile(Settings(values));
     return ShowForm(true);
@@ -31,7 +31,7 @@ TEST(StoredSettings, ExitSavesAndTheNextStartRestores)
     form->CheckBox1->click();
     QTest::mouseClick(form->RadioButton10, Qt::LeftButton);
     form->move(140, 120);
-    QSignalSpy quit(form.get(), &TForm1::quitRequested);
+    QSignalSpy quit(form.get(), &QtForm1::quitRequested);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_EQ(quit.count(), 1);
     EXPECT_EQ(StoredSettingsFile(), Settings("\"WndPosX\"=dword:0000008c\n\"WndPosY\"=dword:00000078\n"
@@ -121,7 +121,7 @@ TEST(StoredSettings, AFailedSaveKeepsTheProgramOpen)
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "in the way";
     auto form = ShowForm(true);
-    QSignalSpy quit(form.get(), &TForm1::quitRequested);
+    QSignalSpy quit(form.get(), &QtForm1::quitRequested);
     auto box = CatchNextBox();
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_TRUE(box->Seen);
@@ -137,7 +137,7 @@ TEST(StoredSettings, UninstallAsksAndRemovesOnlyOnYes)
         SCOPED_TRACE(yes ? "Yes" : "No");
         auto form = StartWith("\"Durata\"=dword:0000005a\n");
         PickWithKeyboard(form->ComboBox1, "English");
-        QSignalSpy quit(form.get(), &TForm1::quitRequested);
+        QSignalSpy quit(form.get(), &QtForm1::quitRequested);
         auto seen = std::make_shared<SeenBox>();
         bool yesIsDefault = false;
         WhenModal<QMessageBox>([&, seen](QMessageBox* box) {

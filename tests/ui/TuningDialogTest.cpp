@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "Unit2.h"
+#include "QtForm2.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -19,10 +19,10 @@ using namespace lumeto::test;
 namespace {
 
 // Opens the tuning dialog from the main window and runs `act` inside it.
-void RunTuning(TForm1& form, std::function<void(TForm2*)> act)
+void RunTuning(QtForm1& form, std::function<void(QtForm2*)> act)
 {
     bool ran = false;
-    WhenModal<TForm2>([&](TForm2* dialog) {
+    WhenModal<QtForm2>([&](QtForm2* dialog) {
         ran = true;
         act(dialog);
     });
@@ -31,7 +31,7 @@ void RunTuning(TForm1& form, std::function<void(TForm2*)> act)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is still open";
 }
 
-std::unique_ptr<TForm1> Film(const char* length = "90", const char* language = "English")
+std::unique_ptr<QtForm1> Film(const char* length = "90", const char* language = "English")
 {
     auto form = ShowForm();
     PickWithKeyboard(form->ComboBox1, language);
@@ -45,7 +45,7 @@ TEST(Tuning, TheWorkedCaseCorrectsTheResult)
 {
     auto form = Film();
     QTest::mouseClick(form->RadioButton8, Qt::LeftButton);
-    RunTuning(*form, [](TForm2* d) {
+    RunTuning(*form, [](QtForm2* d) {
         EXPECT_EQ(d->windowTitle(), "Lumeto tuning (experimental)");
         EXPECT_EQ(d->size(), QSize(183, 165));
         EXPECT_EQ(d->Label1->text(), "Length (min.): 90");
@@ -69,7 +69,7 @@ TEST(Tuning, TheWorkedCaseCorrectsTheResult)
 TEST(Tuning, SizesAboveFourGigabytesTune)
 {
     auto form = Film();
-    RunTuning(*form, [](TForm2* d) {
+    RunTuning(*form, [](QtForm2* d) {
         TypeInto(d->Edit2, "6000");
         TypeInto(d->Edit1, "4700000000");
         Leave(d->Edit1);
@@ -85,7 +85,7 @@ TEST(Tuning, AbortChangesNothing)
     QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
     QTest::mouseClick(form->RadioButton10, Qt::LeftButton);
     const QString shown = form->Label5->text();
-    RunTuning(*form, [](TForm2* d) { QTest::mouseClick(d->Button2, Qt::LeftButton); });
+    RunTuning(*form, [](QtForm2* d) { QTest::mouseClick(d->Button2, Qt::LeftButton); });
     EXPECT_EQ(form->State().Mode, 8);
     EXPECT_DOUBLE_EQ(form->State().Overhead, 0.008);
     EXPECT_EQ(form->Label5->text(), shown);
@@ -94,7 +94,7 @@ TEST(Tuning, AbortChangesNothing)
 TEST(Tuning, EscapeAndEnterDoNotCloseTheDialogButACloseRequestAborts)
 {
     auto form = Film();
-    RunTuning(*form, [](TForm2* d) {
+    RunTuning(*form, [](QtForm2* d) {
         QTest::keyClick(d->Edit2, Qt::Key_Escape);
         QTest::keyClick(d->Edit2, Qt::Key_Return);
         EXPECT_TRUE(d->isVisible());
@@ -114,7 +114,7 @@ TEST(Tuning, UnusableRateOrSizeSendsTheFocusBack)
                          Case{"950", "0", "Edit1"}, Case{"950", "abc", "Edit1"}}) {
         SCOPED_TRACE(std::string(c.Rate) + " / " + c.Size);
         auto form = Film();
-        RunTuning(*form, [&](TForm2* d) {
+        RunTuning(*form, [&](QtForm2* d) {
             TypeInto(d->Edit2, c.Rate);
             TypeInto(d->Edit1, c.Size);
             QTest::mouseClick(d->Button1, Qt::LeftButton);
@@ -129,7 +129,7 @@ TEST(Tuning, UnusableRateOrSizeSendsTheFocusBack)
 TEST(Tuning, LeavingTheFieldsNormalisesThem)
 {
     auto form = Film();
-    RunTuning(*form, [](TForm2* d) {
+    RunTuning(*form, [](QtForm2* d) {
         TypeInto(d->Edit2, "0950");
         Leave(d->Edit2);
         EXPECT_EQ(d->Edit2->text(), "950");
@@ -149,7 +149,7 @@ TEST(Tuning, NoLengthIsADivisionErrorAndKeepsTheDialogOpen)
         SCOPED_TRACE(length);
         auto form = Film(length);
         const double overhead = form->State().Overhead;
-        RunTuning(*form, [&](TForm2* d) {
+        RunTuning(*form, [&](QtForm2* d) {
             EXPECT_EQ(d->Edit2->text(), "0") << "prefill when the result shows '-'";
             TypeInto(d->Edit2, "950");
             TypeInto(d->Edit1, "734003200");
@@ -171,7 +171,7 @@ TEST(Tuning, ABadAudioTextIsReportedByTheStrictConversion)
 {
     auto form = Film();
     form->ComboBox2->setCurrentIndex(-1);
-    RunTuning(*form, [&](TForm2* d) {
+    RunTuning(*form, [&](QtForm2* d) {
         TypeInto(d->Edit2, "950");
         TypeInto(d->Edit1, "734003200");
         auto box = CatchNextBox();
@@ -185,7 +185,7 @@ TEST(Tuning, ABadAudioTextIsReportedByTheStrictConversion)
 TEST(Tuning, SpeaksTheMainWindowsLanguage)
 {
     auto form = Film("90", "Italiano");
-    RunTuning(*form, [](TForm2* d) {
+    RunTuning(*form, [](QtForm2* d) {
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Lumeto modalit\xC3\xA0 adattamento"));
         EXPECT_EQ(d->Label1->text(), "Durata (min.): 90");
         EXPECT_EQ(d->Label2->text(), "Bitrate audio: 128");
@@ -200,8 +200,8 @@ TEST(Tuning, SpeaksTheMainWindowsLanguage)
 TEST(Tuning, CentredOverTheMainWindowAndReleasedAfterwards)
 {
     auto form = Film();
-    QPointer<TForm2> seen;
-    RunTuning(*form, [&](TForm2* d) {
+    QPointer<QtForm2> seen;
+    RunTuning(*form, [&](QtForm2* d) {
         seen = d;
         const QRect m = form->frameGeometry();
         const QRect f = d->frameGeometry();
@@ -215,7 +215,7 @@ TEST(Tuning, CentredOverTheMainWindowAndReleasedAfterwards)
 namespace {
 
 // Drags `urls` over the dialog's size field and drops them, as a file manager does.
-void DropOnSizeField(TForm2* d, const QList<QUrl>& urls)
+void DropOnSizeField(QtForm2* d, const QList<QUrl>& urls)
 {
     QMimeData mime;
     mime.setUrls(urls);
@@ -258,7 +258,7 @@ TEST(Tuning, DroppingTheEncodedFileFillsTheSize)
     auto form = Film();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        RunTuning(*form, [&](TForm2* d) {
+        RunTuning(*form, [&](QtForm2* d) {
             TypeInto(d->Edit1, "77");
             DropOnSizeField(d, c.Urls);
             EXPECT_EQ(d->Edit1->text(), c.Expected);
@@ -267,7 +267,7 @@ TEST(Tuning, DroppingTheEncodedFileFillsTheSize)
         });
     }
     // Tune can be pressed right after the drop, with the prefilled rate.
-    RunTuning(*form, [&](TForm2* d) {
+    RunTuning(*form, [&](QtForm2* d) {
         DropOnSizeField(d, {file});
         QTest::mouseClick(d->Button1, Qt::LeftButton);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileRegistry.h"
-#include "Unit1.h"
+#include "QtForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,11 +65,11 @@ inline std::string StoredSettingsFile()
 
 // The main window as a user gets it: shown, start-up sequence run, active. Unless told to keep
 // them, each test starts without stored settings.
-inline std::unique_ptr<TForm1> ShowForm(bool keepSettings = false)
+inline std::unique_ptr<QtForm1> ShowForm(bool keepSettings = false)
 {
     if (!keepSettings)
         StoreSettingsFile({});
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<QtForm1>();
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     MakeActive(form.get());

@@ -1,6 +1,5 @@
-#include "ErrorReport.h"
-#include "UiStyle.h"
-#include "Unit1.h"
+#include "Program.h"
+#include "QtForm1.h"
 
 #include <QApplication>
 
@@ -25,18 +24,8 @@ int main(int argc, char* argv[])
     if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY") && *std::getenv("DISPLAY") && !(platform && *platform))
         setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
 #endif
-    try {
-        QApplication app(argc, argv);
-        lumeto::ApplyAppStyle(app);
-        // Lets the desktop match the window to its launcher and icon.
-        QGuiApplication::setDesktopFileName(QStringLiteral(LUMETO_APP_ID));
-        lumeto::TForm1 form;
-        QObject::connect(&form, &lumeto::TForm1::quitRequested, &app, &QApplication::quit,
-                         Qt::QueuedConnection);
-        form.show();
-        return app.exec();
-    } catch (const std::exception& e) {
-        lumeto::ShowErrorReport(nullptr, QString::fromUtf8(e.what()));
-    }
-    return 0;
+    QApplication app(argc, argv);
+    // Lets the desktop match the window to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMETO_APP_ID));
+    return lumeto::RunProgram(app, [] { return std::make_unique<lumeto::QtForm1>(); });
 }

@@ -1,0 +1,166 @@
+#pragma once
+// Small helpers both windows build their controls with.
+
+#include <QLabel>
+#include <QString>
+
+#include <string_view>
+
+namespace lumeto {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+inline QLabel* MakeLabel(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto* l = Make<QLabel>(parent, name);
+    // Captions start at the top of their box, as the layouts were drawn.
+    l->setAlignment(align | Qt::AlignTop);
+    return l;
+}
+
+inline QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace lumeto
+
+#include "FormView.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <string>
+
+namespace lumeto {
+
+// The controls of one Qt window behind the toolkit-neutral view, found by objectName. Qt's own
+// signals already follow the platform rules the handlers expect: a line edit reports a change
+// only when its text differs, auto-exclusive radio buttons uncheck each other, and a program's
+// setCurrentIndex emits no `activated`.
+template <typename View>
+class QtControls : public View {
+public:
+    explicit QtControls(QWidget& root) : root_(root) {}
+
+    std::string Text(std::string_view control) const override
+    {
+        QWidget* w = Find(control);
+        if (w == &root_)
+            return root_.windowTitle().toStdString();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text().toStdString();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText().toStdString();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return l->text().toStdString();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->text().toStdString();
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            return g->title().toStdString();
+        return {};
+    }
+
+    void SetText(std::string_view control, std::string_view text) override
+    {
+        QWidget* w = Find(control);
+        const QString t = ::lumeto::Text(text);
+        if (w == &root_)
+            root_.setWindowTitle(t);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(t);
+        else if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(t);
+            if (l->property(GrowsWithText).toBool())
+                l->adjustSize();
+            // Screen readers name an input after its caption; captions end in ": " for the
+            // layout's sake, which a reader need not say.
+            if (QWidget* input = l->buddy())
+                input->setAccessibleName(t.trimmed());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(t);
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(t);
+    }
+
+    void SetHint(std::string_view control, std::string_view hint) override
+    {
+        if (QWidget* w = Find(control))
+            w->setToolTip(::lumeto::Text(hint));
+    }
+
+    bool Checked(std::string_view control) const override
+    {
+        auto* b = qobject_cast<QAbstractButton*>(Find(control));
+        return b && b->isChecked();
+    }
+
+    void SetChecked(std::string_view control, bool checked) override
+    {
+        auto* b = qobject_cast<QAbstractButton*>(Find(control));
+        if (!b)
+            return;
+        // A group of auto-exclusive buttons refuses to lose its checked one; the program may
+        // leave none checked.
+        const bool exclusive = b->autoExclusive();
+        if (!checked && exclusive)
+            b->setAutoExclusive(false);
+        b->setChecked(checked);
+        b->setAutoExclusive(exclusive);
+    }
+
+    bool Enabled(std::string_view control) const override
+    {
+        QWidget* w = Find(control);
+        return w && w->isEnabled();
+    }
+
+    void SetEnabled(std::string_view control, bool enabled) override
+    {
+        if (QWidget* w = Find(control))
+            w->setEnabled(enabled);
+    }
+
+    void SetItemIndex(std::string_view list, int index) override
+    {
+        if (auto* c = qobject_cast<QComboBox*>(Find(list)))
+            c->setCurrentIndex(index);
+    }
+
+    void SetFocus(std::string_view control) override
+    {
+        if (QWidget* w = Find(control))
+            w->setFocus(Qt::OtherFocusReason);
+    }
+
+    WindowRect Frame() const override
+    {
+        const QRect r = root_.frameGeometry();
+        return {r.left(), r.top(), r.width(), r.height()};
+    }
+
+    void MoveFrameTo(int left, int top) override { root_.move(left, top); }
+    int ClientWidth() const override { return root_.width(); }
+    int ClientHeight() const override { return root_.height(); }
+
+    // Marks a label that is sized to its text rather than fixed.
+    static constexpr const char* GrowsWithText = "lumetoGrowsWithText";
+
+protected:
+    QWidget* Find(std::string_view control) const
+    {
+        if (control.empty())
+            return &root_;
+        return root_.findChild<QWidget*>(QString::fromLatin1(control.data(), static_cast<qsizetype>(control.size())));
+    }
+
+    QWidget& root_;
+};
+
+} // namespace lumeto

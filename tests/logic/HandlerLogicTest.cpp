@@ -1,0 +1,351 @@
+// The handler logic of both windows with fake controls: no toolkit, the same run natively and
+// under Wine.
+#include "FakeViews.h"
+
+#include "PlatformRules.h"
+#include "core/IntText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+struct Session {
+    std::shared_ptr<MemoryKey> Key = std::make_shared<MemoryKey>();
+    FakeMainWindow Window{MemoryRegistry(Key)};
+
+    void Store(const std::string& name, std::int32_t value)
+    {
+        Key->Exists = true;
+        Key->Values[name] = {RegDataType::Integer, IntToText(value)};
+    }
+    void Store(const std::string& name, const std::string& text)
+    {
+        Key->Exists = true;
+        Key->Values[name] = {RegDataType::String, text};
+    }
+    CalculatorState& State() { return Window.Logic.State(); }
+    std::string Bps() const { return Window.Text("Label5"); }
+    std::string Kbps() const { return Window.Text("Label7"); }
+    bool Checked(const char* c) const { return Window.Checked(c); }
+    bool Enabled(const char* c) const { return Window.Enabled(c); }
+};
+
+} // namespace
+
+TEST(HandlerLogic, FirstStartShowsTheDefaultsInItalian)
+{
+    Session s;
+    s.Window.Show();
+    const WindowRect frame = s.Window.Frame();
+    EXPECT_EQ(frame.Left, 100);
+    EXPECT_EQ(frame.Top, 100);
+    EXPECT_EQ(s.Window.Text("Edit1"), "0");
+    EXPECT_EQ(s.Window.Text("ComboBox2"), "128");
+    EXPECT_EQ(s.Window.Text("Edit3"), "700");
+    EXPECT_TRUE(s.Checked("RadioButton8"));
+    EXPECT_TRUE(s.Checked("CheckBox1"));
+    EXPECT_FALSE(s.Enabled("RadioButton9"));
+    EXPECT_FALSE(s.Enabled("RadioButton10"));
+    EXPECT_EQ(s.Window.Text("ComboBox1"), "Italiano");
+    EXPECT_EQ(s.Window.Text(""), "Lumeto - Quivera");
+    EXPECT_EQ(s.Window.Text("Button1"), "Chiudi");
+    EXPECT_EQ(s.Window.Form.At("Button2").Hint, "Clic per scegliere la dimensione del CD");
+    EXPECT_EQ(s.Window.Text("Label9"), "Versione 1.503 beta - lumeto@example.org");
+    EXPECT_EQ(s.Bps(), "-");
+    EXPECT_EQ(s.Kbps(), "-");
+    EXPECT_FALSE(s.Key->Exists) << "nothing is stored before Exit";
+}
+
+TEST(HandlerLogic, StoredModeDecidesTheButtonsInStartUpOrder)
+{
+    struct Case {
+        std::int32_t Stored;
+        const char* Radio; // nullptr: none checked
+        bool Profiles;
+        std::int32_t Mode;
+        const char* Bps;
+    };
+    const Case cases[] = {
+        {1, "RadioButton8", true, 1, "951853 bps"},  {2, "RadioButton7", true, 2, "981604 bps"},
+        {3, "RadioButton7", true, 2, "981604 bps"},  {4, "RadioButton9", false, 4, "993043 bps"},
+        {8, "RadioButton10", false, 8, "950781 bps"}, {12, "RadioButton9", false, 4, "993043 bps"},
+        {16, nullptr, false, 16, "959412 bps"},       {0, nullptr, false, 0, "959412 bps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        Session s;
+        s.Store("Modalita", c.Stored);
+        s.Store("Durata", 90);
+        s.Window.Show();
+        for (const mainwindow::ModeButton& b : mainwindow::ModeButtons)
+            EXPECT_EQ(s.Window.Checked(b.Name), c.Radio && b.Name == c.Radio) << b.Name;
+        EXPECT_EQ(s.Checked("CheckBox1"), c.Profiles);
+        EXPECT_EQ(s.Enabled("RadioButton9"), !c.Profiles);
+        EXPECT_EQ(s.State().Mode, c.Mode);
+        EXPECT_EQ(s.Bps(), c.Bps);
+    }
+}
+
+TEST(HandlerLogic, PlacementCentresAWindowThatWouldLeaveTheScreen)
+{
+    struct Case {
+        std::int32_t X, Y;
+        int Left, Top;
+    };
+    // Outer size 400 x 275 on a 1024 x 768 screen.
+    const Case cases[] = {{150, 120, 150, 120}, {-5, 120, 312, 120}, {700, 120, 312, 120},
+                          {150, 600, 150, 246}, {624, 493, 624, 493}, {625, 494, 312, 246}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
+        Session s;
+        s.Store("WndPosX", c.X);
+        s.Store("WndPosY", c.Y);
+        s.Window.Show();
+        EXPECT_EQ(s.Window.Frame().Left, c.Left);
+        EXPECT_EQ(s.Window.Frame().Top, c.Top);
+    }
+}
+
+TEST(HandlerLogic, ProfileCheckBoxRules)
+{
+    struct Case {
+        const char* Checked;       // the mode button checked before the box is clicked
+        std::int32_t LastProfile;  // the profile mode chosen last
+        const char* ThenChecked;   // after checking the box
+        std::int32_t Mode;
+    };
+    const Case cases[] = {
+        {"RadioButton10", 0, "RadioButton8", 1},
+        {"RadioButton9", 2, "RadioButton7", 2},
+        {"RadioButton10", 1, "RadioButton8", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Checked);
+        Session s;
+        s.Window.Show();
+        s.Window.Click("CheckBox1"); // off: the single and double pass modes come back
+        EXPECT_TRUE(s.Enabled("RadioButton9"));
+        EXPECT_TRUE(s.Checked("RadioButton8")) << "unchecking keeps the mode";
+        s.State().LastProfileMode = c.LastProfile;
+        s.Window.Click(c.Checked);
+        s.Window.Click("CheckBox1");
+        EXPECT_TRUE(s.Checked(c.ThenChecked));
+        EXPECT_FALSE(s.Checked(c.Checked));
+        EXPECT_FALSE(s.Enabled("RadioButton9"));
+        EXPECT_FALSE(s.Enabled("RadioButton10"));
+        EXPECT_EQ(s.State().Mode, c.Mode);
+        EXPECT_EQ(s.State().LastProfileMode, c.Mode);
+    }
+}
+
+TEST(HandlerLogic, CdPresetsFillTheSizeAndRepeatingOneChangesNothing)
+{
+    Session s;
+    s.Window.Show();
+    s.Window.Type("Edit1", "90");
+    const std::pair<const char*, const char*> presets[] = {
+        {"N1x74min1", "650"}, {"N1x80min1", "700"}, {"N2x74min1", "1300"}, {"N2x80min1", "1400"}};
+    for (const auto& [item, size] : presets) {
+        SCOPED_TRACE(item);
+        s.Window.Click(item);
+        EXPECT_EQ(s.Window.Text("Edit3"), size);
+        EXPECT_EQ(s.State().SizeMB, TextToInt(size));
+        s.Window.Changes.clear();
+        s.Window.Click(item);
+        EXPECT_TRUE(s.Window.Changes.empty()) << "the same text again ran the change rule";
+    }
+    EXPECT_EQ(s.Bps(), "2031706 bps");
+}
+
+TEST(HandlerLogic, CdMenuOpensAtThePointerOrBelowTheButtonFromTheKeyboard)
+{
+    Session s;
+    s.Window.Show();
+    // Frame 100,100 with borders 4 (sides, bottom) and 23 (title): the client's corner is 104,123.
+    const int clientX = 104, clientY = 123;
+    s.Window.Logic.Button2Click(PressedBy::Keyboard);
+    s.Window.Logic.Button2MouseMove(5, 7);
+    s.Window.Logic.Button2Click(PressedBy::Pointer);
+    // The pointer has been over the button, but a key press has nothing to do with it.
+    s.Window.Logic.Button2Click(PressedBy::Keyboard);
+    const std::vector<std::pair<int, int>> expected = {
+        {clientX + 352, clientY + 80 + 21}, {clientX + 352 + 5, clientY + 80 + 7}, {clientX + 352, clientY + 80 + 21}};
+    EXPECT_EQ(s.Window.Popups, expected);
+}
+
+TEST(HandlerLogic, ExitStoresTheFramesPlaceAndTheInputs)
+{
+    struct Case {
+        const char* What;
+        bool Placeable;
+        std::int32_t StoredX;
+        std::int32_t SavedX;
+    };
+    // Where windows cannot be placed, the stored place stays as it was, even one that start-up
+    // would have centred.
+    for (const Case c : {Case{"placeable", true, 900, 312}, Case{"Wayland", false, 900, 900}}) {
+        SCOPED_TRACE(c.What);
+        Session s;
+        s.Window.Placeable = c.Placeable;
+        s.Store("WndPosX", c.StoredX);
+        s.Window.Show();
+        s.Window.Pick("ComboBox1", "English");
+        s.Window.Type("Edit1", "95");
+        s.Window.Click("N2x80min1");
+        s.Window.Pick("ComboBox2", "192");
+        s.Window.Click("CheckBox1");
+        s.Window.Click("RadioButton10");
+        s.Window.Click("Button1");
+        EXPECT_EQ(s.Window.Ended, 1);
+        const std::map<std::string, std::pair<RegDataType, std::string>> stored = {
+            {"WndPosX", {RegDataType::Integer, IntToText(c.SavedX)}}, {"WndPosY", {RegDataType::Integer, "100"}},
+            {"Durata", {RegDataType::Integer, "95"}},     {"Audio", {RegDataType::String, "192"}},
+            {"Dimensione", {RegDataType::Integer, "1400"}}, {"Modalita", {RegDataType::Integer, "8"}},
+            {"Lingua", {RegDataType::String, "English"}},
+        };
+        EXPECT_EQ(s.Key->Values, stored);
+    }
+}
+
+TEST(HandlerLogic, AFailedSaveKeepsTheProgramOpenAndUninstallAsksFirst)
+{
+    Session s;
+    s.Window.Show();
+    s.Key->FailWrites = true;
+    s.Window.Click("Button1");
+    EXPECT_EQ(s.Window.Messages, std::vector<std::string>{"Failed to set data for 'WndPosX'"});
+    EXPECT_EQ(s.Window.Ended, 0);
+    s.Key->FailWrites = false;
+    s.Store("Durata", 90);
+    s.Window.Answer = false;
+    s.Window.Click("Button3");
+    EXPECT_TRUE(s.Key->Exists);
+    EXPECT_EQ(s.Window.Ended, 0);
+    s.Window.Answer = true;
+    s.Window.Click("Button3");
+    EXPECT_FALSE(s.Key->Exists);
+    EXPECT_EQ(s.Window.Ended, 1);
+    EXPECT_EQ(s.Window.Questions.back(),
+              "La chiave di registro contenente tutte le impostazioni\ndi Lumeto sta per essere rimossa.\nProcedere?");
+}
+
+TEST(HandlerLogic, TuningRunEndsWithTheTunedResultThenTheButtonsMode)
+{
+    struct Case {
+        const char* What;
+        bool Tune;
+        const char* Checked; // nullptr: no mode button checked
+        const char* Bps;
+        std::int32_t Mode;
+    };
+    const Case cases[] = {
+        {"tuned", true, "RadioButton8", "950000 bps", 1},
+        {"aborted", false, "RadioButton8", "951853 bps", 1},
+        {"tuned with no mode button", true, nullptr, "950000 bps", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Session s;
+        s.Window.Show();
+        s.Window.Pick("ComboBox1", "English");
+        s.Window.Type("Edit1", "90");
+        if (!c.Checked)
+            s.Window.SetChecked("RadioButton8", false);
+        FakeDialog* seen = nullptr;
+        s.Window.InDialog = [&](FakeDialog& d) {
+            seen = &d;
+            EXPECT_EQ(d.Text(""), "Lumeto tuning (experimental)");
+            EXPECT_EQ(d.Text("Label1"), "Length (min.): 90");
+            EXPECT_EQ(d.Text("Label2"), "Audio bitrate: 128");
+            EXPECT_EQ(d.Text("Edit2"), "951");
+            EXPECT_EQ(d.Form.Focused, "Edit2");
+            // Centred over the main window by the outer sizes: (400 - 191) / 2, (275 - 192) / 2.
+            EXPECT_EQ(d.Frame().Left, 100 + 104);
+            EXPECT_EQ(d.Frame().Top, 100 + 41);
+            d.Type("Edit2", "950");
+            d.Leave("Edit2");
+            d.Type("Edit1", "734003200");
+            d.Leave("Edit1");
+            d.Click(c.Tune ? "Button1" : "Button2");
+        };
+        s.Window.Click("Button4");
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(s.Bps(), c.Bps);
+        EXPECT_EQ(s.State().Mode, c.Mode);
+        if (c.Tune) {
+            EXPECT_NEAR(s.State().Overhead, 734003200.0 / 727650000.0 - 1.0, 1e-15);
+        }
+    }
+}
+
+TEST(HandlerLogic, TuningPrefillNeverGoesBelowZero)
+{
+    struct Case {
+        const char* Length;
+        const char* Size;
+        const char* Audio;
+        const char* Prefill;
+    };
+    const Case cases[] = {
+        {"90", "700", "128", "951"}, {"0", "700", "128", "0"}, {"90", "10", "448", "0"}, {"90", "10", "0", "15"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Length) + " min, " + c.Size + " MB, " + c.Audio + " kbps");
+        Session s;
+        s.Window.Show();
+        s.Window.Type("Edit1", c.Length);
+        s.Window.Type("Edit3", c.Size);
+        s.Window.Pick("ComboBox2", c.Audio);
+        std::string prefill;
+        s.Window.InDialog = [&](FakeDialog& d) { prefill = d.Text("Edit2"); };
+        s.Window.Click("Button4");
+        EXPECT_EQ(prefill, c.Prefill);
+    }
+}
+
+TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumeto-drop-test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path film = dir / "film.avi";
+    std::ofstream(film, std::ios::binary) << std::string(4321, 'x');
+    std::ofstream(dir / "other.avi", std::ios::binary) << "x";
+    struct Case {
+        const char* What;
+        std::vector<std::filesystem::path> Files;
+        const char* Size;
+    };
+    const Case cases[] = {
+        {"one file", {film}, "4321"},
+        {"a folder", {dir}, "77"},
+        {"two files", {film, dir / "other.avi"}, "77"},
+        {"a missing file", {dir / "gone.avi"}, "77"},
+        {"nothing", {}, "77"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Session s;
+        s.Window.Show();
+        std::string size;
+        s.Window.InDialog = [&](FakeDialog& d) {
+            d.Type("Edit1", "77");
+            d.Handlers.FilesDropped(c.Files);
+            size = d.Text("Edit1");
+        };
+        s.Window.Click("Button4");
+        EXPECT_EQ(size, c.Size);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PlatformRules, FakeControls)
+{
+    Session s;
+    s.Window.Show();
+    CheckPlatformRules({s.Window, s.State(), [&](std::string_view c) { s.Window.Click(c); }});
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The rules of when a control's handler runs, which every front end must give the handler
+// logic: one table, run against the fake controls, the Qt window and the Win32 window. Each
+// case watches for a handler by its effect on the state.
+
+#include "FormView.h"
+#include "core/Calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+
+namespace lumeto::test {
+
+// A started main window of some front end, and a user's click on one of its controls.
+struct RulesHarness {
+    MainWindowView& View;
+    CalculatorState& State;
+    std::function<void(std::string_view control)> UserClick;
+};
+
+inline void CheckPlatformRules(RulesHarness h)
+{
+    MainWindowView& v = h.View;
+    CalculatorState& s = h.State;
+    struct Case {
+        const char* Rule;
+        std::function<void()> Act;
+        std::function<void()> Check;
+    };
+    const Case cases[] = {
+        {"an edit set to the text it has runs nothing",
+         [&] {
+             v.SetText("Edit3", "700");
+             s.SizeMB = 5;
+             v.SetText("Edit3", "700");
+         },
+         [&] { EXPECT_EQ(s.SizeMB, 5); }},
+        {"an edit set to another text runs its change handler", [&] { v.SetText("Edit3", "650"); },
+         [&] { EXPECT_EQ(s.SizeMB, 650); }},
+        {"checking a radio button from code runs its click and unchecks the others",
+         [&] {
+             v.SetChecked("RadioButton8", true);
+             s.Mode = 99;
+             v.SetChecked("RadioButton7", true);
+         },
+         [&] {
+             EXPECT_EQ(s.Mode, 2);
+             EXPECT_FALSE(v.Checked("RadioButton8"));
+         }},
+        {"checking the checked radio button from code runs nothing",
+         [&] {
+             s.Mode = 99;
+             v.SetChecked("RadioButton7", true);
+         },
+         [&] { EXPECT_EQ(s.Mode, 99); }},
+        {"unchecking a radio button runs nothing",
+         [&] {
+             s.Mode = 99;
+             v.SetChecked("RadioButton7", false);
+         },
+         [&] {
+             EXPECT_EQ(s.Mode, 99);
+             EXPECT_FALSE(v.Checked("RadioButton7"));
+         }},
+        {"the user's click on the checked radio button runs nothing",
+         [&] {
+             v.SetChecked("RadioButton8", true);
+             s.Mode = 99;
+             h.UserClick("RadioButton8");
+         },
+         [&] {
+             EXPECT_EQ(s.Mode, 99);
+             EXPECT_TRUE(v.Checked("RadioButton8"));
+         }},
+        {"the user's click on another radio button runs its click", [&] { h.UserClick("RadioButton7"); },
+         [&] {
+             EXPECT_EQ(s.Mode, 2);
+             EXPECT_FALSE(v.Checked("RadioButton8"));
+         }},
+        {"setting the check box to the state it has runs nothing",
+         [&] {
+             v.SetChecked("CheckBox1", true);
+             v.SetEnabled("RadioButton9", true);
+             v.SetChecked("CheckBox1", true);
+         },
+         [&] { EXPECT_TRUE(v.Enabled("RadioButton9")); }},
+        {"changing the check box from code runs its click",
+         [&] {
+             v.SetEnabled("RadioButton9", false);
+             v.SetChecked("CheckBox1", false);
+         },
+         [&] { EXPECT_TRUE(v.Enabled("RadioButton9")); }},
+        {"selecting a list entry from code runs nothing",
+         [&] {
+             s.AudioKbps = 5;
+             v.SetItemIndex("ComboBox2", 24);
+         },
+         [&] {
+             EXPECT_EQ(s.AudioKbps, 5);
+             EXPECT_EQ(v.Text("ComboBox2"), "448");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rule);
+        c.Act();
+        c.Check();
+    }
+}
+
+} // namespace lumeto::test
