@@ -149,6 +149,15 @@ public:
     int ClientWidth() const override { return root_.width(); }
     int ClientHeight() const override { return root_.height(); }
 
+    WindowRect Bounds(std::string_view control) const override
+    {
+        QWidget* w = Find(control);
+        if (!w)
+            return {};
+        const QPoint corner = w->mapTo(&root_, QPoint(0, 0));
+        return {corner.x(), corner.y(), w->width(), w->height()};
+    }
+
     // Marks a label that is sized to its text rather than fixed.
     static constexpr const char* GrowsWithText = "lumetoGrowsWithText";
 

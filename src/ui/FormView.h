@@ -41,6 +41,8 @@ public:
     virtual void MoveFrameTo(int left, int top) = 0;
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
+    // A control's place and size within the window's client area, in the window's own pixels.
+    virtual WindowRect Bounds(std::string_view control) const = 0;
 };
 
 class TForm2;

@@ -153,7 +153,7 @@ void TForm1::Button2Click(PressedBy by)
 {
     // A click opens the menu at the pointer; a key, below the button, since a pointer position
     // from earlier has nothing to do with it.
-    const ControlGeometry button = GeometryOf(Layout, "Button2");
+    const WindowRect button = view_.Bounds("Button2");
     const int x = by == PressedBy::Pointer ? state_.PosX : 0;
     const int y = by == PressedBy::Pointer ? state_.PosY : button.Height;
     const WindowRect frame = view_.Frame();

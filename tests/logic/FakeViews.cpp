@@ -161,6 +161,12 @@ void FakeMainWindow::SetItemIndex(std::string_view list, int index) { Form.At(li
 void FakeMainWindow::SetFocus(std::string_view control) { Form.Focused = std::string(control); }
 WindowRect FakeMainWindow::Frame() const { return Outer(Form); }
 
+WindowRect FakeMainWindow::Bounds(std::string_view control) const
+{
+    const ControlGeometry g = GeometryOf(mainwindow::Layout, control);
+    return {g.Left, g.Top, g.Width, g.Height};
+}
+
 void FakeMainWindow::MoveFrameTo(int left, int top)
 {
     if (Placeable)
@@ -197,6 +203,12 @@ bool FakeDialog::Enabled(std::string_view control) const { return Form.At(contro
 void FakeDialog::SetEnabled(std::string_view control, bool enabled) { Form.At(control).Enabled = enabled; }
 void FakeDialog::SetFocus(std::string_view control) { Form.Focused = std::string(control); }
 WindowRect FakeDialog::Frame() const { return Outer(Form); }
+
+WindowRect FakeDialog::Bounds(std::string_view control) const
+{
+    const ControlGeometry g = GeometryOf(tuningdialog::Layout, control);
+    return {g.Left, g.Top, g.Width, g.Height};
+}
 void FakeDialog::MoveFrameTo(int left, int top) { Form.FrameRect = {left, top, 0, 0}; }
 
 void FakeDialog::ShowModal()

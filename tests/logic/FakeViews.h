@@ -82,6 +82,7 @@ public:
     void MoveFrameTo(int left, int top) override;
     int ClientWidth() const override { return Form.Width; }
     int ClientHeight() const override { return Form.Height; }
+    WindowRect Bounds(std::string_view control) const override;
     int ScreenWidth() const override { return Screen[0]; }
     int ScreenHeight() const override { return Screen[1]; }
     bool CanPlaceWindows() const override { return Placeable; }
@@ -124,6 +125,7 @@ public:
     void MoveFrameTo(int left, int top) override;
     int ClientWidth() const override { return Form.Width; }
     int ClientHeight() const override { return Form.Height; }
+    WindowRect Bounds(std::string_view control) const override;
     void ShowModal() override;
     void Close() override { Open = false; }
 };

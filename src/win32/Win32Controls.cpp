@@ -1,0 +1,140 @@
+#include "Win32Controls.h"
+
+namespace lumeto {
+
+ControlKind KindOf(std::string_view name)
+{
+    const std::pair<std::string_view, ControlKind> prefixes[] = {
+        {"Edit", ControlKind::Edit},        {"Label", ControlKind::Label},  {"RadioButton", ControlKind::Radio},
+        {"CheckBox", ControlKind::Check},   {"ComboBox", ControlKind::List}, {"GroupBox", ControlKind::Group},
+        {"Button", ControlKind::Button},
+    };
+    for (const auto& [prefix, kind] : prefixes)
+        if (name.starts_with(prefix))
+            return kind;
+    return ControlKind::Label;
+}
+
+const Win32Control* Win32ControlSet::Find(std::string_view name) const
+{
+    const auto it = Controls.find(name);
+    return it == Controls.end() ? nullptr : &it->second;
+}
+
+HWND Win32ControlSet::Hwnd(std::string_view name) const
+{
+    const Win32Control* c = Find(name);
+    return c ? c->Hwnd : nullptr;
+}
+
+std::string Win32ControlSet::NameOf(int id) const
+{
+    const int i = id - FirstId;
+    return i >= 0 && i < static_cast<int>(ByIdOrder.size()) ? ByIdOrder[static_cast<std::size_t>(i)] : std::string();
+}
+
+HWND Win32ControlSet::Create(std::string_view name, ControlGeometry place, DWORD extraStyle)
+{
+    const ControlKind kind = KindOf(name);
+    const wchar_t* cls = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE | extraStyle;
+    DWORD exStyle = 0;
+    switch (kind) {
+    case ControlKind::Edit:
+        cls = L"EDIT";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+    case ControlKind::Label:
+        style |= SS_NOPREFIX;
+        break;
+    case ControlKind::Button:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | BS_PUSHBUTTON;
+        break;
+    case ControlKind::Radio:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+        break;
+    case ControlKind::Check:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+    case ControlKind::List:
+        cls = L"COMBOBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+        break;
+    case ControlKind::Group:
+        cls = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+    }
+    const int id = FirstId + static_cast<int>(ByIdOrder.size());
+    // A drop-down list's height is that of its open list.
+    const int height = kind == ControlKind::List ? place.Height + 26 * 13 : place.Height;
+    HWND h = CreateWindowExW(exStyle, cls, L"", style, Scale(place.Left), Scale(place.Top), Scale(place.Width),
+                             Scale(height), Window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             GetModuleHandleW(nullptr), nullptr);
+    ByIdOrder.emplace_back(name);
+    Win32Control& c = Controls[std::string(name)];
+    c.Hwnd = h;
+    c.Kind = kind;
+    c.Place = place;
+    c.GrowsWithText = kind == ControlKind::Label && place.Width == 0;
+    if (Font)
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+    return h;
+}
+
+void Win32ControlSet::SizeToText(Win32Control& c) const
+{
+    HDC dc = GetDC(c.Hwnd);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c.Hwnd, WM_GETFONT, 0, 0)));
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(c.Hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(c.Hwnd, text.data(), static_cast<int>(text.size()))));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(c.Hwnd, dc);
+    SetWindowPos(c.Hwnd, nullptr, 0, 0, text.empty() ? 0 : r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels)
+{
+    Dpi = dpi;
+    // "MS Sans Serif" 8 point; Windows maps it to its TrueType successor.
+    HFONT font = CreateFontW(-MulDiv(8, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    for (auto& [name, f] : OwnFonts)
+        DeleteObject(f);
+    OwnFonts.clear();
+    for (const auto& [name, pixels] : fontPixels)
+        OwnFonts[name] = CreateFontW(-Scale(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    for (auto& [name, c] : Controls) {
+        const auto own = OwnFonts.find(name);
+        SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(own != OwnFonts.end() ? own->second : font), TRUE);
+        const int height = c.Kind == ControlKind::List ? c.Place.Height + 26 * 13 : c.Place.Height;
+        SetWindowPos(c.Hwnd, nullptr, Scale(c.Place.Left), Scale(c.Place.Top), Scale(c.Place.Width), Scale(height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.Kind == ControlKind::List)
+            SendMessageW(c.Hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(21) - 6);
+        if (c.GrowsWithText)
+            SizeToText(c);
+    }
+    if (Font)
+        DeleteObject(Font);
+    Font = font;
+}
+
+Win32ControlSet::~Win32ControlSet()
+{
+    if (Font)
+        DeleteObject(Font);
+    for (auto& [name, f] : OwnFonts)
+        DeleteObject(f);
+}
+
+} // namespace lumeto

@@ -1,0 +1,218 @@
+#pragma once
+// The controls of one Win32 window behind the toolkit-neutral view. Win32 does not give the
+// rules the handlers expect, so this layer does: an edit is set only when its text differs
+// (WM_SETTEXT would notify even for the same text), and a radio button or the check box changed
+// from the program runs its click handler, which BM_SETCHECK never does.
+
+#include "FormView.h"
+#include "Layout.h"
+#include "Win32Text.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lumeto {
+
+enum class ControlKind { Edit, Label, Button, Radio, Check, List, Group };
+
+ControlKind KindOf(std::string_view name);
+
+struct Win32Control {
+    HWND Hwnd = nullptr;
+    ControlKind Kind = ControlKind::Label;
+    ControlGeometry Place;     // at 96 dots per inch, within the window's client area
+    bool GrowsWithText = false; // a label sized to its text
+};
+
+// One window's controls: creation from a layout, scaling by the window's DPI, and the view.
+class Win32ControlSet {
+public:
+    HWND Window = nullptr;
+    HWND Tooltip = nullptr;
+    UINT Dpi = 96;
+    std::map<std::string, Win32Control, std::less<>> Controls;
+    std::vector<std::string> ByIdOrder; // control id - FirstId -> name
+    std::string CheckedRadio;           // the radio button the program last knew checked
+    HFONT Font = nullptr;
+    std::map<std::string, HFONT, std::less<>> OwnFonts; // controls with a font of their own, by pixel height
+
+    static constexpr int FirstId = 100;
+
+    int Scale(int v) const { return MulDiv(v, static_cast<int>(Dpi), 96); }
+    const Win32Control* Find(std::string_view name) const;
+    HWND Hwnd(std::string_view name) const;
+    std::string NameOf(int id) const;
+    // Creates a control; `place` is relative to the window's client area.
+    HWND Create(std::string_view name, ControlGeometry place, DWORD extraStyle = 0);
+    // Fonts and places for the window's current DPI.
+    void ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels);
+    void SizeToText(Win32Control& c) const;
+    ~Win32ControlSet();
+};
+
+template <typename View>
+class Win32Controls : public View {
+public:
+    Win32ControlSet Set;
+
+    std::string Text(std::string_view control) const override
+    {
+        if (control.empty())
+            return WindowText(Set.Window);
+        const Win32Control* c = Set.Find(control);
+        if (!c)
+            return {};
+        if (c->Kind == ControlKind::List) {
+            const LRESULT i = SendMessageW(c->Hwnd, CB_GETCURSEL, 0, 0);
+            if (i == CB_ERR)
+                return {};
+            std::wstring w(static_cast<std::size_t>(SendMessageW(c->Hwnd, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+            w.resize(static_cast<std::size_t>(SendMessageW(c->Hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(w.data()))));
+            return Narrow(w);
+        }
+        return WindowText(c->Hwnd);
+    }
+
+    void SetText(std::string_view control, std::string_view text) override
+    {
+        HWND h = control.empty() ? Set.Window : Set.Hwnd(control);
+        if (!h || WindowText(h) == text)
+            return;
+        SetWindowTextW(h, Widen(text).c_str());
+        if (auto it = Set.Controls.find(control); it != Set.Controls.end() && it->second.GrowsWithText)
+            Set.SizeToText(it->second);
+    }
+
+    void SetHint(std::string_view control, std::string_view hint) override
+    {
+        HWND h = Set.Hwnd(control);
+        if (!h || !Set.Tooltip)
+            return;
+        std::wstring text = Widen(hint);
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = Set.Window;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = text.data();
+        TTTOOLINFOW probe = ti;
+        probe.lpszText = nullptr;
+        const bool known = SendMessageW(Set.Tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&probe)) != 0;
+        SendMessageW(Set.Tooltip, known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+
+    bool Checked(std::string_view control) const override
+    {
+        HWND h = Set.Hwnd(control);
+        return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    void SetChecked(std::string_view control, bool checked) override
+    {
+        const Win32Control* c = Set.Find(control);
+        if (!c || Checked(control) == checked)
+            return;
+        if (c->Kind == ControlKind::Radio) {
+            if (!checked) {
+                SendMessageW(c->Hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+                if (Set.CheckedRadio == control)
+                    Set.CheckedRadio.clear();
+                return;
+            }
+            // The others of the group first, without their handlers.
+            for (const auto& [name, other] : Set.Controls)
+                if (other.Kind == ControlKind::Radio && name != control)
+                    SendMessageW(other.Hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+            Set.CheckedRadio = std::string(control);
+        }
+        SendMessageW(c->Hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        RunClick(control);
+    }
+
+    bool Enabled(std::string_view control) const override
+    {
+        HWND h = Set.Hwnd(control);
+        return h && IsWindowEnabled(h);
+    }
+
+    void SetEnabled(std::string_view control, bool enabled) override
+    {
+        if (HWND h = Set.Hwnd(control))
+            EnableWindow(h, enabled);
+    }
+
+    void SetItemIndex(std::string_view list, int index) override
+    {
+        if (HWND h = Set.Hwnd(list))
+            SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+
+    void SetFocus(std::string_view control) override
+    {
+        HWND h = Set.Hwnd(control);
+        if (!h)
+            return;
+        if (IsWindowVisible(Set.Window))
+            ::SetFocus(h);
+        pendingFocus_ = h;
+    }
+
+    WindowRect Frame() const override
+    {
+        RECT r{};
+        GetWindowRect(Set.Window, &r);
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
+    void MoveFrameTo(int left, int top) override
+    {
+        SetWindowPos(Set.Window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    int ClientWidth() const override
+    {
+        RECT r{};
+        GetClientRect(Set.Window, &r);
+        return r.right;
+    }
+
+    int ClientHeight() const override
+    {
+        RECT r{};
+        GetClientRect(Set.Window, &r);
+        return r.bottom;
+    }
+
+    WindowRect Bounds(std::string_view control) const override
+    {
+        HWND h = Set.Hwnd(control);
+        if (!h)
+            return {};
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(HWND_DESKTOP, Set.Window, reinterpret_cast<POINT*>(&r), 2);
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
+protected:
+    // The click handler of a radio button or the check box.
+    virtual void RunClick(std::string_view control) = 0;
+
+    // A user's click on a radio button: the control has checked itself already, so whether it
+    // was the checked one comes from what the program last knew.
+    void RadioClickedByUser(std::string_view control)
+    {
+        if (Set.CheckedRadio == control)
+            return;
+        Set.CheckedRadio = std::string(control);
+        RunClick(control);
+    }
+
+    HWND pendingFocus_ = nullptr;
+};
+
+} // namespace lumeto

@@ -1,0 +1,174 @@
+// The Windows front end's real windows, under Wine: the control rules, and what the handlers
+// reach through the common controls.
+#include "FakeViews.h"
+#include "PlatformRules.h"
+#include "Win32Forms.h"
+#include "Win32Text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+struct Started {
+    std::shared_ptr<MemoryKey> Key = std::make_shared<MemoryKey>();
+    std::unique_ptr<Win32Form1> Form = std::make_unique<Win32Form1>(MemoryRegistry(Key));
+
+    Started()
+    {
+        Form->Show();
+        // The start-up sequence runs once the window is first active.
+        PumpUntil([&] { return !Form->Text("Edit3").empty(); });
+    }
+
+    static void PumpUntil(const std::function<bool()>& done)
+    {
+        const DWORD until = GetTickCount() + 10000;
+        MSG msg;
+        while (!done() && GetTickCount() < until) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (!IsDialogMessageW(GetAncestor(msg.hwnd ? msg.hwnd : GetDesktopWindow(), GA_ROOT), &msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+            }
+            Sleep(5);
+        }
+        ASSERT_TRUE(done()) << "timed out";
+    }
+};
+
+// Runs `act` on the first window of class `cls` of this thread to appear, from a timer inside
+// the modal loop that is showing it.
+std::function<void(HWND)> g_onWindow;
+std::wstring g_windowClass;
+
+void CALLBACK LookForWindow(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND found = FindWindowW(g_windowClass.c_str(), nullptr);
+    if (!found || !IsWindowVisible(found))
+        return;
+    KillTimer(nullptr, id);
+    auto act = std::move(g_onWindow);
+    act(found);
+}
+
+void WhenWindowAppears(const wchar_t* cls, std::function<void(HWND)> act)
+{
+    g_windowClass = cls;
+    g_onWindow = std::move(act);
+    SetTimer(nullptr, 0, 20, &LookForWindow);
+}
+
+} // namespace
+
+TEST(PlatformRules, Win32Controls)
+{
+    Started s;
+    CheckPlatformRules({*s.Form, s.Form->State(), [&](std::string_view control) {
+                            SendMessageW(s.Form->Set.Hwnd(control), BM_CLICK, 0, 0);
+                        }});
+}
+
+TEST(Win32Window, StartsInItalianAtTheDefaultPlaceWithTheDefaults)
+{
+    Started s;
+    RECT r{};
+    GetWindowRect(s.Form->Hwnd(), &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 100);
+    RECT client{};
+    GetClientRect(s.Form->Hwnd(), &client);
+    EXPECT_EQ(client.right, MulDiv(392, static_cast<int>(GetDpiForWindow(s.Form->Hwnd())), 96));
+    EXPECT_EQ(s.Form->Text(""), "Lumeto - Quivera");
+    EXPECT_EQ(s.Form->Text("Edit1"), "0");
+    EXPECT_EQ(s.Form->Text("ComboBox2"), "128");
+    EXPECT_EQ(s.Form->Text("GroupBox3"), "Modalit\xC3\xA0 di codifica");
+    EXPECT_TRUE(s.Form->Checked("RadioButton8"));
+    EXPECT_FALSE(s.Form->Enabled("RadioButton9"));
+    EXPECT_EQ(s.Form->Text("Label5"), "-");
+    const LONG style = GetWindowLongW(s.Form->Hwnd(), GWL_STYLE);
+    EXPECT_FALSE(style & WS_SYSMENU) << "no system menu, no title-bar buttons";
+    EXPECT_FALSE(style & WS_THICKFRAME) << "a fixed border";
+}
+
+TEST(Win32Window, TypingRecalculatesAfterEveryKeystroke)
+{
+    Started s;
+    HWND edit = s.Form->Set.Hwnd("Edit1");
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (wchar_t ch : std::wstring(L"90"))
+        SendMessageW(edit, WM_CHAR, ch, 0);
+    EXPECT_EQ(s.Form->Text("Label5"), "951853 bps");
+    EXPECT_EQ(s.Form->Text("Label7"), "951 kbps");
+}
+
+TEST(Win32Window, CdMenuFromTheKeyboardOpensBelowTheButtonEvenAfterThePointerWasThere)
+{
+    Started s;
+    HWND button = s.Form->Set.Hwnd("Button2");
+    RECT b{};
+    GetWindowRect(button, &b);
+    const auto menuCorner = [&](bool byKeyboard) {
+        POINT seen{-1, -1};
+        WhenWindowAppears(L"#32768", [&](HWND menu) {
+            RECT m{};
+            GetWindowRect(menu, &m);
+            seen = {m.left, m.top};
+            EndMenu();
+        });
+        MSG msg{};
+        msg.hwnd = button;
+        msg.message = byKeyboard ? WM_KEYUP : WM_LBUTTONUP;
+        s.Form->SeeInput(msg);
+        SendMessageW(s.Form->Hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        return seen;
+    };
+    POINT first = menuCorner(true);
+    EXPECT_EQ(first.x, b.left);
+    EXPECT_EQ(first.y, b.bottom);
+    MSG move{};
+    move.hwnd = button;
+    move.message = WM_MOUSEMOVE;
+    move.lParam = MAKELPARAM(5, 7);
+    s.Form->SeeInput(move);
+    POINT clicked = menuCorner(false);
+    EXPECT_EQ(clicked.x, b.left + 5);
+    EXPECT_EQ(clicked.y, b.top + 7);
+    POINT again = menuCorner(true);
+    EXPECT_EQ(again.x, b.left);
+    EXPECT_EQ(again.y, b.bottom);
+}
+
+TEST(Win32Window, TuningDialogPrefillsZeroForAResultBelowMinusOneThousand)
+{
+    Started s;
+    s.Form->SetText("Edit1", "90");
+    s.Form->SetText("Edit3", "10");
+    s.Form->SetItemIndex("ComboBox2", 24);
+    s.Form->Logic().ComboBox2Change();
+    std::string prefill, title;
+    RECT dialog{}, main{};
+    WhenWindowAppears(L"TForm2", [&](HWND d) {
+        HWND edit2 = GetDlgItem(d, 100);
+        prefill = WindowText(edit2);
+        title = WindowText(d);
+        GetWindowRect(d, &dialog);
+        EXPECT_FALSE(IsWindowEnabled(GetWindow(d, GW_OWNER))) << "the main window is disabled meanwhile";
+        SendMessageW(d, WM_CLOSE, 0, 0); // a close request acts like Abort
+    });
+    SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+    GetWindowRect(s.Form->Hwnd(), &main);
+    EXPECT_EQ(prefill, "0");
+    EXPECT_EQ(title, "Lumeto modalit\xC3\xA0 adattamento");
+    EXPECT_EQ(dialog.left, main.left + ((main.right - main.left) - (dialog.right - dialog.left)) / 2);
+    EXPECT_EQ(dialog.top, main.top + ((main.bottom - main.top) - (dialog.bottom - dialog.top)) / 2);
+    EXPECT_TRUE(IsWindowEnabled(s.Form->Hwnd()));
+    EXPECT_EQ(s.Form->State().Mode, 1);
+}
