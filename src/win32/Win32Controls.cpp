@@ -46,7 +46,9 @@ HWND Win32ControlSet::Create(std::string_view name, ControlGeometry place, DWORD
         exStyle = WS_EX_CLIENTEDGE;
         break;
     case ControlKind::Label:
+        // Labels are transparent: a caption box that reaches under a field must not hide it.
         style |= SS_NOPREFIX;
+        exStyle = WS_EX_TRANSPARENT;
         break;
     case ControlKind::Button:
         cls = L"BUTTON";
@@ -99,20 +101,55 @@ void Win32ControlSet::SizeToText(Win32Control& c) const
     SetWindowPos(c.Hwnd, nullptr, 0, 0, text.empty() ? 0 : r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+HFONT CreateFace(int pixelHeight, const wchar_t* face)
+{
+    return CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
+}
+
+std::wstring FaceOf(HFONT font)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return face;
+}
+
+// "MS Sans Serif", which Windows maps to its TrueType successor. The layout was drawn for their
+// narrow metrics: where the system has neither and puts a wider face in their place (Wine
+// substitutes Liberation Sans), a narrow face keeps every caption inside its control.
+HFONT CreateUiFont(int pixelHeight)
+{
+    HFONT font = CreateFace(pixelHeight, L"MS Sans Serif");
+    const std::wstring face = FaceOf(font);
+    if (face == L"MS Sans Serif" || face == L"Microsoft Sans Serif")
+        return font;
+    HFONT narrow = CreateFace(pixelHeight, L"Liberation Sans Narrow");
+    if (FaceOf(narrow) == L"Liberation Sans Narrow") {
+        DeleteObject(font);
+        return narrow;
+    }
+    DeleteObject(narrow);
+    return font;
+}
+
+} // namespace
+
 void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels)
 {
     Dpi = dpi;
-    // "MS Sans Serif" 8 point; Windows maps it to its TrueType successor.
-    HFONT font = CreateFontW(-MulDiv(8, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    // 8 point at the window's density.
+    HFONT font = CreateUiFont(MulDiv(8, static_cast<int>(dpi), 72));
     for (auto& [name, f] : OwnFonts)
         DeleteObject(f);
     OwnFonts.clear();
     for (const auto& [name, pixels] : fontPixels)
-        OwnFonts[name] = CreateFontW(-Scale(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+        OwnFonts[name] = CreateUiFont(Scale(pixels));
     for (auto& [name, c] : Controls) {
         const auto own = OwnFonts.find(name);
         SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(own != OwnFonts.end() ? own->second : font), TRUE);
@@ -127,6 +164,24 @@ void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::l
     if (Font)
         DeleteObject(Font);
     Font = font;
+}
+
+LRESULT Win32ControlSet::StaticColours(WPARAM dc, LPARAM control) const
+{
+    SetBkMode(reinterpret_cast<HDC>(dc), TRANSPARENT);
+    for (const auto& [name, c] : Controls)
+        if (c.Hwnd == reinterpret_cast<HWND>(control) && c.Kind == ControlKind::Label)
+            return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void Win32ControlSet::Repaint(HWND control) const
+{
+    // A transparent label draws no background of its own: the window repaints under it.
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, Window, reinterpret_cast<POINT*>(&r), 2);
+    RedrawWindow(Window, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 Win32ControlSet::~Win32ControlSet()

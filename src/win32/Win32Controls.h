@@ -51,6 +51,9 @@ public:
     // Fonts and places for the window's current DPI.
     void ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels);
     void SizeToText(Win32Control& c) const;
+    // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
+    LRESULT StaticColours(WPARAM dc, LPARAM control) const;
+    void Repaint(HWND control) const;
     ~Win32ControlSet();
 };
 
@@ -82,9 +85,15 @@ public:
         HWND h = control.empty() ? Set.Window : Set.Hwnd(control);
         if (!h || WindowText(h) == text)
             return;
+        auto it = Set.Controls.find(control);
+        const bool label = it != Set.Controls.end() && it->second.Kind == ControlKind::Label;
+        if (label)
+            Set.Repaint(h); // where the old text was
         SetWindowTextW(h, Widen(text).c_str());
-        if (auto it = Set.Controls.find(control); it != Set.Controls.end() && it->second.GrowsWithText)
+        if (label && it->second.GrowsWithText)
             Set.SizeToText(it->second);
+        if (label)
+            Set.Repaint(h);
     }
 
     void SetHint(std::string_view control, std::string_view hint) override

@@ -96,12 +96,6 @@ bool FocusStaysIn(HWND window)
     return focus && focus != window && GetAncestor(focus, GA_ROOT) == window;
 }
 
-LRESULT StaticColours(WPARAM wp)
-{
-    SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-}
-
 // Moved to a monitor of another density: lay out and size anew, at the place Windows suggests.
 void FollowDpiChange(Win32ControlSet& set, WPARAM wp, LPARAM lp, const std::map<std::string, int, std::less<>>& fonts)
 {
@@ -242,7 +236,7 @@ LRESULT Win32Form1::Handle(UINT msg, WPARAM wp, LPARAM lp)
         Command(LOWORD(wp), HIWORD(wp));
         return 0;
     case WM_CTLCOLORSTATIC:
-        return StaticColours(wp);
+        return Set.StaticColours(wp, lp);
     case WM_DPICHANGED:
         FollowDpiChange(Set, wp, lp, MainFonts);
         return 0;
@@ -411,7 +405,7 @@ LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_CTLCOLORSTATIC:
-        return StaticColours(wp);
+        return Set.StaticColours(wp, lp);
     case WM_DPICHANGED:
         FollowDpiChange(Set, wp, lp, NoOwnFonts);
         return 0;

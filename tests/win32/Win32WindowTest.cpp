@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace lumeto;
@@ -171,4 +172,86 @@ TEST(Win32Window, TuningDialogPrefillsZeroForAResultBelowMinusOneThousand)
     EXPECT_EQ(dialog.top, main.top + ((main.bottom - main.top) - (dialog.bottom - dialog.top)) / 2);
     EXPECT_TRUE(IsWindowEnabled(s.Form->Hwnd()));
     EXPECT_EQ(s.Form->State().Mode, 1);
+}
+
+namespace {
+
+// How far a caption reaches in its control, drawn with the control's own font.
+SIZE CaptionExtent(HWND control, int wrapWidth)
+{
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    RECT r{0, 0, wrapWidth, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | (wrapWidth ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return {r.right, r.bottom};
+}
+
+// Every caption fits its control: on one line in buttons, check and radio buttons (beside the
+// check mark) and group box titles, within the box when a label wraps.
+void ExpectCaptionsFit(const Win32ControlSet& set)
+{
+    const UINT dpi = GetDpiForWindow(set.Window);
+    const int mark = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + MulDiv(4, static_cast<int>(dpi), 96);
+    const int margin = MulDiv(6, static_cast<int>(dpi), 96);
+    for (const auto& [name, c] : set.Controls) {
+        RECT r{};
+        GetClientRect(c.Hwnd, &r);
+        if (GetWindowTextLengthW(c.Hwnd) == 0 || c.Kind == ControlKind::Edit || c.Kind == ControlKind::List)
+            continue;
+        SCOPED_TRACE(name + ": " + WindowText(c.Hwnd));
+        switch (c.Kind) {
+        case ControlKind::Button:
+            EXPECT_LE(CaptionExtent(c.Hwnd, 0).cx, r.right - margin);
+            break;
+        case ControlKind::Radio:
+        case ControlKind::Check:
+            EXPECT_LE(CaptionExtent(c.Hwnd, 0).cx, r.right - mark);
+            break;
+        case ControlKind::Group:
+            EXPECT_LE(CaptionExtent(c.Hwnd, 0).cx, r.right - 2 * margin);
+            break;
+        case ControlKind::Label: {
+            if (c.GrowsWithText) {
+                EXPECT_GE(r.right, CaptionExtent(c.Hwnd, 0).cx);
+                break;
+            }
+            const SIZE wrapped = CaptionExtent(c.Hwnd, r.right);
+            EXPECT_LE(wrapped.cx, r.right);
+            EXPECT_LE(wrapped.cy, r.bottom);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
+{
+    Started s;
+    const UINT dpi = GetDpiForWindow(s.Form->Hwnd());
+    if (const char* expected = std::getenv("LUMETO_EXPECT_DPI"))
+        ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected))) << "the display's density did not reach the window";
+    RECT client{};
+    GetClientRect(s.Form->Hwnd(), &client);
+    EXPECT_EQ(client.right, MulDiv(392, static_cast<int>(dpi), 96));
+    EXPECT_EQ(client.bottom, MulDiv(248, static_cast<int>(dpi), 96));
+    for (const char* language : {"English", "Italiano"}) {
+        SCOPED_TRACE(language);
+        s.Form->SetItemIndex("ComboBox1", language[0] == 'E' ? 0 : 1);
+        s.Form->Logic().ComboBox1Change();
+        ExpectCaptionsFit(s.Form->Set);
+        WhenWindowAppears(L"TForm2", [&](HWND d) {
+            auto* dialog = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA));
+            ExpectCaptionsFit(dialog->Set);
+            SendMessageW(d, WM_CLOSE, 0, 0);
+        });
+        SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+    }
 }

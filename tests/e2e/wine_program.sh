@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The real Lumeto.exe under Wine in a virtual display, driven with xdotool as a user would, its
+# settings read back from the registry with Wine's own reg tool.
+# usage: wine_program.sh path/to/Lumeto.exe   (WINEPREFIX: a prefix to use, made by the caller)
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+source "$here/x11-driver.sh"
+in_virtual_display "$@"
+exe=$(realpath "$1")
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+export WINEDEBUG=-all
+# Wine's desktop belongs to the display its first program found: start afresh on this one.
+wineserver -k 2>/dev/null || true
+key='HKCU\software\Pardovi\Lumeto'
+
+reg_clear() { wine reg delete "$key" /f >/dev/null 2>&1 || true; }
+reg_set() { wine reg add "$key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
+# Fails unless the key holds the value with exactly this type and data.
+expect_value() {
+    local line
+    line=$(wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | grep -E "^ +$1 +" || true)
+    line=$(echo "$line" | sed -E 's/^ +//; s/ +/ /g')
+    [ "$line" = "$1 $2 $3" ] || { wine reg query "$key" >&2 || true; fail "expected '$1 $2 $3', the key holds '$line'"; }
+}
+
+# The window of the program named exactly $1; prints its id.
+wine_window() {
+    local id=""
+    for _ in $(seq 150); do
+        id=$(xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window '$1' appeared"
+    echo "$id"
+}
+
+# Waits until no window is named exactly $1.
+wine_gone() {
+    for _ in $(seq 50); do
+        xdotool search --all --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the window '$1' is still open"
+}
+
+start_exe() {
+    wine "$exe" >"$work/out.log" 2>&1 &
+    pid=$!
+    wid=$(wine_window 'Lumeto - Quivera')
+    sleep 1
+}
+
+# The client area's corner on the screen (Wine draws no frame without a window manager).
+client_origin() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
+
+exit_program() {
+    click 312 218 # Exit, 272,208 81x21
+    wait_exit
+}
+
+# 1. A first start: Italian, the default place and inputs; a whole session, then Exit.
+reg_clear
+start_exe
+client_origin
+[ "$X,$Y" = "103,122" ] || fail "the client area is at $X,$Y, not inside a frame at 100,100"
+type_length 95
+click 34 26           # the profile check box, 24,14: off, so the single and double pass modes work
+click 34 144          # RadioButton10, 8,96 in the group box at 16,40
+click 364 90          # the CD button, 352,80: the menu opens at the pointer
+keys Down Down Down Down Return # 2 x 80 min.
+click 340 58          # the audio list, 320,48: its list opens on 128
+keys Down Down Down Down Return # 192
+click 200 218         # the language list, 148,208: up from Italiano to English
+keys Up Return
+click 84 186          # the tuning button, 40,176
+dialog=$(wine_window 'Lumeto tuning \(experimental\)')
+click 140 74 "$dialog"  # the rate, 112,64
+keys ctrl+a
+type_text 950
+click 108 122 "$dialog" # the size, 48,112
+keys ctrl+a
+type_text 734003200
+click 52 150 "$dialog"  # Tune, 16,140
+wine_gone 'Lumeto tuning \(experimental\)'
+click 84 186
+dialog=$(wine_window 'Lumeto tuning \(experimental\)')
+click 132 150 "$dialog" # Abort, 96,140
+wine_gone 'Lumeto tuning \(experimental\)'
+exit_program
+expect_value WndPosX REG_DWORD 0x64
+expect_value WndPosY REG_DWORD 0x64
+expect_value Durata REG_DWORD 0x5f
+expect_value Audio REG_SZ 192
+expect_value Dimensione REG_DWORD 0x578
+expect_value Modalita REG_DWORD 0x8
+expect_value Lingua REG_SZ English
+
+# 2. The next start restores them: a moved place, and a length stored as a string is ignored.
+reg_set WndPosX REG_DWORD 150
+reg_set Durata REG_SZ 90
+start_exe
+client_origin
+[ "$X,$Y" = "153,122" ] || fail "the client area is at $X,$Y, not inside a frame at the stored 150,100"
+exit_program
+expect_value WndPosX REG_DWORD 0x96
+expect_value Durata REG_DWORD 0x0
+expect_value Audio REG_SZ 192
+expect_value Modalita REG_DWORD 0x8
+expect_value Lingua REG_SZ English
+
+# 3. A division error is reported and the program goes on: tuning with no length.
+start_exe
+click 84 186
+dialog=$(wine_window 'Lumeto tuning \(experimental\)')
+click 140 74 "$dialog"
+keys ctrl+a
+type_text 950
+click 108 122 "$dialog"
+keys ctrl+a
+type_text 734003200
+click 52 150 "$dialog"
+box=$(wine_window 'Lumeto')
+keys Return
+wine_gone 'Lumeto'
+xdotool search --all --onlyvisible --name '^Lumeto tuning \(experimental\)$' >/dev/null || fail "the dialog closed on the error"
+click 132 150 "$dialog"
+wine_gone 'Lumeto tuning \(experimental\)'
+
+# 4. Uninstall answered No keeps everything; Yes removes the key, keeps software\Pardovi and ends.
+click 84 218          # Uninstall, 40,208
+wine_window 'Confirm' >/dev/null
+keys n
+wine_gone 'Confirm'
+kill -0 "$pid" 2>/dev/null || fail "the program ended on No"
+expect_value Lingua REG_SZ English
+click 84 218
+wine_window 'Confirm' >/dev/null
+keys Return           # Yes is the default
+wait_exit
+if wine reg query "$key" >/dev/null 2>&1; then fail "the settings key is still there"; fi
+wine reg query 'HKCU\software\Pardovi' >/dev/null 2>&1 || fail "software\\Pardovi was removed too"
+echo "Lumeto.exe under Wine, driven through a whole session: ok"
