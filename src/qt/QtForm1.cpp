@@ -28,13 +28,6 @@ namespace {
 
 using namespace mainwindow;
 
-// An input and the label that captions it: screen readers name the input after the label.
-constexpr std::pair<const char*, const char*> Captions[] = {
-    {"Edit1", "Label1"},
-    {"ComboBox2", "Label2"},
-    {"Edit3", "Label3"},
-};
-
 QString Name(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Qt takes Tab focus from a group's other buttons whenever one of them gains the focus,
@@ -126,7 +119,7 @@ void QtForm1::BuildControls()
     for (QPushButton* b : {Button1, Button2, Button3, Button4})
         b->setAutoDefault(false);
     for (const auto& [input, label] : Captions)
-        findChild<QLabel*>(QString::fromLatin1(label))->setBuddy(Find(input));
+        qobject_cast<QLabel*>(Find(label))->setBuddy(Find(input));
 }
 
 void QtForm1::Run(Handler handler)

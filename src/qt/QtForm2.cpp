@@ -21,11 +21,6 @@ namespace {
 
 using namespace tuningdialog;
 
-constexpr std::pair<const char*, const char*> Captions[] = {
-    {"Edit2", "Label3"},
-    {"Edit1", "Label4"},
-};
-
 // The dropped files as paths; anything that is not a local file makes the drop unusable.
 std::vector<std::filesystem::path> DroppedPaths(const QMimeData* mime)
 {
@@ -79,7 +74,7 @@ QtForm2::QtForm2(QtForm1& main, TForm2& handlers)
     for (std::size_t i = 1; i < std::size(TabOrder); ++i)
         setTabOrder(Find(TabOrder[i - 1]), Find(TabOrder[i]));
     for (const auto& [input, label] : Captions)
-        findChild<QLabel*>(QString::fromLatin1(label))->setBuddy(Find(input));
+        qobject_cast<QLabel*>(Find(label))->setBuddy(Find(input));
 
     // The encoded file dropped anywhere on the dialog gives its size; the fields take no drops of
     // their own, so a dropped file's name never lands in them as text.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace lumeto {
 
@@ -54,6 +55,10 @@ inline constexpr CdPreset CdPresets[] = {
     {"N2x80min1", "2 x 80 min.", "1400"},
 };
 
+// Each field and the label that captions it; screen readers name the field after it.
+inline constexpr std::pair<std::string_view, std::string_view> Captions[] = {
+    {"Edit1", "Label1"}, {"ComboBox2", "Label2"}, {"Edit3", "Label3"}};
+
 // Tab order: the check box, the modes, then the fields and buttons as laid out.
 inline constexpr std::string_view TabOrder[] = {
     "CheckBox1", "RadioButton7", "RadioButton8", "RadioButton9", "RadioButton10", "Edit1", "ComboBox2",
@@ -77,7 +82,19 @@ inline constexpr ControlGeometry Layout[] = {
 
 inline constexpr std::string_view TabOrder[] = {"Edit2", "Edit1", "Button1", "Button2"};
 
+inline constexpr std::pair<std::string_view, std::string_view> Captions[] = {{"Edit2", "Label3"}, {"Edit1", "Label4"}};
+
 } // namespace tuningdialog
+
+// The label that captions `field`, or nothing.
+template <std::size_t N>
+constexpr std::string_view CaptionOf(const std::pair<std::string_view, std::string_view> (&pairs)[N], std::string_view field)
+{
+    for (const auto& [input, label] : pairs)
+        if (input == field)
+            return label;
+    return {};
+}
 
 // The control's place in a layout; a zero rectangle for a name the layout lacks.
 template <std::size_t N>

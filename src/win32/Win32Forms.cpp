@@ -128,8 +128,11 @@ bool PumpMessages(const std::function<bool()>& done)
         if (got < 0)
             return false;
         HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (g_main && top == g_main->Hwnd())
+        if (g_main && top == g_main->Hwnd()) {
             g_main->SeeInput(msg);
+            if (g_main->TakeTabKey(msg))
+                continue;
+        }
         // Tab, the arrows and Space work as in a dialog in both windows.
         if (top && GetPropW(top, FormProperty) && IsDialogMessageW(top, &msg))
             continue;
@@ -153,9 +156,13 @@ Win32Form1::Win32Form1(RegistryFactory registry) : logic_(*this, *this, std::mov
     // their contents.
     Set.Create("GroupBox3", ClientPlace("GroupBox3"));
     Set.Create("GroupBox1", ClientPlace("GroupBox1"));
-    for (std::string_view name : TabOrder)
+    for (std::string_view name : TabOrder) {
+        // A caption just before its field, which is how screen readers find a field's name.
+        if (const std::string_view label = CaptionOf(Captions, name); !label.empty())
+            Set.Create(label, ClientPlace(label), SS_LEFT);
         Set.Create(name, ClientPlace(name), name.starts_with("RadioButton") && name != "RadioButton7" ? 0 : WS_GROUP);
-    for (std::string_view name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7"})
+    }
+    for (std::string_view name : {"Label4", "Label5", "Label6", "Label7"})
         Set.Create(name, ClientPlace(name), SS_LEFT);
     Set.Create("Label9", ClientPlace("Label9"), SS_CENTER);
     for (const char* rate : AudioRates)
@@ -202,6 +209,34 @@ void Win32Form1::SeeInput(const MSG& msg)
             logic_.Button2MouseMove(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
     } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
         lastInput_ = PressedBy::Keyboard;
+    }
+}
+
+bool Win32Form1::TakeTabKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !IsWindowEnabled(Set.Window))
+        return false;
+    MoveFocus(GetKeyState(VK_SHIFT) < 0);
+    return true;
+}
+
+void Win32Form1::MoveFocus(bool backwards)
+{
+    const auto& order = mainwindow::TabOrder;
+    const int n = static_cast<int>(std::size(order));
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (Set.Hwnd(order[static_cast<std::size_t>(i)]) == GetFocus())
+            at = i;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at < 0 ? (backwards ? 0 : -1) : at) + (backwards ? -step : step) % n + n) % n;
+        HWND next = Set.Hwnd(order[static_cast<std::size_t>(i)]);
+        if (IsWindowEnabled(next) && IsWindowVisible(next)) {
+            ::SetFocus(next);
+            if (KindOf(order[static_cast<std::size_t>(i)]) == ControlKind::Edit)
+                SendMessageW(next, EM_SETSEL, 0, -1);
+            return;
+        }
     }
 }
 
@@ -333,10 +368,13 @@ Win32Form2::Win32Form2(Win32Form1& main, TForm2& handlers) : main_(main), handle
     if (!Set.Window)
         throw std::runtime_error("The tuning dialog could not be created");
     Set.Dpi = GetDpiForWindow(Set.Window);
-    for (std::string_view name : TabOrder)
-        Set.Create(name, GeometryOf(Layout, name), WS_GROUP);
-    for (std::string_view name : {"Label1", "Label2", "Label3", "Label4"})
+    for (std::string_view name : {"Label1", "Label2"})
         Set.Create(name, GeometryOf(Layout, name), SS_LEFT);
+    for (std::string_view name : TabOrder) {
+        if (const std::string_view label = CaptionOf(Captions, name); !label.empty())
+            Set.Create(label, GeometryOf(Layout, label), SS_LEFT);
+        Set.Create(name, GeometryOf(Layout, name), WS_GROUP);
+    }
     Set.ApplyDpi(Set.Dpi, NoOwnFonts);
     SetWindowTextW(Set.Window, L"Form2");
     SetWindowTextW(Set.Hwnd("Edit1"), L"0");

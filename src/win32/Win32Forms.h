@@ -33,6 +33,10 @@ public:
 
     // What the message loop tells the window before it dispatches an input message.
     void SeeInput(const MSG& msg);
+    // Tab and Shift+Tab through the layout's order, every enabled mode button a stop of its own
+    // (the dialog manager would stop at the checked one only); true when the key was taken.
+    bool TakeTabKey(const MSG& msg);
+    void MoveFocus(bool backwards);
 
 protected:
     void RunClick(std::string_view control) override;

@@ -60,6 +60,20 @@ exit_program() {
     wait_exit
 }
 
+# 0. A real Windows program: its icon, version and manifest are in it, and it needs no DLL
+#    beyond Windows' own.
+resources=$(wrestool -l "$exe")
+for type in '[type=icon ' '[type=group_icon ' '[type=version ' '--type=24 '; do
+    grep -qF -- "$type" <<<"$resources" || fail "Lumeto.exe has no ${type//[^a-z0-9=]/} resource"
+done
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+for dll in $imports; do
+    case "$dll" in
+    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | shell32.dll | msvcrt.dll | api-ms-win-*) ;;
+    *) fail "Lumeto.exe needs $dll" ;;
+    esac
+done
+
 # 1. A first start: Italian, the default place and inputs; a whole session, then Exit.
 reg_clear
 start_exe

@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <vector>
 
 using namespace lumeto;
 using namespace lumeto::test;
@@ -157,7 +162,7 @@ TEST(Win32Window, TuningDialogPrefillsZeroForAResultBelowMinusOneThousand)
     std::string prefill, title;
     RECT dialog{}, main{};
     WhenWindowAppears(L"TForm2", [&](HWND d) {
-        HWND edit2 = GetDlgItem(d, 100);
+        HWND edit2 = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA))->Set.Hwnd("Edit2");
         prefill = WindowText(edit2);
         title = WindowText(d);
         GetWindowRect(d, &dialog);
@@ -254,4 +259,77 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
         });
         SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
     }
+}
+
+TEST(Win32Window, TabWalksTheLayoutsOrderEveryEnabledModeAStop)
+{
+    Started s;
+    const auto walk = [&](bool backwards) {
+        std::vector<std::string> walked;
+        SetFocus(s.Form->Set.Hwnd("CheckBox1"));
+        for (int i = 0; i < 14; ++i) {
+            for (const auto& [name, c] : s.Form->Set.Controls)
+                if (c.Hwnd == GetFocus())
+                    walked.push_back(name);
+            s.Form->MoveFocus(backwards);
+        }
+        return walked;
+    };
+    // The profiles are on, so the single and double pass buttons are disabled and passed.
+    const std::vector<std::string> forwards = {"CheckBox1", "RadioButton7", "RadioButton8", "Edit1",     "ComboBox2",
+                                               "Edit3",     "Button2",      "Button3",      "ComboBox1", "Button1",
+                                               "Button4",   "CheckBox1",    "RadioButton7", "RadioButton8"};
+    EXPECT_EQ(walk(false), forwards);
+    const std::vector<std::string> backwards = {"CheckBox1", "Button4", "Button1",      "ComboBox1",    "Button3",
+                                                "Button2",   "Edit3",   "ComboBox2",    "Edit1",        "RadioButton8",
+                                                "RadioButton7", "CheckBox1", "Button4", "Button1"};
+    EXPECT_EQ(walk(true), backwards);
+    SendMessageW(s.Form->Set.Hwnd("CheckBox1"), BM_CLICK, 0, 0);
+    const std::vector<std::string> walked = walk(false);
+    EXPECT_EQ(std::vector<std::string>(walked.begin(), walked.begin() + 6),
+              (std::vector<std::string>{"CheckBox1", "RadioButton7", "RadioButton8", "RadioButton9", "RadioButton10",
+                                        "Edit1"}));
+}
+
+TEST(Win32Window, ACloseRequestFromOutsideEndsWithoutSaving)
+{
+    Started s;
+    s.Form->SetText("Edit1", "95");
+    SendMessageW(s.Form->Hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(s.Form->Hwnd()));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program was not told to end";
+    EXPECT_FALSE(s.Key->Exists);
+}
+
+TEST(Win32Window, TheWorkedTuningCaseAndADroppedFile)
+{
+    Started s;
+    s.Form->SetText("Edit1", "90");
+    const std::filesystem::path film = std::filesystem::temp_directory_path() / "lumeto-encoded.avi";
+    std::ofstream(film, std::ios::binary) << std::string(734, 'x');
+    std::string dropped;
+    WhenWindowAppears(L"TForm2", [&](HWND d) {
+        auto* dialog = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA));
+        // A file dropped from the shell: one path in a DROPFILES block.
+        const std::wstring path = film.wstring();
+        const SIZE_T bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+        HGLOBAL block = GlobalAlloc(GHND, bytes);
+        auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = TRUE;
+        std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(files + 1));
+        GlobalUnlock(block);
+        SendMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        dropped = dialog->Text("Edit1");
+        SetWindowTextW(dialog->Set.Hwnd("Edit2"), L"950");
+        SetWindowTextW(dialog->Set.Hwnd("Edit1"), L"734003200");
+        SendMessageW(dialog->Set.Hwnd("Button1"), BM_CLICK, 0, 0);
+    });
+    SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+    std::filesystem::remove(film);
+    EXPECT_EQ(dropped, "734");
+    EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
+    EXPECT_EQ(s.Form->Text("Label7"), "950 kbps");
+    EXPECT_EQ(s.Form->State().Mode, 1);
 }
