@@ -158,6 +158,9 @@ void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::l
                      SWP_NOZORDER | SWP_NOACTIVATE);
         if (c.Kind == ControlKind::List)
             SendMessageW(c.Hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(21) - 6);
+        // Margins from the font's own metrics can cut the first digit of a narrow face.
+        if (c.Kind == ControlKind::Edit)
+            SendMessageW(c.Hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(2)));
         if (c.GrowsWithText)
             SizeToText(c);
     }

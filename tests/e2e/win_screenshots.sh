@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The README's Windows pictures can be rendered: each one is written, frame and all, and the two
+# languages differ.
+# usage: win_screenshots.sh path/to/render-windows-screenshots.sh path/to/win_screenshots.exe
+set -euo pipefail
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$1" "$2" "$out"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for want in lumeto-win-it.png:392x248 lumeto-win-en.png:392x248 lumeto-win-tuning.png:183x165; do
+    name=${want%%:*}
+    client=${want#*:}
+    [ -f "$out/$name" ] || fail "$name was not written"
+    size=$(identify -format '%w %h' "$out/$name")
+    w=${size% *} h=${size#* }
+    # The outer frame: a little wider and taller than the client area, by the border and title.
+    [ "$w" -gt "${client%x*}" ] && [ "$w" -lt $((${client%x*} + 20)) ] || fail "$name is $w wide"
+    [ "$h" -gt $((${client#*x} + 10)) ] && [ "$h" -lt $((${client#*x} + 50)) ] || fail "$name is $h high"
+    [ "$(identify -format '%k' "$out/$name")" -gt 8 ] || fail "$name is nearly blank"
+done
+cmp -s "$out/lumeto-win-it.png" "$out/lumeto-win-en.png" && fail "both languages look the same"
+echo "Windows screenshots rendered: ok"

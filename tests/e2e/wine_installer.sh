@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows setup program under Wine, in a throwaway copy of the caller's prefix: a silent
+# install for the current user, the program, its Start-menu shortcut and its entry among the
+# installed programs; the installed program started; an install over it; a silent uninstall
+# that leaves nothing of the program and keeps the user's settings.
+# usage: wine_installer.sh path/to/Lumeto-setup.exe
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+source "$here/x11-driver.sh"
+in_virtual_display "$@"
+setup=$(realpath "$1")
+work=$(mktemp -d)
+trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+wineserver -k 2>/dev/null || true
+cp -a "${WINEPREFIX:?a Wine prefix}" "$work/prefix"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+entry='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumeto'
+
+# Where Windows' per-user folders are in this prefix.
+local_appdata=$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')
+appdata=$(wine cmd /c echo %APPDATA% | tr -d '\r')
+program_dir=$(winepath -u "$local_appdata\\Programs\\Lumeto")
+shortcut=$(winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Lumeto.lnk")
+
+entry_value() { wine reg query "$entry" /v "$1" 2>/dev/null | tr -d '\r' | sed -nE "s/^ +$1 +REG_[A-Z]+ +//p"; }
+
+wine "$setup" /S || fail "the silent install failed"
+[ -f "$program_dir/Lumeto.exe" ] || fail "no $program_dir/Lumeto.exe"
+[ -f "$program_dir/Uninstall.exe" ] || fail "no uninstaller"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+[ "$(entry_value DisplayName)" = "Lumeto" ] || fail "the entry's name is '$(entry_value DisplayName)'"
+[ "$(entry_value DisplayVersion)" = "1.503 beta" ] || fail "the entry's version is '$(entry_value DisplayVersion)'"
+[ -n "$(entry_value Publisher)" ] || fail "the entry names no publisher"
+[ -n "$(entry_value DisplayIcon)" ] || fail "the entry has no icon"
+[ "$(entry_value UninstallString)" = "\"$local_appdata\\Programs\\Lumeto\\Uninstall.exe\"" ] ||
+    fail "the uninstall command is '$(entry_value UninstallString)'"
+size=$(entry_value EstimatedSize)
+[ $((size)) -gt 100 ] || fail "the entry's size is '$size'"
+
+# The installed program starts and shows its window; Exit leaves settings behind.
+wine "$program_dir/Lumeto.exe" >"$work/out.log" 2>&1 &
+pid=$!
+wid=""
+for _ in $(seq 150); do
+    wid=$(xdotool search --all --onlyvisible --name '^Lumeto - Quivera$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "the installed program showed no window"
+sleep 1
+click 312 218 # Exit
+wait_exit
+wine reg query 'HKCU\software\Pardovi\Lumeto' >/dev/null 2>&1 || fail "Exit stored no settings"
+
+# Over the earlier install.
+touch -d '2001-01-01' "$program_dir/Lumeto.exe"
+wine "$setup" /S || fail "installing again failed"
+[ "$(stat -c %Y "$program_dir/Lumeto.exe")" -gt 978307200 ] || fail "the second install did not replace the program"
+
+# The silent uninstaller hands over to a copy of itself and returns: wait for its work.
+wine "$program_dir/Uninstall.exe" /S
+for _ in $(seq 300); do
+    [ ! -e "$program_dir" ] && break
+    sleep 0.1
+done
+wineserver -w
+[ ! -e "$program_dir" ] || fail "the program's folder is still there: $(ls "$program_dir")"
+[ ! -e "$shortcut" ] || fail "the shortcut is still there"
+if wine reg query "$entry" >/dev/null 2>&1; then fail "the entry is still among the installed programs"; fi
+wine reg query 'HKCU\software\Pardovi\Lumeto' >/dev/null 2>&1 || fail "the uninstaller removed the settings"
+echo "setup under Wine: installed, started, installed again, uninstalled with the settings kept: ok"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the Windows windows into PNG pictures: win_screenshots.exe under Wine, in a Wine
+# virtual desktop (where Wine draws the frames) on a virtual display.
+# usage: render-windows-screenshots.sh path/to/win_screenshots.exe OUTPUT-FOLDER
+set -euo pipefail
+if [ -z "${LUMETO_SHOTS_DISPLAY:-}" ]; then
+    exec env LUMETO_SHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+exe=$(realpath "$1")
+mkdir -p "$2"
+out=$(realpath "$2")
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+export WINEDEBUG=-all
+# Wine's desktop belongs to the display its first program found: start afresh on this one.
+wineserver -k 2>/dev/null || true
+wine explorer /desktop=lumeto-shots,640x480 "$exe" "$(winepath -w "$work")"
+for bmp in "$work"/*.bmp; do
+    convert "$bmp" "$out/$(basename "${bmp%.bmp}").png"
+done

@@ -1,0 +1,116 @@
+// Renders the Windows program's windows into BMP pictures (frame included) for the README:
+// a first run with 90 minutes on 700 MB, in Italian and in English, and the tuning dialog.
+// usage: win_screenshots.exe OUTPUT-FOLDER
+#include "Win32Forms.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A first run: nothing stored, nothing written.
+class NoSettings : public lumeto::Registry {
+public:
+    bool KeyExists(std::string_view) override { return false; }
+    bool OpenKeyReadOnly(std::string_view) override { return false; }
+    bool OpenKey(std::string_view, bool) override { return false; }
+    bool ValueExists(std::string_view) override { return false; }
+    lumeto::RegDataType GetDataType(std::string_view) override { return lumeto::RegDataType::Other; }
+    std::int32_t ReadInteger(std::string_view name) override { throw lumeto::ERegistryException(lumeto::GetDataError(name)); }
+    std::string ReadString(std::string_view name) override { throw lumeto::ERegistryException(lumeto::GetDataError(name)); }
+    void WriteInteger(std::string_view, std::int32_t) override {}
+    void WriteString(std::string_view, std::string_view) override {}
+    bool DeleteKey(std::string_view) override { return false; }
+    void CloseKey() override {}
+};
+
+void Pump(int milliseconds)
+{
+    const DWORD until = GetTickCount() + static_cast<DWORD>(milliseconds);
+    MSG msg;
+    while (GetTickCount() < until) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+// The whole window, frame and all, as it stands on the screen, into a 24-bit BMP file. Run in a
+// Wine virtual desktop, where Wine draws the frames itself.
+bool Save(HWND window, const std::string& path)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const bool printed = BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) / 4) * 4;
+    const DWORD imageBytes = stride * static_cast<DWORD>(h);
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes),
+                          0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), imageBytes);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return printed && out.good();
+}
+
+std::string g_out;
+bool g_ok = true;
+
+void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND found = FindWindowW(L"TForm2", nullptr);
+    if (!found || !IsWindowVisible(found))
+        return;
+    KillTimer(nullptr, id);
+    auto* dialog = reinterpret_cast<lumeto::Win32Form2*>(GetWindowLongPtrW(found, GWLP_USERDATA));
+    SetWindowTextW(dialog->Set.Hwnd("Edit1"), L"734003200");
+    Pump(300);
+    g_ok = Save(found, g_out + "\\lumeto-win-tuning.bmp") && g_ok;
+    SendMessageW(found, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: win_screenshots OUTPUT-FOLDER\n");
+        return 2;
+    }
+    g_out = argv[1];
+    lumeto::Win32Form1 form([] { return std::make_unique<NoSettings>(); });
+    form.Show();
+    for (int i = 0; i < 500 && form.Text("Edit3").empty(); ++i)
+        Pump(20);
+    form.SetText("Edit1", "90");
+    form.SetText("Edit3", "700");
+    const std::pair<int, const char*> languages[] = {{1, "it"}, {0, "en"}};
+    for (const auto& [index, tag] : languages) {
+        form.SetItemIndex("ComboBox1", index);
+        form.Logic().ComboBox1Change();
+        Pump(300);
+        g_ok = Save(form.Hwnd(), g_out + "\\lumeto-win-" + tag + ".bmp") && g_ok;
+    }
+    SetTimer(nullptr, 0, 50, &CaptureDialog);
+    SendMessageW(form.Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+    return g_ok ? 0 : 1;
+}
