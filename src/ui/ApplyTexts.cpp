@@ -9,13 +9,15 @@
 
 namespace lumeto {
 
-int LanguageIndex(std::string_view text)
+int ItemIndex(std::span<const char* const> items, std::string_view text)
 {
-    for (std::size_t i = 0; i < mainwindow::Languages.size(); ++i)
-        if (SameText(mainwindow::Languages[i], text))
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (SameText(items[i], text))
             return static_cast<int>(i);
     return -1;
 }
+
+int LanguageIndex(std::string_view text) { return ItemIndex(mainwindow::Languages, text); }
 
 void ApplyTexts(FormView& form, std::span<const TextEntry> texts, int language, CalculatorState* state)
 {

@@ -10,6 +10,9 @@ namespace lumeto {
 class FormView;
 struct CalculatorState;
 
+// Index of `text` among a list's entries, whole text, case ignored; -1 if none.
+int ItemIndex(std::span<const char* const> items, std::string_view text);
+
 // Index of `text` among the language list's entries, whole text, case ignored; -1 if none.
 int LanguageIndex(std::string_view text);
 

@@ -10,14 +10,6 @@ namespace {
 
 using namespace mainwindow;
 
-int ListIndex(std::span<const char* const> items, std::string_view text)
-{
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (SameText(items[i], text))
-            return static_cast<int>(i);
-    return -1;
-}
-
 } // namespace
 
 Handler FindHandler(std::span<const Binding> bindings, std::string_view control)
@@ -54,7 +46,7 @@ void TForm1::FormActivate()
 
     PlaceWindow();
     view_.SetText("Edit1", IntToText(state_.LengthMin));
-    view_.SetItemIndex("ComboBox2", ListIndex(AudioRates, state_.StoredAudioText));
+    view_.SetItemIndex("ComboBox2", ItemIndex(AudioRates, state_.StoredAudioText));
     ComboBox2Change();
     view_.SetText("Edit3", IntToText(state_.SizeMB));
     // Each radio click rewrites Mode, so the first matching bit decides.
@@ -67,7 +59,7 @@ void TForm1::FormActivate()
         view_.SetChecked("RadioButton9", true);
     if (state_.Mode & ModeTwoPass)
         view_.SetChecked("RadioButton10", true);
-    view_.SetItemIndex("ComboBox1", ListIndex(Languages, state_.StoredLanguage));
+    view_.SetItemIndex("ComboBox1", ItemIndex(Languages, state_.StoredLanguage));
     ComboBox1Change();
 }
 

@@ -1,5 +1,7 @@
 #include "Win32Controls.h"
 
+#include <algorithm>
+
 namespace lumeto {
 
 ControlKind KindOf(std::string_view name)
@@ -83,8 +85,7 @@ HWND Win32ControlSet::Create(std::string_view name, ControlGeometry place, DWORD
     c.Kind = kind;
     c.Place = place;
     c.GrowsWithText = kind == ControlKind::Label && place.Width == 0;
-    if (Font)
-        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+    Fit(c, FALSE);
     return h;
 }
 
@@ -145,28 +146,34 @@ void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::l
     Dpi = dpi;
     // 8 point at the window's density.
     HFONT font = CreateUiFont(MulDiv(8, static_cast<int>(dpi), 72));
-    for (auto& [name, f] : OwnFonts)
-        DeleteObject(f);
-    OwnFonts.clear();
+    std::map<std::string, HFONT, std::less<>> own;
     for (const auto& [name, pixels] : fontPixels)
-        OwnFonts[name] = CreateUiFont(Scale(pixels));
+        own[name] = CreateUiFont(Scale(pixels));
+    std::swap(Font, font);
+    std::swap(OwnFonts, own);
     for (auto& [name, c] : Controls) {
-        const auto own = OwnFonts.find(name);
-        SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(own != OwnFonts.end() ? own->second : font), TRUE);
         const int height = c.Kind == ControlKind::List ? c.Place.Height + 26 * 13 : c.Place.Height;
         SetWindowPos(c.Hwnd, nullptr, Scale(c.Place.Left), Scale(c.Place.Top), Scale(c.Place.Width), Scale(height),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.Kind == ControlKind::List)
-            SendMessageW(c.Hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(21) - 6);
-        // Margins from the font's own metrics can cut the first digit of a narrow face.
-        if (c.Kind == ControlKind::Edit)
-            SendMessageW(c.Hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(2)));
-        if (c.GrowsWithText)
-            SizeToText(c);
+        Fit(c, TRUE);
     }
-    if (Font)
-        DeleteObject(Font);
-    Font = font;
+    if (font)
+        DeleteObject(font);
+    for (auto& [name, f] : own)
+        DeleteObject(f);
+}
+
+void Win32ControlSet::Fit(Win32Control& c, BOOL redraw)
+{
+    const auto own = std::find_if(OwnFonts.begin(), OwnFonts.end(), [&](const auto& f) { return Hwnd(f.first) == c.Hwnd; });
+    SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(own != OwnFonts.end() ? own->second : Font), redraw);
+    if (c.Kind == ControlKind::List)
+        SendMessageW(c.Hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(21) - 6);
+    // Margins from the font's own metrics can cut the first digit of a narrow face.
+    if (c.Kind == ControlKind::Edit)
+        SendMessageW(c.Hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(2)));
+    if (c.GrowsWithText)
+        SizeToText(c);
 }
 
 LRESULT Win32ControlSet::StaticColours(WPARAM dc, LPARAM control) const

@@ -48,8 +48,11 @@ public:
     std::string NameOf(int id) const;
     // Creates a control; `place` is relative to the window's client area.
     HWND Create(std::string_view name, ControlGeometry place, DWORD extraStyle = 0);
-    // Fonts and places for the window's current DPI.
+    // Fonts, and places of the controls there are, for the window's DPI; before the controls are
+    // made, so that each is made at its place with its font.
     void ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels);
+    // A control's font and the settings that go with it.
+    void Fit(Win32Control& c, BOOL redraw);
     void SizeToText(Win32Control& c) const;
     // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
     LRESULT StaticColours(WPARAM dc, LPARAM control) const;

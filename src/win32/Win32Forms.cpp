@@ -150,7 +150,7 @@ Win32Form1::Win32Form1(RegistryFactory registry) : logic_(*this, *this, std::mov
     if (!Set.Window)
         throw std::runtime_error("The main window could not be created");
     g_main = this;
-    Set.Dpi = GetDpiForWindow(Set.Window);
+    Set.ApplyDpi(GetDpiForWindow(Set.Window), MainFonts);
     Set.Tooltip = CreateTooltip(Set.Window);
     // Creation order is the Tab order; the group boxes come first so they are drawn under
     // their contents.
@@ -169,7 +169,6 @@ Win32Form1::Win32Form1(RegistryFactory registry) : logic_(*this, *this, std::mov
         SendMessageW(Set.Hwnd("ComboBox2"), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(rate).c_str()));
     for (const char* language : Languages)
         SendMessageW(Set.Hwnd("ComboBox1"), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(language).c_str()));
-    Set.ApplyDpi(Set.Dpi, MainFonts);
 }
 
 Win32Form1::~Win32Form1()
@@ -223,17 +222,18 @@ bool Win32Form1::TakeTabKey(const MSG& msg)
 void Win32Form1::MoveFocus(bool backwards)
 {
     const auto& order = mainwindow::TabOrder;
-    const int n = static_cast<int>(std::size(order));
-    int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (Set.Hwnd(order[static_cast<std::size_t>(i)]) == GetFocus())
+    const std::size_t n = std::size(order);
+    // From the focused stop, or from just before the first one when the focus is elsewhere.
+    std::size_t at = backwards ? 0 : n - 1;
+    for (std::size_t i = 0; i < n; ++i)
+        if (Set.Hwnd(order[i]) == GetFocus())
             at = i;
-    for (int step = 1; step <= n; ++step) {
-        const int i = ((at < 0 ? (backwards ? 0 : -1) : at) + (backwards ? -step : step) % n + n) % n;
-        HWND next = Set.Hwnd(order[static_cast<std::size_t>(i)]);
+    for (std::size_t step = 1; step <= n; ++step) {
+        const std::size_t i = backwards ? (at + n - step) % n : (at + step) % n;
+        HWND next = Set.Hwnd(order[i]);
         if (IsWindowEnabled(next) && IsWindowVisible(next)) {
             ::SetFocus(next);
-            if (KindOf(order[static_cast<std::size_t>(i)]) == ControlKind::Edit)
+            if (KindOf(order[i]) == ControlKind::Edit)
                 SendMessageW(next, EM_SETSEL, 0, -1);
             return;
         }
@@ -367,7 +367,7 @@ Win32Form2::Win32Form2(Win32Form1& main, TForm2& handlers) : main_(main), handle
     CreateForm(L"TForm2", DesignLeft, DesignTop, tuningdialog::ClientWidth, tuningdialog::ClientHeight, main.Hwnd(), WS_EX_ACCEPTFILES, this);
     if (!Set.Window)
         throw std::runtime_error("The tuning dialog could not be created");
-    Set.Dpi = GetDpiForWindow(Set.Window);
+    Set.ApplyDpi(GetDpiForWindow(Set.Window), NoOwnFonts);
     for (std::string_view name : {"Label1", "Label2"})
         Set.Create(name, GeometryOf(Layout, name), SS_LEFT);
     for (std::string_view name : TabOrder) {
@@ -375,7 +375,6 @@ Win32Form2::Win32Form2(Win32Form1& main, TForm2& handlers) : main_(main), handle
             Set.Create(label, GeometryOf(Layout, label), SS_LEFT);
         Set.Create(name, GeometryOf(Layout, name), WS_GROUP);
     }
-    Set.ApplyDpi(Set.Dpi, NoOwnFonts);
     SetWindowTextW(Set.Window, L"Form2");
     SetWindowTextW(Set.Hwnd("Edit1"), L"0");
 }
