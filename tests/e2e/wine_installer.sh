@@ -40,13 +40,7 @@ size=$(entry_value EstimatedSize)
 # The installed program starts and shows its window; Exit leaves settings behind.
 wine "$program_dir/Lumeto.exe" >"$work/out.log" 2>&1 &
 pid=$!
-wid=""
-for _ in $(seq 150); do
-    wid=$(xdotool search --all --onlyvisible --name '^Lumeto - Quivera$' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "the installed program showed no window"
+wid=$(find_window '^Lumeto - Quivera$')
 sleep 1
 click 312 218 # Exit
 wait_exit

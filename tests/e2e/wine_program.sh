@@ -24,31 +24,10 @@ expect_value() {
     [ "$line" = "$1 $2 $3" ] || { wine reg query "$key" >&2 || true; fail "expected '$1 $2 $3', the key holds '$line'"; }
 }
 
-# The window of the program named exactly $1; prints its id.
-wine_window() {
-    local id=""
-    for _ in $(seq 150); do
-        id=$(xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window '$1' appeared"
-    echo "$id"
-}
-
-# Waits until no window is named exactly $1.
-wine_gone() {
-    for _ in $(seq 50); do
-        xdotool search --all --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the window '$1' is still open"
-}
-
 start_exe() {
     wine "$exe" >"$work/out.log" 2>&1 &
     pid=$!
-    wid=$(wine_window 'Lumeto - Quivera')
+    wid=$(find_window '^Lumeto - Quivera$')
     sleep 1
 }
 
@@ -89,7 +68,7 @@ keys Down Down Down Down Return # 192
 click 200 218         # the language list, 148,208: up from Italiano to English
 keys Up Return
 click 84 186          # the tuning button, 40,176
-dialog=$(wine_window 'Lumeto tuning \(experimental\)')
+dialog=$(find_window '^Lumeto tuning \(experimental\)$')
 click 140 74 "$dialog"  # the rate, 112,64
 keys ctrl+a
 type_text 950
@@ -97,11 +76,11 @@ click 108 122 "$dialog" # the size, 48,112
 keys ctrl+a
 type_text 734003200
 click 52 150 "$dialog"  # Tune, 16,140
-wine_gone 'Lumeto tuning \(experimental\)'
+wait_gone '^Lumeto tuning \(experimental\)$'
 click 84 186
-dialog=$(wine_window 'Lumeto tuning \(experimental\)')
+dialog=$(find_window '^Lumeto tuning \(experimental\)$')
 click 132 150 "$dialog" # Abort, 96,140
-wine_gone 'Lumeto tuning \(experimental\)'
+wait_gone '^Lumeto tuning \(experimental\)$'
 exit_program
 expect_value WndPosX REG_DWORD 0x64
 expect_value WndPosY REG_DWORD 0x64
@@ -127,7 +106,7 @@ expect_value Lingua REG_SZ English
 # 3. A division error is reported and the program goes on: tuning with no length.
 start_exe
 click 84 186
-dialog=$(wine_window 'Lumeto tuning \(experimental\)')
+dialog=$(find_window '^Lumeto tuning \(experimental\)$')
 click 140 74 "$dialog"
 keys ctrl+a
 type_text 950
@@ -135,22 +114,23 @@ click 108 122 "$dialog"
 keys ctrl+a
 type_text 734003200
 click 52 150 "$dialog"
-box=$(wine_window 'Lumeto')
+box=$(find_window '^Lumeto$')
 keys Return
-wine_gone 'Lumeto'
-xdotool search --all --onlyvisible --name '^Lumeto tuning \(experimental\)$' >/dev/null || fail "the dialog closed on the error"
+wait_gone '^Lumeto$'
+xdotool search --all --onlyvisible --pid "$pid" --name '^Lumeto tuning \(experimental\)$' >/dev/null ||
+    fail "the dialog closed on the error"
 click 132 150 "$dialog"
-wine_gone 'Lumeto tuning \(experimental\)'
+wait_gone '^Lumeto tuning \(experimental\)$'
 
 # 4. Uninstall answered No keeps everything; Yes removes the key, keeps software\Pardovi and ends.
 click 84 218          # Uninstall, 40,208
-wine_window 'Confirm' >/dev/null
+find_window '^Confirm$' >/dev/null
 keys n
-wine_gone 'Confirm'
+wait_gone '^Confirm$'
 kill -0 "$pid" 2>/dev/null || fail "the program ended on No"
 expect_value Lingua REG_SZ English
 click 84 218
-wine_window 'Confirm' >/dev/null
+find_window '^Confirm$' >/dev/null
 keys Return           # Yes is the default
 wait_exit
 if wine reg query "$key" >/dev/null 2>&1; then fail "the settings key is still there"; fi

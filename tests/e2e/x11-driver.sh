@@ -19,7 +19,7 @@ fail() {
 # Waits for a visible window of the program whose title matches $1; prints its id.
 find_window() {
     local id=""
-    for _ in $(seq 100); do
+    for _ in $(seq 150); do
         id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
         [ -n "$id" ] && break
         sleep 0.1
