@@ -7,6 +7,23 @@
 
 namespace lumeto {
 
+// What a control is, told by its name's prefix as the control tables name them ("Edit1",
+// "RadioButton7"); anything else, a menu item or the window itself, counts as a label here.
+enum class ControlKind { Edit, Label, Button, Radio, Check, List, Group };
+
+constexpr ControlKind KindOf(std::string_view name)
+{
+    constexpr std::pair<std::string_view, ControlKind> prefixes[] = {
+        {"Edit", ControlKind::Edit},      {"Label", ControlKind::Label},   {"RadioButton", ControlKind::Radio},
+        {"CheckBox", ControlKind::Check}, {"ComboBox", ControlKind::List}, {"GroupBox", ControlKind::Group},
+        {"Button", ControlKind::Button},
+    };
+    for (const auto& [prefix, kind] : prefixes)
+        if (name.starts_with(prefix))
+            return kind;
+    return ControlKind::Label;
+}
+
 struct ControlGeometry {
     std::string_view Name;
     int Left, Top, Width, Height; // within the control's parent

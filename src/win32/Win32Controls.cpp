@@ -1,21 +1,6 @@
 #include "Win32Controls.h"
 
-#include <algorithm>
-
 namespace lumeto {
-
-ControlKind KindOf(std::string_view name)
-{
-    const std::pair<std::string_view, ControlKind> prefixes[] = {
-        {"Edit", ControlKind::Edit},        {"Label", ControlKind::Label},  {"RadioButton", ControlKind::Radio},
-        {"CheckBox", ControlKind::Check},   {"ComboBox", ControlKind::List}, {"GroupBox", ControlKind::Group},
-        {"Button", ControlKind::Button},
-    };
-    for (const auto& [prefix, kind] : prefixes)
-        if (name.starts_with(prefix))
-            return kind;
-    return ControlKind::Label;
-}
 
 const Win32Control* Win32ControlSet::Find(std::string_view name) const
 {
@@ -85,7 +70,7 @@ HWND Win32ControlSet::Create(std::string_view name, ControlGeometry place, DWORD
     c.Kind = kind;
     c.Place = place;
     c.GrowsWithText = kind == ControlKind::Label && place.Width == 0;
-    Fit(c, FALSE);
+    Fit(name, c, FALSE);
     return h;
 }
 
@@ -155,7 +140,7 @@ void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::l
         const int height = c.Kind == ControlKind::List ? c.Place.Height + 26 * 13 : c.Place.Height;
         SetWindowPos(c.Hwnd, nullptr, Scale(c.Place.Left), Scale(c.Place.Top), Scale(c.Place.Width), Scale(height),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        Fit(c, TRUE);
+        Fit(name, c, TRUE);
     }
     if (font)
         DeleteObject(font);
@@ -163,9 +148,9 @@ void Win32ControlSet::ApplyDpi(UINT dpi, const std::map<std::string, int, std::l
         DeleteObject(f);
 }
 
-void Win32ControlSet::Fit(Win32Control& c, BOOL redraw)
+void Win32ControlSet::Fit(std::string_view name, Win32Control& c, BOOL redraw)
 {
-    const auto own = std::find_if(OwnFonts.begin(), OwnFonts.end(), [&](const auto& f) { return Hwnd(f.first) == c.Hwnd; });
+    const auto own = OwnFonts.find(name);
     SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(own != OwnFonts.end() ? own->second : Font), redraw);
     if (c.Kind == ControlKind::List)
         SendMessageW(c.Hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(21) - 6);

@@ -17,10 +17,6 @@
 
 namespace lumeto {
 
-enum class ControlKind { Edit, Label, Button, Radio, Check, List, Group };
-
-ControlKind KindOf(std::string_view name);
-
 struct Win32Control {
     HWND Hwnd = nullptr;
     ControlKind Kind = ControlKind::Label;
@@ -52,7 +48,7 @@ public:
     // made, so that each is made at its place with its font.
     void ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels);
     // A control's font and the settings that go with it.
-    void Fit(Win32Control& c, BOOL redraw);
+    void Fit(std::string_view name, Win32Control& c, BOOL redraw);
     void SizeToText(Win32Control& c) const;
     // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
     LRESULT StaticColours(WPARAM dc, LPARAM control) const;

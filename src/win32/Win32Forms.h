@@ -74,9 +74,6 @@ private:
     bool open_ = false;
 };
 
-// The window whose keyboard navigation the message loop serves.
-HWND ActiveDialogWindow();
-
 // Gets and dispatches messages until `done` says so or the program is told to end; returns
 // false when WM_QUIT arrived (and posts it again for the outer loop).
 bool PumpMessages(const std::function<bool()>& done);

@@ -15,21 +15,10 @@ void RunBound(std::span<const Binding> bindings, std::string_view control, Targe
             (target.*b.Run)();
 }
 
-Kind KindOf(std::string_view name)
-{
-    for (const auto& [prefix, kind] : {std::pair{"Edit", Kind::Edit}, std::pair{"Label", Kind::Label},
-                                       std::pair{"Button", Kind::Button}, std::pair{"RadioButton", Kind::Radio},
-                                       std::pair{"CheckBox", Kind::Check}, std::pair{"ComboBox", Kind::List},
-                                       std::pair{"GroupBox", Kind::Group}})
-        if (name.starts_with(prefix))
-            return kind;
-    return Kind::Window;
-}
-
 template <std::size_t N>
 void Build(FakeControls& form, const ControlGeometry (&layout)[N])
 {
-    form.Controls[""].Type = Kind::Window;
+    form.Controls[""].Type = ControlKind::Label; // the window: its caption only
     for (const ControlGeometry& g : layout)
         form.Controls[std::string(g.Name)].Type = KindOf(g.Name);
 }
@@ -60,7 +49,7 @@ FakeMainWindow::FakeMainWindow(RegistryFactory registry) : Logic(*this, *this, s
 {
     Build(Form, mainwindow::Layout);
     for (const mainwindow::CdPreset& p : mainwindow::CdPresets)
-        Form.Controls[std::string(p.Item)].Type = Kind::Button;
+        Form.Controls[std::string(p.Item)].Type = ControlKind::Button;
     Form.Width = mainwindow::ClientWidth;
     Form.Height = mainwindow::ClientHeight;
     Form.FrameRect = {mainwindow::DesignLeft, mainwindow::DesignTop, 0, 0};
@@ -98,10 +87,10 @@ void FakeMainWindow::Click(std::string_view control)
         Logic.Button2Click(PressedBy::Pointer);
         return;
     }
-    if (c.Type == Kind::Radio && c.Checked)
+    if (c.Type == ControlKind::Radio && c.Checked)
         return; // a click on the checked one runs nothing
-    if (c.Type == Kind::Radio || c.Type == Kind::Check) {
-        SetChecked(control, c.Type == Kind::Radio ? true : !c.Checked);
+    if (c.Type == ControlKind::Radio || c.Type == ControlKind::Check) {
+        SetChecked(control, c.Type == ControlKind::Radio ? true : !c.Checked);
         return;
     }
     RunBound<Binding>(ClickHandlers, control, Logic);
@@ -119,7 +108,7 @@ void FakeMainWindow::Pick(std::string_view list, std::string_view entry)
 std::string FakeMainWindow::Text(std::string_view control) const
 {
     const FakeControl& c = Form.At(control);
-    return c.Type == Kind::List ? ListText(c) : c.Text;
+    return c.Type == ControlKind::List ? ListText(c) : c.Text;
 }
 
 void FakeMainWindow::SetText(std::string_view control, std::string_view text)
@@ -128,7 +117,7 @@ void FakeMainWindow::SetText(std::string_view control, std::string_view text)
     if (c.Text == text)
         return;
     c.Text = std::string(text);
-    if (c.Type == Kind::Edit) {
+    if (c.Type == ControlKind::Edit) {
         Changes.emplace_back(control);
         RunBound<Binding>(ChangeHandlers, control, Logic);
     }
@@ -143,7 +132,7 @@ void FakeMainWindow::SetChecked(std::string_view control, bool checked)
     FakeControl& c = Form.At(control);
     if (c.Checked == checked)
         return;
-    if (c.Type == Kind::Radio) {
+    if (c.Type == ControlKind::Radio) {
         if (!checked) {
             c.Checked = false;
             return;

@@ -16,10 +16,8 @@
 
 namespace lumeto::test {
 
-enum class Kind { Window, Edit, Label, Button, Radio, Check, List, Group };
-
 struct FakeControl {
-    Kind Type = Kind::Label;
+    ControlKind Type = ControlKind::Label;
     std::string Text;
     std::string Hint;
     bool Checked = false;

@@ -241,8 +241,9 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
 {
     Started s;
     const UINT dpi = GetDpiForWindow(s.Form->Hwnd());
-    if (const char* expected = std::getenv("LUMETO_EXPECT_DPI"))
+    if (const char* expected = std::getenv("LUMETO_EXPECT_DPI")) {
         ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected))) << "the display's density did not reach the window";
+    }
     RECT client{};
     GetClientRect(s.Form->Hwnd(), &client);
     EXPECT_EQ(client.right, MulDiv(392, static_cast<int>(dpi), 96));
