@@ -161,6 +161,44 @@ void Win32ControlSet::Fit(std::string_view name, Win32Control& c, BOOL redraw)
         SizeToText(c);
 }
 
+namespace {
+
+TTTOOLINFOW ToolFor(HWND window, HWND control, std::wstring& text)
+{
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = window;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = text.data();
+    return ti;
+}
+
+} // namespace
+
+void Win32ControlSet::SetHint(HWND control, std::wstring hint)
+{
+    const bool known = Hints.contains(control);
+    std::wstring& text = Hints[control] = std::move(hint);
+    if (!Tooltip)
+        return;
+    TTTOOLINFOW ti = ToolFor(Window, control, text);
+    SendMessageW(Tooltip, known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Win32ControlSet::MakeTooltip()
+{
+    if (Tooltip || Hints.empty())
+        return;
+    Tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Window, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    for (auto& [control, text] : Hints) {
+        TTTOOLINFOW ti = ToolFor(Window, control, text);
+        SendMessageW(Tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
 LRESULT Win32ControlSet::StaticColours(WPARAM dc, LPARAM control) const
 {
     SetBkMode(reinterpret_cast<HDC>(dc), TRANSPARENT);

@@ -35,6 +35,7 @@ public:
     std::string CheckedRadio;           // the radio button the program last knew checked
     HFONT Font = nullptr;
     std::map<std::string, HFONT, std::less<>> OwnFonts; // controls with a font of their own, by pixel height
+    std::map<HWND, std::wstring> Hints;
 
     static constexpr int FirstId = 100;
 
@@ -50,6 +51,10 @@ public:
     // A control's font and the settings that go with it.
     void Fit(std::string_view name, Win32Control& c, BOOL redraw);
     void SizeToText(Win32Control& c) const;
+    // The tooltip is made when the pointer first comes over the window: until then a hint is
+    // only kept, and a start-up without the pointer there does not pay for a pop-up window.
+    void SetHint(HWND control, std::wstring hint);
+    void MakeTooltip();
     // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
     LRESULT StaticColours(WPARAM dc, LPARAM control) const;
     void Repaint(HWND control) const;
@@ -97,20 +102,8 @@ public:
 
     void SetHint(std::string_view control, std::string_view hint) override
     {
-        HWND h = Set.Hwnd(control);
-        if (!h || !Set.Tooltip)
-            return;
-        std::wstring text = Widen(hint);
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = Set.Window;
-        ti.uId = reinterpret_cast<UINT_PTR>(h);
-        ti.lpszText = text.data();
-        TTTOOLINFOW probe = ti;
-        probe.lpszText = nullptr;
-        const bool known = SendMessageW(Set.Tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&probe)) != 0;
-        SendMessageW(Set.Tooltip, known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        if (HWND h = Set.Hwnd(control))
+            Set.SetHint(h, Widen(hint));
     }
 
     bool Checked(std::string_view control) const override

@@ -68,13 +68,6 @@ HWND CreateForm(const wchar_t* cls, int left, int top, int width, int height, HW
                            GetModuleHandleW(nullptr), self);
 }
 
-HWND CreateTooltip(HWND owner)
-{
-    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
-
 template <typename T>
 T* Attach(HWND hwnd, UINT msg, LPARAM lp)
 {
@@ -151,7 +144,6 @@ Win32Form1::Win32Form1(RegistryFactory registry) : logic_(*this, *this, std::mov
         throw std::runtime_error("The main window could not be created");
     g_main = this;
     Set.ApplyDpi(GetDpiForWindow(Set.Window), MainFonts);
-    Set.Tooltip = CreateTooltip(Set.Window);
     // Creation order is the Tab order; the group boxes come first so they are drawn under
     // their contents.
     Set.Create("GroupBox3", ClientPlace("GroupBox3"));
@@ -182,7 +174,6 @@ Win32Form1::~Win32Form1()
 void Win32Form1::Show()
 {
     ShowWindow(Set.Window, SW_SHOW);
-    UpdateWindow(Set.Window);
     // The start-up sequence waits for the first activation; ask for it rather than wait on
     // whatever the desktop does with a new window.
     SetForegroundWindow(Set.Window);
@@ -270,6 +261,10 @@ LRESULT Win32Form1::Handle(UINT msg, WPARAM wp, LPARAM lp)
     case WM_COMMAND:
         Command(LOWORD(wp), HIWORD(wp));
         return 0;
+    case WM_SETCURSOR:
+        // Sent here for the pointer over any control of the window.
+        Set.MakeTooltip();
+        return DefWindowProcW(Set.Window, msg, wp, lp);
     case WM_CTLCOLORSTATIC:
         return Set.StaticColours(wp, lp);
     case WM_DPICHANGED:
@@ -441,6 +436,9 @@ LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
         Guarded(Set.Window, [&] { handlers_.FilesDropped(files); });
         return 0;
     }
+    case WM_SETCURSOR:
+        Set.MakeTooltip();
+        return DefWindowProcW(Set.Window, msg, wp, lp);
     case WM_CTLCOLORSTATIC:
         return Set.StaticColours(wp, lp);
     case WM_DPICHANGED:

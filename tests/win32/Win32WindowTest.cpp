@@ -114,6 +114,39 @@ TEST(Win32Window, TypingRecalculatesAfterEveryKeystroke)
     EXPECT_EQ(s.Form->Text("Label7"), "951 kbps");
 }
 
+namespace {
+
+std::string TipOf(const Win32ControlSet& set, std::string_view control)
+{
+    wchar_t text[256] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = set.Window;
+    ti.uId = reinterpret_cast<UINT_PTR>(set.Hwnd(control));
+    ti.lpszText = text;
+    SendMessageW(set.Tooltip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&ti));
+    return Narrow(text);
+}
+
+} // namespace
+
+TEST(Win32Window, HintsComeWithThePointerAndFollowTheLanguage)
+{
+    Started s;
+    // The pointer really moved over the window, as the tooltip waits for it.
+    RECT b{};
+    GetWindowRect(s.Form->Set.Hwnd("Button1"), &b);
+    SetCursorPos((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    Started::PumpUntil([&] { return s.Form->Set.Tooltip != nullptr; });
+    EXPECT_EQ(TipOf(s.Form->Set, "Button1"), "Esci da Lumeto");
+    EXPECT_EQ(TipOf(s.Form->Set, "Button2"), "Clic per scegliere la dimensione del CD");
+    EXPECT_EQ(TipOf(s.Form->Set, "Edit1"), "") << "a control without a hint has no tip";
+    s.Form->SetItemIndex("ComboBox1", 0);
+    s.Form->Logic().ComboBox1Change();
+    EXPECT_EQ(TipOf(s.Form->Set, "Button1"), "Close Lumeto");
+    EXPECT_EQ(TipOf(s.Form->Set, "Button2"), "Clic to select CD size");
+}
+
 TEST(Win32Window, CdMenuFromTheKeyboardOpensBelowTheButtonEvenAfterThePointerWasThere)
 {
     Started s;
