@@ -7,6 +7,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,16 +22,17 @@ namespace {
 
 using namespace tuningdialog;
 
-// The dropped files as paths; anything that is not a local file makes the drop unusable.
-std::vector<std::filesystem::path> DroppedPaths(const QMimeData* mime)
+// The dropped files as the system's own paths; anything that is not a local file makes the drop
+// unusable.
+std::vector<std::string> DroppedPaths(const QMimeData* mime)
 {
-    std::vector<std::filesystem::path> paths;
+    std::vector<std::string> paths;
     if (!mime || !mime->hasUrls())
         return paths;
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile())
             return {};
-        paths.emplace_back(url.toLocalFile().toStdU16String());
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
     }
     return paths;
 }
@@ -136,7 +138,7 @@ void QtForm2::dragEnterEvent(QDragEnterEvent* event)
 
 void QtForm2::dropEvent(QDropEvent* event)
 {
-    const std::vector<std::filesystem::path> paths = DroppedPaths(event->mimeData());
+    const std::vector<std::string> paths = DroppedPaths(event->mimeData());
     bool taken = false;
     Guarded(this, [&] { taken = handlers_.FilesDropped(paths); });
     if (taken)

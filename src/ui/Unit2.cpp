@@ -4,10 +4,9 @@
 #include "Layout.h"
 #include "Unit1.h"
 #include "core/Calculator.h"
+#include "core/FileProbe.h"
 #include "core/IntText.h"
 
-#include <fstream>
-#include <system_error>
 
 namespace lumeto {
 
@@ -42,23 +41,24 @@ void TForm2::Button1Click()
 
 void TForm2::Button2Click() { view_->Close(); }
 
-bool IsDroppableFile(std::span<const std::filesystem::path> files)
+namespace {
+
+std::optional<std::uint64_t> DroppedFileSize(std::span<const std::string> files)
 {
-    std::error_code error;
     // Opened to learn that it can be read; its content is never read.
-    return files.size() == 1 && std::filesystem::is_regular_file(files.front(), error) &&
-           std::ifstream(files.front(), std::ios::binary).is_open();
+    return files.size() == 1 ? ReadableFileSize(files.front()) : std::nullopt;
 }
 
-bool TForm2::FilesDropped(std::span<const std::filesystem::path> files)
+} // namespace
+
+bool IsDroppableFile(std::span<const std::string> files) { return DroppedFileSize(files).has_value(); }
+
+bool TForm2::FilesDropped(std::span<const std::string> files)
 {
-    if (!IsDroppableFile(files))
+    const std::optional<std::uint64_t> size = DroppedFileSize(files);
+    if (!size || *size > static_cast<std::uint64_t>(INT64_MAX))
         return false;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(files.front(), error);
-    if (error || size > static_cast<std::uintmax_t>(INT64_MAX))
-        return false;
-    view_->SetText("Edit1", IntToText(static_cast<std::int64_t>(size)));
+    view_->SetText("Edit1", IntToText(static_cast<std::int64_t>(*size)));
     Edit1Exit();
     return true;
 }

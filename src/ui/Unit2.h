@@ -3,9 +3,9 @@
 
 #include "FormView.h"
 
-#include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumeto {
@@ -22,9 +22,10 @@ public:
     void Edit1Exit();
     void Button1Click(); // Tune
     void Button2Click(); // Abort
-    // Files dropped on the dialog: one readable file gives the size field its size in bytes,
-    // as if typed and left; anything else changes nothing. Returns whether the drop was taken.
-    bool FilesDropped(std::span<const std::filesystem::path> files);
+    // Files dropped on the dialog (paths as ReadableFileSize takes them): one readable file
+    // gives the size field its size in bytes, as if typed and left; anything else changes
+    // nothing. Returns whether the drop was taken.
+    bool FilesDropped(std::span<const std::string> files);
 
     TuningDialogView& View() { return *view_; }
 
@@ -36,7 +37,7 @@ private:
 };
 
 // Whether a drop of `files` would be taken: exactly one regular file that can be opened.
-bool IsDroppableFile(std::span<const std::filesystem::path> files);
+bool IsDroppableFile(std::span<const std::string> files);
 
 // The whole tuning run started by the main window's re-compressing button.
 void OpenTuning(TForm1& main);

@@ -7,7 +7,6 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace lumeto {
@@ -425,12 +424,12 @@ LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_DROPFILES: {
         HDROP drop = reinterpret_cast<HDROP>(wp);
-        std::vector<std::filesystem::path> files;
+        std::vector<std::string> files;
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < count; ++i) {
             std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
             path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-            files.emplace_back(path);
+            files.push_back(Narrow(path));
         }
         DragFinish(drop);
         Guarded(Set.Window, [&] { handlers_.FilesDropped(files); });

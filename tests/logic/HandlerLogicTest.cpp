@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace lumeto;
 using namespace lumeto::test;
@@ -308,6 +311,17 @@ TEST(HandlerLogic, TuningPrefillNeverGoesBelowZero)
     }
 }
 
+namespace {
+
+// A path as the front ends hand it over: UTF-8.
+std::string Utf8(const std::filesystem::path& p)
+{
+    const std::u8string u = p.u8string();
+    return {u.begin(), u.end()};
+}
+
+} // namespace
+
 TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumeto-drop-test";
@@ -315,18 +329,29 @@ TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
     const std::filesystem::path film = dir / "film.avi";
     std::ofstream(film, std::ios::binary) << std::string(4321, 'x');
     std::ofstream(dir / "other.avi", std::ios::binary) << "x";
+    const std::filesystem::path accented = dir / u8"film codificato \u00e8.avi";
+    std::ofstream(accented, std::ios::binary) << std::string(12, 'x');
+    std::ofstream(dir / "empty.avi", std::ios::binary);
     struct Case {
         const char* What;
-        std::vector<std::filesystem::path> Files;
+        std::vector<std::string> Files;
         const char* Size;
     };
-    const Case cases[] = {
-        {"one file", {film}, "4321"},
-        {"a folder", {dir}, "77"},
-        {"two files", {film, dir / "other.avi"}, "77"},
-        {"a missing file", {dir / "gone.avi"}, "77"},
+    std::vector<Case> cases = {
+        {"one file", {Utf8(film)}, "4321"},
+        {"a name beyond ASCII", {Utf8(accented)}, "12"},
+        {"an empty file", {Utf8(dir / "empty.avi")}, "0"},
+        {"a folder", {Utf8(dir)}, "77"},
+        {"two files", {Utf8(film), Utf8(dir / "other.avi")}, "77"},
+        {"a missing file", {Utf8(dir / "gone.avi")}, "77"},
+        {"no path", {""}, "77"},
         {"nothing", {}, "77"},
     };
+#ifndef _WIN32
+    // A named pipe is neither waited on nor taken.
+    ASSERT_EQ(mkfifo(Utf8(dir / "pipe").c_str(), 0600), 0);
+    cases.push_back({"a named pipe", {Utf8(dir / "pipe")}, "77"});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Session s;

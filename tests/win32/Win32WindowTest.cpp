@@ -340,7 +340,7 @@ TEST(Win32Window, TheWorkedTuningCaseAndADroppedFile)
 {
     Started s;
     s.Form->SetText("Edit1", "90");
-    const std::filesystem::path film = std::filesystem::temp_directory_path() / "lumeto-encoded.avi";
+    const std::filesystem::path film = std::filesystem::temp_directory_path() / u8"lumeto-codificato-\u00e8.avi";
     std::ofstream(film, std::ios::binary) << std::string(734, 'x');
     std::string dropped;
     WhenWindowAppears(L"TForm2", [&](HWND d) {
