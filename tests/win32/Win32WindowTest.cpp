@@ -102,6 +102,54 @@ TEST(Win32Window, StartsInItalianAtTheDefaultPlaceWithTheDefaults)
     EXPECT_FALSE(style & WS_THICKFRAME) << "a fixed border";
 }
 
+namespace {
+
+// Windows painted while the start-up sequence has not run yet, whether the paint came from
+// the queue or was sent straight to the window.
+std::vector<std::string> g_drawnEarly;
+const Win32Form1* g_starting = nullptr;
+
+void NotePaint(const MSG& msg)
+{
+    if (msg.message == WM_PAINT && g_starting && g_starting->Text("Label5").empty())
+        g_drawnEarly.push_back(WindowText(msg.hwnd));
+}
+
+LRESULT CALLBACK SentPaints(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION)
+        NotePaint({sent->hwnd, sent->message, sent->wParam, sent->lParam, 0, {}});
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+} // namespace
+
+TEST(Win32Window, TheFirstPictureAlreadyShowsTheStartUpSequencesResult)
+{
+    auto key = std::make_shared<MemoryKey>();
+    Win32Form1 form(MemoryRegistry(key));
+    g_starting = &form;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &SentPaints, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    form.Show();
+    MSG msg;
+    const DWORD until = GetTickCount() + 5000;
+    while (form.Text("Label5").empty() && GetTickCount() < until) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            NotePaint(msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+    UnhookWindowsHookEx(hook);
+    g_starting = nullptr;
+    // No empty window, nor one in the wrong language or place, before the real one.
+    EXPECT_EQ(form.Text("Label5"), "-");
+    EXPECT_TRUE(g_drawnEarly.empty()) << g_drawnEarly.size() << " windows drawn first, the first: \""
+                                      << g_drawnEarly[0] << '"';
+}
+
 TEST(Win32Window, TypingRecalculatesAfterEveryKeystroke)
 {
     Started s;
