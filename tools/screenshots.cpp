@@ -88,8 +88,7 @@ int main(int argc, char* argv[])
         auto* dialog = qobject_cast<lumeto::QtForm2*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        dialogSeen = true;
-        QTest::qWaitForWindowExposed(dialog);
+        dialogSeen = QTest::qWaitForWindowExposed(dialog);
         dialog->Edit1->setText(QStringLiteral("734003200"));
         ok = Save(*dialog, out.filePath(QStringLiteral("lumeto-tuning.png"))) && ok;
         dialog->Button2->click();
