@@ -36,6 +36,7 @@ inline QString Text(std::string_view s) { return QString::fromUtf8(s.data(), sta
 #include <QLineEdit>
 #include <QWidget>
 
+#include <map>
 #include <string>
 
 namespace lumeto {
@@ -69,7 +70,8 @@ public:
 
     void SetText(std::string_view control, std::string_view text) override
     {
-        QWidget* w = Find(control);
+        const Found* found = control.empty() ? nullptr : Look(control);
+        QWidget* w = found ? found->Widget : Find(control);
         const QString t = ::lumeto::Text(text);
         if (w == &root_)
             root_.setWindowTitle(t);
@@ -77,7 +79,7 @@ public:
             e->setText(t);
         else if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(t);
-            if (l->property(GrowsWithText).toBool())
+            if (found && found->GrowsWithText)
                 l->adjustSize();
             // Screen readers name an input after its caption; captions end in ": " for the
             // layout's sake, which a reader need not say.
@@ -158,18 +160,45 @@ public:
         return {corner.x(), corner.y(), w->width(), w->height()};
     }
 
-    // Marks a label that is sized to its text rather than fixed.
-    static constexpr const char* GrowsWithText = "lumetoGrowsWithText";
 
 protected:
     QWidget* Find(std::string_view control) const
     {
         if (control.empty())
             return &root_;
-        return root_.findChild<QWidget*>(QString::fromLatin1(control.data(), static_cast<qsizetype>(control.size())));
+        const Found* found = Look(control);
+        return found ? found->Widget : nullptr;
+    }
+
+    // Marks a label that is sized to its text rather than fixed.
+    void GrowWithText(std::string_view label)
+    {
+        if (Found* found = Look(label))
+            found->GrowsWithText = true;
     }
 
     QWidget& root_;
+
+private:
+    struct Found {
+        QWidget* Widget;
+        bool GrowsWithText;
+    };
+
+    // Every keystroke looks up a few controls and writes two labels; searching the widget tree
+    // and reading a dynamic property each time doubled the program's share of a keystroke.
+    // A window's controls live as long as it.
+    Found* Look(std::string_view control) const
+    {
+        if (const auto it = found_.find(control); it != found_.end())
+            return &it->second;
+        QWidget* w = root_.findChild<QWidget*>(QString::fromLatin1(control.data(), static_cast<qsizetype>(control.size())));
+        if (!w)
+            return nullptr;
+        return &found_.emplace(std::string(control), Found{w, false}).first->second;
+    }
+
+    mutable std::map<std::string, Found, std::less<>> found_;
 };
 
 } // namespace lumeto

@@ -62,7 +62,7 @@ QtForm2::QtForm2(QtForm1& main, TForm2& handlers)
         QWidget* w = Find(g.Name);
         if (g.Width == 0) {
             w->move(g.Left, g.Top);
-            w->setProperty(GrowsWithText, true);
+            GrowWithText(g.Name);
         } else {
             w->setGeometry(g.Left, g.Top, g.Width, g.Height);
         }

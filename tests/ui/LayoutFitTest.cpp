@@ -125,8 +125,11 @@ TEST(LayoutFit, TheTuningDialogFitsInBothLanguages)
         bool checked = false;
         WhenModal<QtForm2>([&](QtForm2* dialog) {
             ExpectEverythingFits(*dialog);
-            for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4})
+            // These labels are sized to their text in each language.
+            for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4}) {
                 EXPECT_LE(l->x() + l->width(), dialog->width()) << l->objectName().toStdString();
+                EXPECT_EQ(l->size(), l->sizeHint()) << l->objectName().toStdString();
+            }
             checked = true;
             dialog->Button2->click();
         });
