@@ -100,6 +100,28 @@ void FollowDpiChange(Win32ControlSet& set, WPARAM wp, LPARAM lp, const std::map<
 const std::map<std::string, int, std::less<>> MainFonts = {{"Label5", 11}, {"Label7", 24}};
 const std::map<std::string, int, std::less<>> NoOwnFonts;
 
+// The messages both windows answer alike; false for one that is the window's own.
+bool HandleShared(Win32ControlSet& set, UINT msg, WPARAM wp, LPARAM lp,
+                  const std::map<std::string, int, std::less<>>& fonts, LRESULT& result)
+{
+    switch (msg) {
+    case WM_SETCURSOR:
+        // Sent here for the pointer over any control of the window.
+        set.MakeTooltip();
+        result = DefWindowProcW(set.Window, msg, wp, lp);
+        return true;
+    case WM_CTLCOLORSTATIC:
+        result = set.StaticColours(wp, lp);
+        return true;
+    case WM_DPICHANGED:
+        FollowDpiChange(set, wp, lp, fonts);
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void ShowErrorReport(HWND, std::string_view message)
@@ -238,6 +260,8 @@ LRESULT CALLBACK Win32Form1::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT Win32Form1::Handle(UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (LRESULT result = 0; HandleShared(Set, msg, wp, lp, MainFonts, result))
+        return result;
     switch (msg) {
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) {
@@ -259,15 +283,6 @@ LRESULT Win32Form1::Handle(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_COMMAND:
         Command(LOWORD(wp), HIWORD(wp));
-        return 0;
-    case WM_SETCURSOR:
-        // Sent here for the pointer over any control of the window.
-        Set.MakeTooltip();
-        return DefWindowProcW(Set.Window, msg, wp, lp);
-    case WM_CTLCOLORSTATIC:
-        return Set.StaticColours(wp, lp);
-    case WM_DPICHANGED:
-        FollowDpiChange(Set, wp, lp, MainFonts);
         return 0;
     case WM_CLOSE:
         // A close request from outside ends the program without saving.
@@ -407,6 +422,8 @@ LRESULT CALLBACK Win32Form2::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (LRESULT result = 0; HandleShared(Set, msg, wp, lp, NoOwnFonts, result))
+        return result;
     switch (msg) {
     case WM_COMMAND: {
         const std::string name = Set.NameOf(LOWORD(wp));
@@ -435,14 +452,6 @@ LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
         Guarded(Set.Window, [&] { handlers_.FilesDropped(files); });
         return 0;
     }
-    case WM_SETCURSOR:
-        Set.MakeTooltip();
-        return DefWindowProcW(Set.Window, msg, wp, lp);
-    case WM_CTLCOLORSTATIC:
-        return Set.StaticColours(wp, lp);
-    case WM_DPICHANGED:
-        FollowDpiChange(Set, wp, lp, NoOwnFonts);
-        return 0;
     case WM_CLOSE:
         // A close request from outside acts like Abort.
         Run(&TForm2::Button2Click);
