@@ -70,8 +70,7 @@ public:
 
     void SetText(std::string_view control, std::string_view text) override
     {
-        const Found* found = control.empty() ? nullptr : Look(control);
-        QWidget* w = found ? found->Widget : Find(control);
+        QWidget* w = Find(control);
         const QString t = ::lumeto::Text(text);
         if (w == &root_)
             root_.setWindowTitle(t);
@@ -79,7 +78,7 @@ public:
             e->setText(t);
         else if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(t);
-            if (found && found->GrowsWithText)
+            if (Look(control)->GrowsWithText)
                 l->adjustSize();
             // Screen readers name an input after its caption; captions end in ": " for the
             // layout's sake, which a reader need not say.
@@ -159,7 +158,6 @@ public:
         const QPoint corner = w->mapTo(&root_, QPoint(0, 0));
         return {corner.x(), corner.y(), w->width(), w->height()};
     }
-
 
 protected:
     QWidget* Find(std::string_view control) const

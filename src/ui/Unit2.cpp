@@ -7,7 +7,6 @@
 #include "core/FileProbe.h"
 #include "core/IntText.h"
 
-
 namespace lumeto {
 
 TForm2::TForm2(TForm1& main) : main_(main), state_(main.State()), view_(main.View().CreateTuningDialog(*this)) {}
