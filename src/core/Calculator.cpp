@@ -49,16 +49,31 @@ double ComputeVideoBitrate(CalculatorState& state)
     return static_cast<double>(video - static_cast<long double>(audioBps));
 }
 
+namespace {
+
+// A tuned overhead close to -1 can push the rate past what a 64-bit integer holds.
+std::int64_t TruncatedBps(double x)
+{
+    constexpr double limit = 9.2e18;
+    if (std::isnan(x))
+        return 0;
+    if (x >= limit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (x <= -limit)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(std::trunc(x));
+}
+
+} // namespace
+
 std::optional<std::int64_t> DisplayedBps(double x)
 {
     if (!(x > 0) || !std::isfinite(x))
         return std::nullopt;
-    // A tuned overhead close to -1 can push the rate past what a 64-bit integer holds.
-    constexpr double limit = 9.2e18;
-    if (x >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(std::trunc(x));
+    return TruncatedBps(x);
 }
+
+std::int64_t TruncatedKbps(double x) { return TruncatedBps(x) / 1000; }
 
 ResultTexts FormatResult(double x, const CalculatorState& state)
 {

@@ -56,6 +56,9 @@ struct ResultTexts {
 
 // The bit/s integer shown for x, or nothing when the lines show "-".
 std::optional<std::int64_t> DisplayedBps(double x);
+// x in whole kbit/s, truncated toward zero, whatever its sign: what the kbit/s line shows for a
+// positive rate, 0 from -999 bit/s up to 0, and below that a negative number.
+std::int64_t TruncatedKbps(double x);
 ResultTexts FormatResult(double x, const CalculatorState& state);
 
 void SelectAudio(CalculatorState& state, std::string_view text);

@@ -96,6 +96,12 @@ public:
             w->setToolTip(::lumeto::Text(hint));
     }
 
+    void SetAccessibleName(std::string_view control, std::string_view name) override
+    {
+        if (QWidget* w = Find(control))
+            w->setAccessibleName(::lumeto::Text(name));
+    }
+
     bool Checked(std::string_view control) const override
     {
         auto* b = qobject_cast<QAbstractButton*>(Find(control));
@@ -136,8 +142,14 @@ public:
 
     void SetFocus(std::string_view control) override
     {
-        if (QWidget* w = Find(control))
-            w->setFocus(Qt::OtherFocusReason);
+        QWidget* w = Find(control);
+        if (!w)
+            return;
+        w->setFocus(Qt::OtherFocusReason);
+        // Qt selects a line edit's text only for Tab; given the focus by the program, the text
+        // is replaced by typing too.
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->selectAll();
     }
 
     WindowRect Frame() const override

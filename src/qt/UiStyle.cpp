@@ -1,6 +1,7 @@
 #include "UiStyle.h"
 
 #include "ErrorReport.h"
+#include "ListAccessible.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -25,6 +26,7 @@ void ApplyAppStyle(QApplication& app)
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
     app.setFont(UiFont());
+    InstallListAccessibility();
 }
 
 } // namespace lumeto

@@ -13,7 +13,8 @@ inline constexpr int ResultFontPixels = 24;
 
 QFont UiFont(int pixels = UiFontPixels);
 
-// The style every window of the program is drawn with; shared by the program, tests and benches.
+// The style every window of the program is drawn with, and how its lists are read out; shared by
+// the program, tests and benches.
 void ApplyAppStyle(QApplication& app);
 
 } // namespace lumeto

@@ -44,6 +44,9 @@ void ApplyTexts(FormView& form, std::span<const TextEntry> texts, int language, 
         case TextRole::Hint:
             form.SetHint(e.Object, text);
             break;
+        case TextRole::AccessibleName:
+            form.SetAccessibleName(e.Object, text);
+            break;
         }
     }
 }

@@ -26,6 +26,9 @@ public:
     // Setting an edit's text runs its change handler, but only when the text differs.
     virtual void SetText(std::string_view control, std::string_view text) = 0;
     virtual void SetHint(std::string_view control, std::string_view hint) = 0;
+    // What a screen reader names a control that has no caption beside it by, where the toolkit
+    // lets a program say so.
+    virtual void SetAccessibleName(std::string_view /*control*/, std::string_view /*name*/) {}
     virtual bool Checked(std::string_view control) const = 0;
     // Checking a radio button that was not checked unchecks the others of its group without
     // running their handlers, then runs its click handler; a check box's click handler runs on
@@ -35,6 +38,8 @@ public:
     virtual void SetEnabled(std::string_view control, bool enabled) = 0;
     // Selects a list entry (-1: none) without running the list's change handler.
     virtual void SetItemIndex(std::string_view list, int index) = 0;
+    // The program gives the control the keyboard focus (now, or when its window is next active);
+    // an edit has its whole text selected, so that typing replaces it.
     virtual void SetFocus(std::string_view control) = 0;
     // The window's outer frame: left and top on the screen, outer width and height.
     virtual WindowRect Frame() const = 0;

@@ -23,6 +23,7 @@ constexpr TextEntry MainTexts[] = {
       "Ottieni un file di dimensioni perfette (*sperimentale*)"}},
     {"CheckBox1", R::Caption, {"Enable DivX 5.0.3 Profiles", "Attiva i profili DivX 5.0.3"}},
     {"ComboBox1", R::Hint, {"Clic to select language", "Clic per scegliere la lingua"}},
+    {"ComboBox1", R::AccessibleName, {"Language", "Lingua"}},
     {"ComboBox2", R::Hint, {"Select audio bitrate", "Bitrate del flusso audio"}},
     {"", R::Caption, {"Lumeto - Quivera", "Lumeto - Quivera"}},
     {"GroupBox1", R::Caption, {"DivX 5 Video Stream Bitrate", "Bitrate del Flusso Video DivX 5"}},

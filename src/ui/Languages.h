@@ -11,6 +11,7 @@ inline constexpr int LanguageCount = 2;
 enum class TextRole {
     Caption,         // caption of the named control, or of the window when the name is empty
     Hint,            // tooltip of the named control
+    AccessibleName,  // what a screen reader calls the named control, which has no caption
     VersionLine,     // caption of the named control, followed by the version and contact
     UninstallPrompt, // question asked before the settings are removed
     BpsSuffix,

@@ -78,9 +78,9 @@ void OpenTuning(TForm1& main)
 
     view.SetText("Label1", view.Text("Label1") + mainView.Text("Edit1"));
     view.SetText("Label2", view.Text("Label2") + mainView.Text("ComboBox2"));
-    // Prefilled with what the kbit/s line shows, 0 when it shows "-" (never a negative rate).
-    const auto bps = DisplayedBps(ComputeVideoBitrate(state));
-    view.SetText("Edit2", IntToText(bps ? *bps / 1000 : 0));
+    // The suggested rate, also where the kbit/s line shows "-": a negative prefill tells the user
+    // how far the audio alone overshoots the size (Tune refuses it).
+    view.SetText("Edit2", IntToText(TruncatedKbps(ComputeVideoBitrate(state))));
     view.SetFocus("Edit2");
 
     view.ShowModal();

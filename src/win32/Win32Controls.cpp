@@ -199,6 +199,43 @@ void Win32ControlSet::MakeTooltip()
     }
 }
 
+void Win32ControlSet::NoteFocus()
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(Window, focus))
+        Focused = focus;
+}
+
+void Win32ControlSet::GiveFocus(HWND control, bool now)
+{
+    for (const auto& [name, c] : Controls)
+        if (c.Hwnd == control && c.Kind == ControlKind::Edit)
+            SendMessageW(control, EM_SETSEL, 0, -1);
+    Focused = control;
+    if (now)
+        SetFocus(control);
+}
+
+void Win32ControlSet::FollowActivation(WPARAM wp, std::span<const std::string_view> tabOrder)
+{
+    if (LOWORD(wp) == WA_INACTIVE) {
+        NoteFocus();
+        return;
+    }
+    if (HIWORD(wp)) // minimised
+        return;
+    const auto usable = [](HWND h) { return h && IsWindow(h) && IsWindowEnabled(h) && IsWindowVisible(h); };
+    if (usable(Focused)) {
+        SetFocus(Focused);
+        return;
+    }
+    for (std::string_view name : tabOrder)
+        if (HWND h = Hwnd(name); usable(h)) {
+            GiveFocus(h, true);
+            return;
+        }
+}
+
 LRESULT Win32ControlSet::StaticColours(WPARAM dc, LPARAM control) const
 {
     SetBkMode(reinterpret_cast<HDC>(dc), TRANSPARENT);

@@ -12,6 +12,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ public:
     // only kept, and a start-up without the pointer there does not pay for a pop-up window.
     void SetHint(HWND control, std::wstring hint);
     void MakeTooltip();
+    // A plain window keeps no focused control across activations, as a dialog does. So the
+    // message loop notes the control that has the keyboard after each message, and when the
+    // window is active again (after another program, a message box, the tuning dialog) the
+    // focus goes back to it, or to the first stop of `tabOrder` when none had it yet.
+    HWND Focused = nullptr;
+    void NoteFocus();
+    void FollowActivation(WPARAM wp, std::span<const std::string_view> tabOrder);
+    // The program gives a control the focus (now, when `now`): an edit's whole text is selected.
+    void GiveFocus(HWND control, bool now);
     // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
     LRESULT StaticColours(WPARAM dc, LPARAM control) const;
     void Repaint(HWND control) const;
@@ -154,12 +164,8 @@ public:
 
     void SetFocus(std::string_view control) override
     {
-        HWND h = Set.Hwnd(control);
-        if (!h)
-            return;
-        if (IsWindowVisible(Set.Window))
-            ::SetFocus(h);
-        pendingFocus_ = h;
+        if (HWND h = Set.Hwnd(control))
+            Set.GiveFocus(h, IsWindowVisible(Set.Window));
     }
 
     WindowRect Frame() const override
@@ -213,7 +219,6 @@ protected:
         RunClick(control);
     }
 
-    HWND pendingFocus_ = nullptr;
 };
 
 } // namespace lumeto

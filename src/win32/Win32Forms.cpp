@@ -73,8 +73,8 @@ T* Attach(HWND hwnd, UINT msg, LPARAM lp)
     if (msg == WM_NCCREATE) {
         auto* self = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        SetPropW(hwnd, FormProperty, reinterpret_cast<HANDLE>(1));
         self->Set.Window = hwnd;
+        SetPropW(hwnd, FormProperty, reinterpret_cast<HANDLE>(&self->Set));
         return self;
     }
     return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -147,11 +147,15 @@ bool PumpMessages(const std::function<bool()>& done)
             if (g_main->TakeTabKey(msg))
                 continue;
         }
+        auto* form = top ? static_cast<Win32ControlSet*>(GetPropW(top, FormProperty)) : nullptr;
         // Tab, the arrows and Space work as in a dialog in both windows.
-        if (top && GetPropW(top, FormProperty) && IsDialogMessageW(top, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        if (!form || !IsDialogMessageW(top, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        // The window may be gone by now (Exit, a close request).
+        if (form && IsWindow(top))
+            form->NoteFocus();
     }
     return true;
 }
@@ -244,9 +248,7 @@ void Win32Form1::MoveFocus(bool backwards)
         const std::size_t i = backwards ? (at + n - step) % n : (at + step) % n;
         HWND next = Set.Hwnd(order[i]);
         if (IsWindowEnabled(next) && IsWindowVisible(next)) {
-            ::SetFocus(next);
-            if (KindOf(order[i]) == ControlKind::Edit)
-                SendMessageW(next, EM_SETSEL, 0, -1);
+            SetFocus(order[i]);
             return;
         }
     }
@@ -264,22 +266,15 @@ LRESULT Win32Form1::Handle(UINT msg, WPARAM wp, LPARAM lp)
         return result;
     switch (msg) {
     case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            focusBeforeDeactivation_ = GetFocus();
-        } else {
-            if (focusBeforeDeactivation_ && IsWindow(focusBeforeDeactivation_))
-                ::SetFocus(focusBeforeDeactivation_);
-            // The start-up sequence runs on the first activation, after the activation itself.
-            if (!activated_) {
-                activated_ = true;
-                PostMessageW(Set.Window, StartupMessage, 0, 0);
-            }
+        Set.FollowActivation(wp, mainwindow::TabOrder);
+        // The start-up sequence runs on the first activation, after the activation itself.
+        if (LOWORD(wp) != WA_INACTIVE && !activated_) {
+            activated_ = true;
+            PostMessageW(Set.Window, StartupMessage, 0, 0);
         }
         return 0;
     case StartupMessage:
         Run(&TForm1::FormActivate);
-        if (!GetFocus() || GetAncestor(GetFocus(), GA_ROOT) != Set.Window)
-            ::SetFocus(Set.Hwnd("CheckBox1"));
         return 0;
     case WM_COMMAND:
         Command(LOWORD(wp), HIWORD(wp));
@@ -405,8 +400,6 @@ void Win32Form2::ShowModal()
     EnableWindow(main_.Hwnd(), FALSE);
     ShowWindow(Set.Window, SW_SHOW);
     SetActiveWindow(Set.Window);
-    if (pendingFocus_)
-        ::SetFocus(pendingFocus_);
     PumpMessages([this] { return !open_; });
     // The main window first, so the activation does not go to another program.
     EnableWindow(main_.Hwnd(), TRUE);
@@ -425,6 +418,9 @@ LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
     if (LRESULT result = 0; HandleShared(Set, msg, wp, lp, NoOwnFonts, result))
         return result;
     switch (msg) {
+    case WM_ACTIVATE:
+        Set.FollowActivation(wp, tuningdialog::TabOrder);
+        return 0;
     case WM_COMMAND: {
         const std::string name = Set.NameOf(LOWORD(wp));
         const int code = HIWORD(wp);

@@ -50,7 +50,6 @@ private:
     TForm1 logic_;
     bool activated_ = false;
     PressedBy lastInput_ = PressedBy::Keyboard;
-    HWND focusBeforeDeactivation_ = nullptr;
 };
 
 class Win32Form2 : public Win32Controls<TuningDialogView> {

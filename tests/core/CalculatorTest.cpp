@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{0, 0, 0, 8, 0.0, "-", "-", 0.008},
         EngineCase{90, 10, 448, 1, 0.0, "-", "-", 0.007},
         EngineCase{90, 0, 128, 1, 0.0, "-", "-", 0.007},
+        // A result of exactly zero is no rate either.
+        EngineCase{90, 0, 0, 1, 0.0, "-", "-", 0.007},
         // A film of negative length has no bitrate, whatever the size.
         EngineCase{-90, 700, 128, 1, 0.0, "-", "-", 0.007},
         EngineCase{-90, -700, 128, 1, 0.0, "-", "-", 0.007},
@@ -88,6 +90,15 @@ TEST(Engine, NonFiniteOrHugeRatesDoNotBreakTheDisplay)
     EXPECT_EQ(DisplayedBps(std::nan("")), std::nullopt);
     EXPECT_EQ(DisplayedBps(1e30), INT64_MAX);
     EXPECT_EQ(DisplayedBps(0.5), 0);
+}
+
+TEST(Engine, TruncatedKbpsGoesTowardZeroOnBothSides)
+{
+    const std::pair<double, std::int64_t> cases[] = {
+        {951853.9, 951}, {999.9, 0}, {0.0, 0}, {-1.0, 0}, {-999.9, 0}, {-1000.0, -1},
+        {-432573.6, -432}, {1e30, INT64_MAX / 1000}, {-1e30, INT64_MIN / 1000}, {std::nan(""), 0}};
+    for (const auto& [x, kbps] : cases)
+        EXPECT_EQ(TruncatedKbps(x), kbps) << x;
 }
 
 TEST(Modes, SelectModeRemembersOnlyProfiles)

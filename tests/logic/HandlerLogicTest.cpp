@@ -287,7 +287,7 @@ TEST(HandlerLogic, TuningRunEndsWithTheTunedResultThenTheButtonsMode)
     }
 }
 
-TEST(HandlerLogic, TuningPrefillNeverGoesBelowZero)
+TEST(HandlerLogic, TuningPrefillIsTheSuggestedRateTruncatedTowardZero)
 {
     struct Case {
         const char* Length;
@@ -296,7 +296,8 @@ TEST(HandlerLogic, TuningPrefillNeverGoesBelowZero)
         const char* Prefill;
     };
     const Case cases[] = {
-        {"90", "700", "128", "951"}, {"0", "700", "128", "0"}, {"90", "10", "448", "0"}, {"90", "10", "0", "15"}};
+        {"90", "700", "128", "951"}, {"0", "700", "128", "0"},  {"90", "10", "448", "-432"},
+        {"90", "10", "0", "15"},     {"90", "0", "0", "0"},      {"90", "5", "8", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Length) + " min, " + c.Size + " MB, " + c.Audio + " kbps");
         Session s;

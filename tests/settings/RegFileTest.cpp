@@ -68,6 +68,7 @@ TEST(RegFile, ReadsEveryValueForm)
 TEST(RegFile, WritingAndReadingBackKeepsEveryValue)
 {
     RegDocument doc = Parse(EveryType);
+    ASSERT_EQ(doc.Sections.size(), 2u) << "the fixture did not parse";
     doc.Sections[0].Values.push_back(RegValue::String("Lines", "one\ntwo\tthree \xC3\xA0"));
     const std::string written = WriteRegFile(doc);
     RegDocument back = Parse(written);

@@ -16,17 +16,14 @@ struct Read {
     QString Name;
 };
 
-// What a screen reader announces a control by. On Linux a list's own name is its current
-// entry, so a reader names a list by the label related to it as its caption.
+// What a screen reader announces a control by: its accessible name, as the AT-SPI bridge
+// hands it over.
 Read ReadOut(QWidget* w)
 {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     if (!a)
         return {QAccessible::NoRole, QStringLiteral("(not accessible)")};
-    if (a->role() != QAccessible::ComboBox)
-        return {a->role(), a->text(QAccessible::Name)};
-    const auto captions = a->relations(QAccessible::Label);
-    return {a->role(), captions.isEmpty() ? QString() : captions.first().first->text(QAccessible::Name).trimmed()};
+    return {a->role(), a->text(QAccessible::Name)};
 }
 
 struct Expected {
@@ -48,6 +45,7 @@ const Expected MainWindowReads[] = {
     {"Button2", QAccessible::Button, {"CD", "CD"}},
     {"Button3", QAccessible::Button, {"Unistall", "Disinstalla"}},
     {"Button4", QAccessible::Button, {"Re-compressing?", "Perfezionista..."}},
+    {"ComboBox1", QAccessible::ComboBox, {"Language", "Lingua"}},
 };
 
 const Expected DialogReads[] = {
@@ -78,11 +76,12 @@ TEST(Accessibility, InputsAreNamedByTheirCaptionsInTheCurrentLanguage)
         SCOPED_TRACE(language);
         PickWithKeyboard(form->ComboBox1, language == 0 ? "English" : "Italiano");
         ExpectReads(*form, MainWindowReads, language);
-        // The language list has no caption; its hint tells what it is for.
+        // A list's entry is its value, read after its name.
         QAccessibleInterface* languages = QAccessible::queryAccessibleInterface(form->ComboBox1);
         EXPECT_EQ(languages->text(QAccessible::Value), language == 0 ? "English" : "Italiano");
         EXPECT_EQ(languages->text(QAccessible::Description),
                   language == 0 ? "Clic to select language" : "Clic per scegliere la lingua");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form->ComboBox2)->text(QAccessible::Value), "128");
     }
 }
 

@@ -14,13 +14,16 @@ namespace {
 // What the widget named in the entry shows for it; empty when the entry is not a widget text.
 QString Shown(QWidget& root, const TextEntry& e)
 {
-    if (e.Role != TextRole::Caption && e.Role != TextRole::Hint && e.Role != TextRole::VersionLine)
+    if (e.Role != TextRole::Caption && e.Role != TextRole::Hint && e.Role != TextRole::VersionLine &&
+        e.Role != TextRole::AccessibleName)
         return {};
     QWidget* w = *e.Object ? root.findChild<QWidget*>(e.Object) : &root;
     if (!w)
         return QStringLiteral("<missing %1>").arg(e.Object);
     if (e.Role == TextRole::Hint)
         return w->toolTip();
+    if (e.Role == TextRole::AccessibleName)
+        return w->accessibleName();
     if (!*e.Object)
         return w->windowTitle();
     if (auto* b = qobject_cast<QAbstractButton*>(w))

@@ -53,7 +53,9 @@ TEST(Tuning, TheWorkedCaseCorrectsTheResult)
         EXPECT_EQ(d->Edit2->text(), "951");
         EXPECT_EQ(d->Edit1->text(), "0");
         EXPECT_EQ(d->focusWidget(), d->Edit2);
-        TypeInto(d->Edit2, "950");
+        // Typed straight away, the rate replaces the prefill.
+        QTest::keyClicks(d->Edit2, "950");
+        EXPECT_EQ(d->Edit2->text(), "950");
         TypeInto(d->Edit1, "734003200");
         QTest::mouseClick(d->Button1, Qt::LeftButton);
     });
@@ -119,7 +121,9 @@ TEST(Tuning, UnusableRateOrSizeSendsTheFocusBack)
             TypeInto(d->Edit1, c.Size);
             QTest::mouseClick(d->Button1, Qt::LeftButton);
             EXPECT_TRUE(d->isVisible());
-            EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.Focused));
+            auto* field = d->findChild<QLineEdit*>(c.Focused);
+            EXPECT_EQ(d->focusWidget(), field);
+            EXPECT_EQ(field->selectedText(), field->text()) << "what the user types next replaces it";
             QTest::mouseClick(d->Button2, Qt::LeftButton);
         });
         EXPECT_EQ(form->State().Mode, 1);
@@ -199,7 +203,11 @@ TEST(Tuning, SpeaksTheMainWindowsLanguage)
 
 TEST(Tuning, CentredOverTheMainWindowAndReleasedAfterwards)
 {
-    auto form = Film();
+    // From a place whose left and top differ, so that neither can stand in for the other.
+    StoreSettingsFile("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
+                      "\"WndPosX\"=dword:0000012c\n\"WndPosY\"=dword:00000028\n");
+    auto form = ShowForm(true);
+    ASSERT_EQ(form->frameGeometry().topLeft(), QPoint(300, 40));
     QPointer<QtForm2> seen;
     RunTuning(*form, [&](QtForm2* d) {
         seen = d;

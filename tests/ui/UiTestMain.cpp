@@ -1,4 +1,5 @@
 #include "UiStyle.h"
+#include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     lumeto::ApplyAppStyle(app);
     ::testing::InitGoogleTest(&argc, argv);
+    lumeto::test::FailOnUnexpectedBoxes();
     return RUN_ALL_TESTS();
 }

@@ -23,8 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <memory>
+#include <sstream>
+#include <type_traits>
 
 #include <ostream>
 
@@ -94,25 +95,56 @@ inline void Leave(QLineEdit* edit)
     QTest::keyClick(edit, Qt::Key_Tab);
 }
 
+// How many message boxes the running test is waiting for; any other box fails it at once
+// (FailOnUnexpectedBoxes) rather than leaving it stuck in the box's loop.
+inline int& AwaitedBoxes()
+{
+    static int count = 0;
+    return count;
+}
+
 // Runs `act` on the next modal widget of type W to appear, from inside its own event loop.
 template <typename W>
 void WhenModal(std::function<void(W*)> act)
 {
+    constexpr bool box = std::is_same_v<W, QMessageBox>;
+    if (box)
+        ++AwaitedBoxes();
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w && ++*tries <= 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (w) {
             MakeActive(w);
             act(w);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
+        } else {
             ADD_FAILURE() << "no modal window appeared";
         }
+        // Only now: waiting for the box to become active runs the event loop, guard and all.
+        if (box)
+            --AwaitedBoxes();
     });
     timer->start(10);
+}
+
+// Watches, for the whole run, for a message box no test asked for: the test fails, saying what
+// the box said, and the box is closed so the run goes on.
+inline void FailOnUnexpectedBoxes()
+{
+    auto* guard = new QTimer(qApp);
+    QObject::connect(guard, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || AwaitedBoxes() > 0)
+            return;
+        ADD_FAILURE() << "an unexpected message box: \"" << box->windowTitle().toStdString() << "\": \""
+                      << box->text().toStdString() << '"';
+        box->reject();
+    });
+    guard->start(50);
 }
 
 struct SeenBox {

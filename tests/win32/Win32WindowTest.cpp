@@ -21,10 +21,11 @@ using namespace lumeto::test;
 namespace {
 
 struct Started {
-    std::shared_ptr<MemoryKey> Key = std::make_shared<MemoryKey>();
-    std::unique_ptr<Win32Form1> Form = std::make_unique<Win32Form1>(MemoryRegistry(Key));
+    std::shared_ptr<MemoryKey> Key;
+    std::unique_ptr<Win32Form1> Form;
 
-    Started()
+    explicit Started(std::shared_ptr<MemoryKey> key = std::make_shared<MemoryKey>())
+        : Key(std::move(key)), Form(std::make_unique<Win32Form1>(MemoryRegistry(Key)))
     {
         Form->Show();
         // The start-up sequence runs once the window is first active.
@@ -69,6 +70,110 @@ void WhenWindowAppears(const wchar_t* cls, std::function<void(HWND)> act)
     g_onWindow = std::move(act);
     SetTimer(nullptr, 0, 20, &LookForWindow);
 }
+
+// A window of another program, for the user to switch to and back from.
+struct OtherProgram {
+    HWND Hwnd = nullptr;
+
+    OtherProgram()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"LumetoTestOtherProgram";
+        RegisterClassW(&wc);
+        Hwnd = CreateWindowExW(0, wc.lpszClassName, L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 400,
+                               200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~OtherProgram() { DestroyWindow(Hwnd); }
+
+    // Makes it the active window, then `back` again, as a user does with the taskbar.
+    void SwitchToAndBackTo(HWND back) const
+    {
+        SetForegroundWindow(Hwnd);
+        SetActiveWindow(Hwnd);
+        Started::PumpUntil([&] { return GetActiveWindow() == Hwnd; });
+        SetForegroundWindow(back);
+        SetActiveWindow(back);
+        Started::PumpUntil([&] { return GetActiveWindow() == back; });
+    }
+};
+
+// While it lives, a message box or a tuning dialog that stays open past its time fails the
+// test and is closed, so that a test that goes wrong ends instead of waiting on it.
+struct CloseWhatHangs {
+    static inline DWORD Deadline = 0;
+
+    static void CALLBACK Check(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (HWND box = FindWindowW(L"#32770", nullptr); box && IsWindowVisible(box)) {
+            ADD_FAILURE() << "an unexpected message box: " << WindowText(GetDlgItem(box, 0xFFFF));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        if (GetTickCount() > Deadline)
+            if (HWND dialog = FindWindowW(L"TForm2", nullptr); dialog && IsWindowVisible(dialog)) {
+                ADD_FAILURE() << "the tuning dialog is still open";
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
+            }
+    }
+
+    UINT_PTR Timer;
+    CloseWhatHangs() : Timer(SetTimer(nullptr, 0, 50, &Check)) { Deadline = GetTickCount() + 10000; }
+    ~CloseWhatHangs() { KillTimer(nullptr, Timer); }
+};
+
+// The whole text of an edit is selected, so that typing replaces it.
+bool AllSelected(HWND edit)
+{
+    DWORD from = 1, to = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    return from == 0 && to == static_cast<DWORD>(GetWindowTextLengthW(edit));
+}
+
+void TypeChars(HWND edit, std::wstring_view text)
+{
+    for (wchar_t ch : text)
+        SendMessageW(edit, WM_CHAR, ch, 0);
+}
+
+// A key pressed in the window, as the program's message loop hands it over.
+void PressKey(HWND window, WPARAM key)
+{
+    MSG msg{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
+    if (!IsDialogMessageW(window, &msg))
+        DispatchMessageW(&msg);
+}
+
+// A real click of the left mouse button in the middle of a control.
+void ClickWithTheMouse(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+}
+
+// A DROPFILES block as the shell hands dropped files over.
+HGLOBAL DroppedFiles(const std::vector<std::wstring>& paths)
+{
+    std::wstring list;
+    for (const std::wstring& p : paths)
+        list += p + L'\0';
+    list += L'\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(files + 1));
+    GlobalUnlock(block);
+    return block;
+}
+
+Win32Form2* DialogOf(HWND d) { return reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA)); }
 
 } // namespace
 
@@ -233,9 +338,14 @@ TEST(Win32Window, CdMenuFromTheKeyboardOpensBelowTheButtonEvenAfterThePointerWas
     EXPECT_EQ(again.y, b.bottom);
 }
 
-TEST(Win32Window, TuningDialogPrefillsZeroForAResultBelowMinusOneThousand)
+TEST(Win32Window, TuningDialogPrefillsANegativeRateCentredFromAStoredPlace)
 {
-    Started s;
+    // A stored place whose left and top differ, so that neither can stand in for the other.
+    auto key = std::make_shared<MemoryKey>();
+    key->Exists = true;
+    key->Values["WndPosX"] = {RegDataType::Integer, "300"};
+    key->Values["WndPosY"] = {RegDataType::Integer, "40"};
+    Started s(key);
     s.Form->SetText("Edit1", "90");
     s.Form->SetText("Edit3", "10");
     s.Form->SetItemIndex("ComboBox2", 24);
@@ -252,7 +362,9 @@ TEST(Win32Window, TuningDialogPrefillsZeroForAResultBelowMinusOneThousand)
     });
     SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
     GetWindowRect(s.Form->Hwnd(), &main);
-    EXPECT_EQ(prefill, "0");
+    EXPECT_EQ(main.left, 300);
+    EXPECT_EQ(main.top, 40);
+    EXPECT_EQ(prefill, "-432");
     EXPECT_EQ(title, "Lumeto modalit\xC3\xA0 adattamento");
     EXPECT_EQ(dialog.left, main.left + ((main.right - main.left) - (dialog.right - dialog.left)) / 2);
     EXPECT_EQ(dialog.top, main.top + ((main.bottom - main.top) - (dialog.bottom - dialog.top)) / 2);
@@ -316,6 +428,27 @@ void ExpectCaptionsFit(const Win32ControlSet& set)
     }
 }
 
+// Every control stands at its layout place scaled to the window's density; labels that grow
+// with their text keep only their corner.
+void ExpectPlacesScaled(const Win32ControlSet& set)
+{
+    for (const auto& [name, c] : set.Controls) {
+        SCOPED_TRACE(name);
+        RECT r{};
+        GetWindowRect(c.Hwnd, &r);
+        MapWindowPoints(HWND_DESKTOP, set.Window, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, set.Scale(c.Place.Left));
+        EXPECT_EQ(r.top, set.Scale(c.Place.Top));
+        if (c.GrowsWithText)
+            continue;
+        EXPECT_EQ(r.right - r.left, set.Scale(c.Place.Width));
+        // A drop-down list is as high as its font makes it.
+        if (c.Kind != ControlKind::List) {
+            EXPECT_EQ(r.bottom - r.top, set.Scale(c.Place.Height));
+        }
+    }
+}
+
 } // namespace
 
 TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
@@ -334,9 +467,11 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
         s.Form->SetItemIndex("ComboBox1", language[0] == 'E' ? 0 : 1);
         s.Form->Logic().ComboBox1Change();
         ExpectCaptionsFit(s.Form->Set);
+        ExpectPlacesScaled(s.Form->Set);
         WhenWindowAppears(L"TForm2", [&](HWND d) {
             auto* dialog = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA));
             ExpectCaptionsFit(dialog->Set);
+            ExpectPlacesScaled(dialog->Set);
             SendMessageW(d, WM_CLOSE, 0, 0);
         });
         SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
@@ -390,19 +525,15 @@ TEST(Win32Window, TheWorkedTuningCaseAndADroppedFile)
     s.Form->SetText("Edit1", "90");
     const std::filesystem::path film = std::filesystem::temp_directory_path() / u8"lumeto-codificato-\u00e8.avi";
     std::ofstream(film, std::ios::binary) << std::string(734, 'x');
-    std::string dropped;
+    const std::filesystem::path other = std::filesystem::temp_directory_path() / "lumeto-other.avi";
+    std::ofstream(other, std::ios::binary) << std::string(650, 'x');
+    std::string droppedTwo, dropped;
     WhenWindowAppears(L"TForm2", [&](HWND d) {
-        auto* dialog = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA));
-        // A file dropped from the shell: one path in a DROPFILES block.
-        const std::wstring path = film.wstring();
-        const SIZE_T bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
-        HGLOBAL block = GlobalAlloc(GHND, bytes);
-        auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-        files->pFiles = sizeof(DROPFILES);
-        files->fWide = TRUE;
-        std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(files + 1));
-        GlobalUnlock(block);
-        SendMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        auto* dialog = DialogOf(d);
+        // Two files say nothing of one encode's size: the field keeps what it had.
+        SendMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({other.wstring(), film.wstring()})), 0);
+        droppedTwo = dialog->Text("Edit1");
+        SendMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({film.wstring()})), 0);
         dropped = dialog->Text("Edit1");
         SetWindowTextW(dialog->Set.Hwnd("Edit2"), L"950");
         SetWindowTextW(dialog->Set.Hwnd("Edit1"), L"734003200");
@@ -410,8 +541,77 @@ TEST(Win32Window, TheWorkedTuningCaseAndADroppedFile)
     });
     SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
     std::filesystem::remove(film);
+    std::filesystem::remove(other);
+    EXPECT_EQ(droppedTwo, "0");
     EXPECT_EQ(dropped, "734");
     EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
     EXPECT_EQ(s.Form->Text("Label7"), "950 kbps");
     EXPECT_EQ(s.Form->State().Mode, 1);
+}
+
+TEST(Win32Window, TheKeyboardStartsAtTheCheckBoxAndComesBackWhereItWas)
+{
+    Started s;
+    Started::PumpUntil([&] { return GetFocus() == s.Form->Set.Hwnd("CheckBox1"); });
+    // Space reaches the focused control at once.
+    PressKey(s.Form->Hwnd(), VK_SPACE);
+    MSG up{GetFocus(), WM_KEYUP, VK_SPACE, 0, 0, {}};
+    if (!IsDialogMessageW(s.Form->Hwnd(), &up))
+        DispatchMessageW(&up);
+    EXPECT_FALSE(s.Form->Checked("CheckBox1"));
+    // In the middle of the size field, another program and back: the field still has the keys.
+    s.Form->MoveFocus(false);
+    HWND size = s.Form->Set.Hwnd("Edit3");
+    while (GetFocus() != size && GetFocus() != s.Form->Set.Hwnd("CheckBox1"))
+        s.Form->MoveFocus(false);
+    ASSERT_EQ(GetFocus(), size);
+    EXPECT_TRUE(AllSelected(size)) << "Tab selects the field's text";
+    TypeChars(size, L"14");
+    OtherProgram other;
+    other.SwitchToAndBackTo(s.Form->Hwnd());
+    EXPECT_EQ(GetFocus(), size);
+    TypeChars(size, L"00");
+    EXPECT_EQ(s.Form->Text("Edit3"), "1400");
+}
+
+TEST(Win32Window, TheTuningDialogKeepsItsFocusAcrossASwitchAndTunesWithTheLeftSize)
+{
+    Started s;
+    s.Form->SetText("Edit1", "90");
+    OtherProgram other;
+    CloseWhatHangs guard;
+    WhenWindowAppears(L"TForm2", [&](HWND d) {
+        Win32Form2* dialog = DialogOf(d);
+        HWND rate = dialog->Set.Hwnd("Edit2");
+        HWND size = dialog->Set.Hwnd("Edit1");
+        // Opened: the prefill has the keys, whole, so typing replaces it.
+        Started::PumpUntil([&] { return GetFocus() == rate; });
+        EXPECT_TRUE(AllSelected(rate));
+        TypeChars(rate, L"950");
+        EXPECT_EQ(dialog->Text("Edit2"), "950");
+        PressKey(d, VK_TAB);
+        ASSERT_EQ(GetFocus(), size);
+        EXPECT_TRUE(AllSelected(size));
+        TypeChars(size, L"$2BC00000"); // 734003200
+        // Away and back before leaving the field: it has the keys again, not the dialog itself.
+        other.SwitchToAndBackTo(d);
+        EXPECT_EQ(GetFocus(), size);
+        // Tune clicked leaves the field first, so it tunes with the normalised size.
+        ClickWithTheMouse(dialog->Set.Hwnd("Button1"));
+    });
+    HWND button = s.Form->Set.Hwnd("Button4");
+    SetFocus(button);
+    s.Form->Set.NoteFocus();
+    SendMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
+    EXPECT_EQ(s.Form->Text("Label7"), "950 kbps");
+    EXPECT_EQ(s.Form->State().Mode, 1);
+    // Coming back to the main window, now and after another program, does not start it again:
+    // the inputs and the tuned result stay.
+    other.SwitchToAndBackTo(s.Form->Hwnd());
+    EXPECT_EQ(GetFocus(), s.Form->Set.Hwnd("Button4")) << "the focus is back where the run started";
+    const DWORD until = GetTickCount() + 300;
+    Started::PumpUntil([&] { return GetTickCount() > until; });
+    EXPECT_EQ(s.Form->Text("Edit1"), "90");
+    EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
 }
