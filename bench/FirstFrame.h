@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ends the program right after a window's first frame has been painted, so a whole process run
 // measures start-up to first picture.

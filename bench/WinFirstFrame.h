@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the message loop until `window` is shown, `ready` holds and nothing is left to paint,
 // then returns: a whole process run measures start-up to the first full picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystroke to answer: a digit typed into the real length field and erased again, each key
 // running the change rule, the engine and both result labels; and the language switch.
 #include "UiStyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory that stays flat: resident memory before and after 1,000 tuning runs and 1,000
 // language switches through the real window. Prints the figures; asserts nothing.
 #include "UiStyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor: what any Qt Widgets program of this size pays to show one window with one label.
 #include "FirstFrame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the real program: the entry routine's steps, then out after the first frame.
 #include "FirstFrame.h"
 #include "UiStyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command once and prints its wall time, CPU time (user + system) and peak resident
 // memory: "wall_ms cpu_ms maxrss_kib". Finer than /usr/bin/time, which counts in 10 ms steps.
 // usage: timeit command [args...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second floor for the Windows program's start-up: a plain program that makes the main
 // window's controls (the same classes, places and English captions, the stock font) and is
 // done when they are drawn. Under Wine every native control costs its own creation and paint;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the real Windows program: its entry routine's steps, then out after the first
 // full picture with the start-up sequence done.
 #include "WinFirstFrame.h"

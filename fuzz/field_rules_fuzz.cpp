@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field rules: any sequence of typed texts and leaves keeps the value equal to the last
 // usable number, and leaving always writes back the decimal of what the field then holds.
 #include "core/Calculator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer text rule: the lenient and strict forms agree, and every accepted text has the
 // value an independent reading with std::from_chars gives.
 #include "core/IntText.h"

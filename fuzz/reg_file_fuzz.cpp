@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file reader and writer: whatever is accepted is written and read back with the
 // same keys, values and types; whatever is refused names a line.
 #include "settings/RegFile.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target from its seed corpus for LUMETO_FUZZ_SECONDS (default 30), in a scratch
 # corpus folder so the repository's seeds stay as they are. Exits non-zero on a finding.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the Windows windows into PNG pictures: win_screenshots.exe under Wine, in a Wine
 # virtual desktop (where Wine draws the frames) on a virtual display.
 # usage: render-windows-screenshots.sh path/to/win_screenshots.exe OUTPUT-FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the README's pictures from the real windows: the main window in Italian and in
 // English, and the tuning dialog, each for a 90-minute film on one 700 MB CD.
 // usage: lumeto_screenshots output-folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the Windows program's windows into BMP pictures (frame included) for the README:
 // a first run with 90 minutes on 700 MB, in Italian and in English, and the tuning dialog.
 // usage: win_screenshots.exe OUTPUT-FOLDER

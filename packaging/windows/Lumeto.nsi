@@ -1,5 +1,7 @@
+; SPDX-License-Identifier: MIT
 ; The Windows installer: per user, no administrator rights, English or Italian from the
-; system's language. makensis gets LUMETO_EXE, LUMETO_ICON and OUTFILE from the build.
+; system's language. makensis gets LUMETO_EXE, LUMETO_ICON, LUMETO_LICENSE and OUTFILE from the
+; build.
 ; The program is 64-bit, and so is its setup.
 Target amd64-unicode
 RequestExecutionLevel user
@@ -24,7 +26,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${APP} setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 
 !define MUI_ICON "${LUMETO_ICON}"
 !define MUI_UNICON "${LUMETO_ICON}"
@@ -32,6 +34,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Lumeto.exe"
 
 !insertmacro MUI_PAGE_WELCOME
+; The MIT text itself, in the installer's language's own words around it; a silent install
+; skips it, as every page.
+!insertmacro MUI_PAGE_LICENSE "${LUMETO_LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH

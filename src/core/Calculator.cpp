@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Calculator.h"
 
 #include "IntText.h"

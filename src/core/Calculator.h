@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The calculator's one state record and the arithmetic that turns it into a video bitrate.
 

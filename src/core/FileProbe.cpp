@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileProbe.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // No exception may cross the event loop: every handler entry point runs through Guarded.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ListAccessible.h"
 
 #include <QAbstractItemView>

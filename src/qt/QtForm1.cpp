@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QtForm1.h"
 
 #include "Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window in Qt: the controls of the layout, wired to the shared handlers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QtForm2.h"
 
 #include "ErrorReport.h"

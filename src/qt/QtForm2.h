@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tuning dialog in Qt, wired to the shared handlers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UiStyle.h"
 
 #include "ErrorReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry layer on systems without a registry: the settings key lives in one registry
 // export file, rewritten atomically on every write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RegFile.h"
 
 #include "core/IntText.h"

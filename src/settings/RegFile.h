@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry export text format ("Windows Registry Editor Version 5.00"), read and written
 // without losing any value's type or bytes.

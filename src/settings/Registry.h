@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry layer: the handful of per-user registry operations the settings need, with one
 // backend for the real Windows registry and one for a registry export file elsewhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loading, saving and removing the per-user settings. The window supplies what the user sees;
 // nothing here shows anything itself.

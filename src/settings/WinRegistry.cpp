@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WinRegistry.h"
 
 #ifdef _WIN32

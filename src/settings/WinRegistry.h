@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry layer on Windows: the per-user registry through the Win32 API.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ApplyTexts.h"
 
 #include "FormView.h"

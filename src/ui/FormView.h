@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the handler logic needs of a window and its controls. Each toolkit implements it; the
 // logic itself knows no toolkit. Controls are named as in the window's control table ("Edit1");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's texts in both languages, compiled in. A language is its index in the
 // language list: 0 English, 1 Italiano.

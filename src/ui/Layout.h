@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two windows' fixed layouts and list contents, shared by every front end.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's handlers, written once for every toolkit: they read and write the controls
 // through a MainWindowView and keep the calculator state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tuning dialog's handlers and the tuning run, written once for every toolkit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls of one Win32 window behind the toolkit-neutral view. Win32 does not give the
 // rules the handlers expect, so this layer does: an edit is set only when its text differs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Win32Forms.h"
 
 #include "Layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two windows as native Win32 windows, wired to the shared handlers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Window texts in UTF-8, as the program holds its texts.
 

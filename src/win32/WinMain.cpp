@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows program's entry routine.
 #include "Win32Forms.h"
 #include "Win32Guard.h"

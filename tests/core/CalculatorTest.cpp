@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Calculator.h"
 #include "core/ErrorText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/IntText.h"
 
 #include <gtest/gtest.h>

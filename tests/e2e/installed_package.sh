@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the .deb from a built tree, checks what it declares and ships, unpacks it into a
 # throwaway root and uses the installed program, started from its launcher, under a virtual
 # display: a length, a CD preset, a language switch, a tuning run, Exit; then reads the settings.
@@ -15,6 +16,13 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1
 debs=("$work"/pkg/lumeto_*.deb)
 deb=${debs[0]}
 [ -f "$deb" ] || fail "no lumeto_*.deb was built"
+# As Debian's own checker sees it: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
+for doc in usr/share/doc/lumeto/copyright usr/share/doc/lumeto/changelog.gz usr/share/man/man1/lumeto.1.gz; do
+    dpkg-deb -c "$deb" | grep -q " \./$doc\$" || fail "the package has no /$doc"
+done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lumeto/copyright | grep -qx 'License: Expat' ||
+    fail "the copyright file does not give the MIT (Expat) licence"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
@@ -32,6 +40,7 @@ metainfo=$root/usr/share/metainfo/org.example.lumeto.metainfo.xml
 [ -f "$metainfo" ] || fail "the package has no AppStream metadata"
 desktop-file-validate "$launcher" || fail "the launcher is not valid"
 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/as.log" 2>&1 || { cat "$work/as.log" >&2; fail "the metadata is not valid"; }
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata names no MIT licence"
 icon=$(sed -n 's/^Icon=//p' "$launcher")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no hicolor icon named $icon"
 

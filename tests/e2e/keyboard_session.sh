@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One session at the keyboard alone, under the openbox window manager, run the same way through
 # the Linux program and through Lumeto.exe under Wine, so that both stay alike: the first keys
 # after Tab Tab Tab land in the length field; the tuning dialog, opened with Space, takes a typed

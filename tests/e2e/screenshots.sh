@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's pictures can be rendered: the tool writes each one, at its window's size.
 # usage: screenshots.sh path/to/lumeto_screenshots
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under a virtual display: type a length, press Exit, read the settings file;
 # start again and see the stored length, language and place come back.
 # usage: settings_roundtrip.sh path/to/lumeto

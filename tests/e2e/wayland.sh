@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program on a Wayland desktop (weston, with XWayland), inside a virtual X display that
 # gives weston a keyboard and a pointer. With XWayland at hand and no platform chosen, Lumeto
 # runs through X11, where a window can be placed; on Wayland proper it works and leaves the

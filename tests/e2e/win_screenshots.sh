@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's Windows pictures can be rendered: each one is written, frame and all, and the two
 # languages differ.
 # usage: win_screenshots.sh path/to/render-windows-screenshots.sh path/to/win_screenshots.exe

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under a window manager that frames its windows (openbox): the window comes
 # back to the same place run after run, the stored place is the frame's, the tuning dialog is
 # centred by the frames, and the CD menu opens at the pointer.

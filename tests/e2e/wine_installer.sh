@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows setup program under Wine, in a throwaway copy of the caller's prefix: a silent
 # install for the current user, the program, its Start-menu shortcut and its entry among the
 # installed programs; the installed program started; an install over it; a silent uninstall
 # that leaves nothing of the program and keeps the user's settings.
-# usage: wine_installer.sh path/to/Lumeto-setup.exe
+# Run by hand, in English and in Italian, the setup shows Lumeto's licence before it installs.
+# usage: wine_installer.sh path/to/Lumeto-setup.exe path/to/window_texts.exe
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
 in_virtual_display "$@"
 setup=$(realpath "$1")
+window_texts=$(realpath "$2")
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 wineserver -k 2>/dev/null || true
@@ -23,6 +26,26 @@ program_dir=$(winepath -u "$local_appdata\\Programs\\Lumeto")
 shortcut=$(winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Lumeto.lnk")
 
 entry_value() { wine reg query "$entry" /v "$1" 2>/dev/null | tr -d '\r' | sed -nE "s/^ +$1 +REG_[A-Z]+ +//p"; }
+
+# By hand: Enter on the welcome page leads to the licence, in the system's language, and the
+# setup is left there, before anything is installed.
+licence_page() { # language, the setup's title, the page's heading, the accepting button
+    LC_ALL=$1 LANGUAGE=${1%%_*} LANG=$1 wine "$setup" >"$work/setup.log" 2>&1 &
+    pid=$!
+    find_window "^$2 *\$" >/dev/null
+    sleep 1
+    keys Return
+    sleep 1
+    wine "$window_texts" "$2" | tr -d '\r' >"$work/page.txt" || fail "no window '$2' to read"
+    for line in "$3" "$4" "MIT License" "Copyright (c) 2026 The Lumeto developers" \
+        "Permission is hereby granted, free of charge, to any person obtaining a copy"; do
+        grep -qxF "$line" "$work/page.txt" || { cat "$work/page.txt" >&2; fail "the $1 licence page lacks '$line'"; }
+    done
+    wineserver -k
+    [ ! -e "$program_dir" ] || fail "the setup installed before the licence was accepted"
+}
+licence_page en_US.UTF-8 'Lumeto Setup' 'License Agreement' 'I &Agree'
+licence_page it_IT.UTF-8 'Installazione di Lumeto' 'Accordo di licenza' '&Accetto'
 
 wine "$setup" /S || fail "the silent install failed"
 [ -f "$program_dir/Lumeto.exe" ] || fail "no $program_dir/Lumeto.exe"

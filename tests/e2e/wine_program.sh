@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real Lumeto.exe under Wine in a virtual display, driven with xdotool as a user would, its
 # settings read back from the registry with Wine's own reg tool.
 # usage: wine_program.sh path/to/Lumeto.exe   (WINEPREFIX: a prefix to use, made by the caller)
@@ -45,6 +46,8 @@ resources=$(wrestool -l "$exe")
 for type in '[type=icon ' '[type=group_icon ' '[type=version ' '--type=24 '; do
     grep -qF -- "$type" <<<"$resources" || fail "Lumeto.exe has no ${type//[^a-z0-9=]/} resource"
 done
+wrestool -x --raw --type=16 "$exe" | strings -el | grep -qxF 'Copyright (C) 2026 The Lumeto developers' ||
+    fail "Lumeto.exe's version names no copyright"
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $imports; do
     case "$dll" in

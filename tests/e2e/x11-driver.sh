@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for driving the real program in a virtual X display; sourced by the end-to-end tests.
 # The sourcing script sets `lumeto` (the program to run) and `work` (a scratch folder).
 

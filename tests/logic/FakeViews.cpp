@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FakeViews.h"
 
 #include "core/IntText.h"

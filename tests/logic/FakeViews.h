@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plain fake controls behind the view interface, with the platform rules the handlers rely on,
 // so the handler logic runs without any toolkit. User actions (typing, leaving, clicking,

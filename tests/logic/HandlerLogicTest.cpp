@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handler logic of both windows with fake controls: no toolkit, the same run natively and
 // under Wine.
 #include "FakeViews.h"

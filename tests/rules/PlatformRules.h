@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules of when a control's handler runs, which every front end must give the handler
 // logic: one table, run against the fake controls, the Qt window and the Win32 window. Each

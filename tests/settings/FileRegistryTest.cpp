@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .reg file backend: the exact file, what it keeps, and what it does when things go wrong.
 #include "FileRegistry.h"
 #include "TestStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings operations against the backend of the platform: the .reg file natively, the
 // real registry API when built for Windows.
 #include "TestStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestStore.h"
 
 #include "core/Calculator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings key of the backend under test, with raw access for seeding values of any type
 // and reading back exactly what was stored.

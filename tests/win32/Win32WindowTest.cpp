@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows front end's real windows, under Wine: the control rules, and what the handlers
 // reach through the common controls.
 #include "FakeViews.h"

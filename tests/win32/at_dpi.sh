@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the Windows layout tests with the display at another density, set as Wine's LogPixels,
 # in a copy of the caller's prefix so the other tests keep 96 dots per inch.
 # usage: at_dpi.sh DPI path/to/win32_tests.exe
