@@ -81,7 +81,7 @@ ResultTexts FormatResult(double x, const CalculatorState& state)
     const auto bps = DisplayedBps(x);
     if (!bps)
         return {"-", "-"};
-    return {IntToText(*bps) + state.BpsSuffix, IntToText(*bps / 1000) + state.KbpsSuffix};
+    return {IntToText(*bps) + state.BpsSuffix, IntToText(TruncatedKbps(x)) + state.KbpsSuffix};
 }
 
 void SelectAudio(CalculatorState& state, std::string_view text) { state.AudioKbps = TextToInt(text); }
