@@ -207,14 +207,16 @@ void Win32ControlSet::NoteFocus()
         Focused = focus;
 }
 
-void Win32ControlSet::GiveFocus(HWND control, bool now)
+void Win32ControlSet::GiveFocus(std::string_view name, bool now)
 {
-    for (const auto& [name, c] : Controls)
-        if (c.Hwnd == control && c.Kind == ControlKind::Edit)
-            SendMessageW(control, EM_SETSEL, 0, -1);
-    Focused = control;
+    const Win32Control* c = Find(name);
+    if (!c)
+        return;
+    if (c->Kind == ControlKind::Edit)
+        SendMessageW(c->Hwnd, EM_SETSEL, 0, -1);
+    Focused = c->Hwnd;
     if (now)
-        SetFocus(control);
+        SetFocus(c->Hwnd);
 }
 
 void Win32ControlSet::FollowActivation(WPARAM wp, std::span<const std::string_view> tabOrder)
@@ -231,8 +233,8 @@ void Win32ControlSet::FollowActivation(WPARAM wp, std::span<const std::string_vi
         return;
     }
     for (std::string_view name : tabOrder)
-        if (HWND h = Hwnd(name); usable(h)) {
-            GiveFocus(h, true);
+        if (usable(Hwnd(name))) {
+            GiveFocus(name, true);
             return;
         }
 }

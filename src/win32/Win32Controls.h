@@ -65,7 +65,7 @@ public:
     void NoteFocus();
     void FollowActivation(WPARAM wp, std::span<const std::string_view> tabOrder);
     // The program gives a control the focus (now, when `now`): an edit's whole text is selected.
-    void GiveFocus(HWND control, bool now);
+    void GiveFocus(std::string_view name, bool now);
     // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
     LRESULT StaticColours(WPARAM dc, LPARAM control) const;
     void Repaint(HWND control) const;
@@ -165,8 +165,7 @@ public:
 
     void SetFocus(std::string_view control) override
     {
-        if (HWND h = Set.Hwnd(control))
-            Set.GiveFocus(h, IsWindowVisible(Set.Window));
+        Set.GiveFocus(control, IsWindowVisible(Set.Window));
     }
 
     WindowRect Frame() const override
