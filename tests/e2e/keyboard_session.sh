@@ -49,15 +49,15 @@ wine)
 esac
 
 # Another program to switch to in the middle of the work.
-xmessage -name lumeto-other -geometry 200x80+700+600 "another program" 2>/dev/null &
+xmessage -name lumeto-other -geometry 200x80+700+600 "another program" >"$work/other.log" 2>&1 &
 other_pid=$!
 other=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     other=$(xdotool search --onlyvisible --classname lumeto-other 2>/dev/null | head -1 || true)
     [ -n "$other" ] && break
     sleep 0.1
 done
-[ -n "$other" ] || fail "the other program's window did not appear"
+[ -n "$other" ] || { cat "$work/other.log" >&2; fail "the other program's window did not appear"; }
 
 start_program
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
