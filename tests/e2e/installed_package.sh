@@ -18,11 +18,13 @@ deb=${debs[0]}
 [ -f "$deb" ] || fail "no lumeto_*.deb was built"
 # As Debian's own checker sees it: no error and no warning.
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
+# Listed whole first: grep -q stopping early would break dpkg-deb's pipe.
+contents=$(dpkg-deb -c "$deb")
 for doc in usr/share/doc/lumeto/copyright usr/share/doc/lumeto/changelog.gz usr/share/man/man1/lumeto.1.gz; do
-    dpkg-deb -c "$deb" | grep -q " \./$doc\$" || fail "the package has no /$doc"
+    grep -q " \./$doc\$" <<<"$contents" || fail "the package has no /$doc"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lumeto/copyright | grep -qx 'License: Expat' ||
-    fail "the copyright file does not give the MIT (Expat) licence"
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lumeto/copyright)
+grep -qx 'License: Expat' <<<"$copyright" || fail "the copyright file does not give the MIT (Expat) licence"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do

@@ -46,8 +46,8 @@ resources=$(wrestool -l "$exe")
 for type in '[type=icon ' '[type=group_icon ' '[type=version ' '--type=24 '; do
     grep -qF -- "$type" <<<"$resources" || fail "Lumeto.exe has no ${type//[^a-z0-9=]/} resource"
 done
-wrestool -x --raw --type=16 "$exe" | strings -el | grep -qxF 'Copyright (C) 2026 The Lumeto developers' ||
-    fail "Lumeto.exe's version names no copyright"
+version=$(wrestool -x --raw --type=16 "$exe" | strings -el)
+grep -qxF 'Copyright (C) 2026 The Lumeto developers' <<<"$version" || fail "Lumeto.exe's version names no copyright"
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $imports; do
     case "$dll" in
