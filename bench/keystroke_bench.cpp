@@ -16,6 +16,9 @@
 
 namespace {
 
+using M = lumeto::mainwindow::Control;
+using D = lumeto::tuningdialog::Control;
+
 lumeto::QtForm1& Form()
 {
     static lumeto::QtForm1* form = [] {
@@ -24,8 +27,8 @@ lumeto::QtForm1& Form()
         // The start-up sequence runs when the window is first exposed.
         if (!QTest::qWaitForWindowExposed(f))
             std::abort();
-        f->Edit1->setFocus();
-        QTest::keyClicks(f->Edit1, "9");
+        f->Widget<QLineEdit>(M::Edit1)->setFocus();
+        QTest::keyClicks(f->Widget<QLineEdit>(M::Edit1), "9");
         return f;
     }();
     return *form;
@@ -45,8 +48,8 @@ void PressTwoKeys(benchmark::State& state, QWidget* target, Qt::Key first, Qt::K
 void BM_Keystroke(benchmark::State& state)
 {
     lumeto::QtForm1& form = Form();
-    PressTwoKeys(state, form.Edit1, Qt::Key_0, Qt::Key_Backspace, "ns_per_keystroke");
-    benchmark::DoNotOptimize(form.Label7->text());
+    PressTwoKeys(state, form.Widget<QLineEdit>(M::Edit1), Qt::Key_0, Qt::Key_Backspace, "ns_per_keystroke");
+    benchmark::DoNotOptimize(form.Widget<QLabel>(M::Label7)->text());
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -70,18 +73,18 @@ void BM_AnswerAfterTextChange(benchmark::State& state)
     lumeto::QtForm1& form = Form();
     const QString texts[] = {QStringLiteral("90"), QStringLiteral("9")};
     for (auto _ : state) {
-        form.Edit1->setText(texts[0]);
-        form.Edit1->setText(texts[1]);
+        form.Widget<QLineEdit>(M::Edit1)->setText(texts[0]);
+        form.Widget<QLineEdit>(M::Edit1)->setText(texts[1]);
     }
     state.counters["ns_per_change"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    benchmark::DoNotOptimize(form.Label7->text());
+    benchmark::DoNotOptimize(form.Widget<QLabel>(M::Label7)->text());
 }
 BENCHMARK(BM_AnswerAfterTextChange)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_LanguageSwitch(benchmark::State& state)
 {
-    PressTwoKeys(state, Form().ComboBox1, Qt::Key_Up, Qt::Key_Down, "ns_per_switch");
+    PressTwoKeys(state, Form().Widget<QComboBox>(M::ComboBox1), Qt::Key_Up, Qt::Key_Down, "ns_per_switch");
 }
 BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -18,6 +18,9 @@
 
 namespace {
 
+using M = lumeto::mainwindow::Control;
+using D = lumeto::tuningdialog::Control;
+
 long ResidentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -40,19 +43,19 @@ void TuneOnce(lumeto::QtForm1& form)
         if (!dialog)
             return;
         poll.stop();
-        dialog->Edit2->setText(QStringLiteral("950"));
-        dialog->Edit1->setText(QStringLiteral("734003200"));
-        dialog->Button1->click();
+        dialog->Widget<QLineEdit>(D::Edit2)->setText(QStringLiteral("950"));
+        dialog->Widget<QLineEdit>(D::Edit1)->setText(QStringLiteral("734003200"));
+        dialog->Widget<QPushButton>(D::Button1)->click();
         ++tuned;
     });
     poll.start();
-    form.Button4->click();
+    form.Widget<QPushButton>(M::Button4)->click();
 }
 
 void SwitchTwice(lumeto::QtForm1& form)
 {
-    QTest::keyClick(form.ComboBox1, Qt::Key_Up);
-    QTest::keyClick(form.ComboBox1, Qt::Key_Down);
+    QTest::keyClick(form.Widget<QComboBox>(M::ComboBox1), Qt::Key_Up);
+    QTest::keyClick(form.Widget<QComboBox>(M::ComboBox1), Qt::Key_Down);
 }
 
 } // namespace
@@ -68,7 +71,7 @@ int main(int argc, char* argv[])
     // The start-up sequence runs when the window is first exposed.
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    form.Edit1->setText(QStringLiteral("90"));
+    form.Widget<QLineEdit>(M::Edit1)->setText(QStringLiteral("90"));
 
     // Warm-up: first uses load fonts, styles and caches that stay for the run.
     for (int i = 0; i < 50; ++i) {

@@ -5,8 +5,8 @@
 // this floor shows what the set costs, so that what Lumeto adds on top can be told apart.
 #include "WinFirstFrame.h"
 
+#include "Form1Controls.h"
 #include "Languages.h"
-#include "Layout.h"
 
 #include <commctrl.h>
 
@@ -14,10 +14,12 @@
 
 namespace {
 
-std::wstring Caption(std::string_view name)
+using lumeto::mainwindow::Control;
+
+std::wstring Caption(Control control)
 {
-    for (const lumeto::TextEntry& e : lumeto::MainWindowTexts())
-        if (e.Role == lumeto::TextRole::Caption && name == e.Object) {
+    for (const auto& e : lumeto::MainWindowTexts())
+        if (e.Role == lumeto::TextRole::Caption && e.Control == control) {
             const std::string utf8 = e.Text[0];
             std::wstring wide(utf8.size(), L'\0');
             wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
@@ -34,17 +36,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     using namespace lumeto;
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND window = CreateFloorWindow(instance, mainwindow::ClientWidth, mainwindow::ClientHeight);
+    const ControlRow<Control>& form = mainwindow::Controls.Window();
+    HWND window = CreateFloorWindow(instance, form.At.Width, form.At.Height);
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    const ControlGeometry radios = GeometryOf(mainwindow::Layout, "GroupBox3");
-    const ControlGeometry results = GeometryOf(mainwindow::Layout, "GroupBox1");
-    for (const ControlGeometry& g : mainwindow::Layout) {
-        const std::string_view name = g.Name;
+    for (const ControlRow<Control>& row : mainwindow::Controls.Rows) {
         const wchar_t* cls = L"STATIC";
         DWORD kind = 0;
         DWORD ex = 0;
-        int height = g.Height;
-        switch (KindOf(name)) {
+        const ControlPlace p = mainwindow::Controls.ClientPlace(row.Control);
+        int height = p.Height;
+        switch (row.Kind) {
         case ControlKind::Edit: cls = L"EDIT"; kind = ES_AUTOHSCROLL; ex = WS_EX_CLIENTEDGE; break;
         case ControlKind::Button: cls = L"BUTTON"; kind = BS_PUSHBUTTON; break;
         case ControlKind::Radio: cls = L"BUTTON"; kind = BS_AUTORADIOBUTTON; break;
@@ -52,15 +53,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         case ControlKind::Group: cls = L"BUTTON"; kind = BS_GROUPBOX; break;
         case ControlKind::List: cls = L"COMBOBOX"; kind = CBS_DROPDOWNLIST | WS_VSCROLL; height += 26 * 13; break;
         case ControlKind::Label: break;
+        case ControlKind::Window:
+        case ControlKind::Menu:
+        case ControlKind::MenuItem: continue;
         }
-        const ControlGeometry* in = name.starts_with("RadioButton") ? &radios
-                                    : (name == "Label4" || name == "Label5" || name == "Label6" || name == "Label7")
-                                        ? &results
-                                        : nullptr;
-        const int left = g.Left + (in ? in->Left : 0);
-        const int top = g.Top + (in ? in->Top : 0);
-        HWND c = CreateWindowExW(ex, cls, Caption(name).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, left, top,
-                                 g.Width, height, window, nullptr, instance, nullptr);
+        HWND c = CreateWindowExW(ex, cls, Caption(row.Control).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind,
+                                 p.Left, p.Top, p.Width, height, window, nullptr, instance, nullptr);
         SendMessageW(c, WM_SETFONT, font, FALSE);
     }
     ShowWindow(window, SW_SHOW);

@@ -12,7 +12,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     InitCommonControlsEx(&controls);
     lumeto::Win32Form1 form;
     form.Show();
-    RunUntilPainted(form.Hwnd(), [&] { return !form.Text("Label5").empty(); });
+    RunUntilPainted(form.Hwnd(), [&] { return !form.Text(lumeto::mainwindow::Control::Label5).empty(); });
     // Out at once, as the floor does: taking the window down is not start-up (and under Wine
     // with no window manager, hiding a framed window waits two seconds for one).
     ExitProcess(0);

@@ -19,6 +19,9 @@
 
 namespace {
 
+using M = lumeto::mainwindow::Control;
+using D = lumeto::tuningdialog::Control;
+
 bool Save(QWidget& window, const QString& path)
 {
     // No text cursor or focus frame in a picture: nothing has the focus.
@@ -42,7 +45,7 @@ void Type(QLineEdit* edit, const char* text)
 
 void PickLanguage(lumeto::QtForm1& form, const char* language)
 {
-    QComboBox* list = form.ComboBox1;
+    QComboBox* list = form.Widget<QComboBox>(M::ComboBox1);
     const int target = list->findText(QString::fromLatin1(language));
     list->setFocus(Qt::OtherFocusReason);
     while (list->currentIndex() != target)
@@ -75,8 +78,8 @@ int main(int argc, char* argv[])
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     QApplication::setActiveWindow(&form);
-    Type(form.Edit1, "90");
-    Type(form.Edit3, "700");
+    Type(form.Widget<QLineEdit>(M::Edit1), "90");
+    Type(form.Widget<QLineEdit>(M::Edit3), "700");
 
     bool ok = true;
     PickLanguage(form, "Italiano");
@@ -90,11 +93,11 @@ int main(int argc, char* argv[])
         if (!dialog)
             return;
         dialogSeen = QTest::qWaitForWindowExposed(dialog);
-        dialog->Edit1->setText(QStringLiteral("734003200"));
+        dialog->Widget<QLineEdit>(D::Edit1)->setText(QStringLiteral("734003200"));
         ok = Save(*dialog, out.filePath(QStringLiteral("lumeto-tuning.png"))) && ok;
-        dialog->Button2->click();
+        dialog->Widget<QPushButton>(D::Button2)->click();
     });
-    form.Button4->click();
+    form.Widget<QPushButton>(M::Button4)->click();
     if (!dialogSeen) {
         std::fputs("the tuning dialog did not open\n", stderr);
         ok = false;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using M = lumeto::mainwindow::Control;
+
 // A first run: nothing stored, nothing written.
 class NoSettings : public lumeto::Registry {
 public:
@@ -56,6 +58,8 @@ bool Save(HWND window, const std::string& path)
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ old = SelectObject(dc, bitmap);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Wine hands what was drawn to the display in its own time: the screen is read after that.
+    Pump(200);
     const bool printed = BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
     const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) / 4) * 4;
@@ -82,8 +86,7 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR id, DWORD)
     if (!found || !IsWindowVisible(found))
         return;
     KillTimer(nullptr, id);
-    auto* dialog = reinterpret_cast<lumeto::Win32Form2*>(GetWindowLongPtrW(found, GWLP_USERDATA));
-    SetWindowTextW(dialog->Set.Hwnd("Edit1"), L"734003200");
+    SetWindowTextW(lumeto::Win32Form2::Of(found)->Hwnd(lumeto::tuningdialog::Control::Edit1), L"734003200");
     Pump(300);
     g_ok = Save(found, g_out + "\\lumeto-win-tuning.bmp") && g_ok;
     SendMessageW(found, WM_CLOSE, 0, 0);
@@ -100,18 +103,18 @@ int main(int argc, char** argv)
     g_out = argv[1];
     lumeto::Win32Form1 form([] { return std::make_unique<NoSettings>(); });
     form.Show();
-    for (int i = 0; i < 500 && form.Text("Edit3").empty(); ++i)
+    for (int i = 0; i < 500 && form.Text(M::Edit3).empty(); ++i)
         Pump(20);
-    form.SetText("Edit1", "90");
-    form.SetText("Edit3", "700");
+    form.SetText(M::Edit1, "90");
+    form.SetText(M::Edit3, "700");
     const std::pair<int, const char*> languages[] = {{1, "it"}, {0, "en"}};
     for (const auto& [index, tag] : languages) {
-        form.SetItemIndex("ComboBox1", index);
+        form.SetItemIndex(M::ComboBox1, index);
         form.Logic().ComboBox1Change();
         Pump(300);
         g_ok = Save(form.Hwnd(), g_out + "\\lumeto-win-" + tag + ".bmp") && g_ok;
     }
     SetTimer(nullptr, 0, 50, &CaptureDialog);
-    SendMessageW(form.Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+    SendMessageW(form.Hwnd(M::Button4), BM_CLICK, 0, 0);
     return g_ok ? 0 : 1;
 }

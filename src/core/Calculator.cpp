@@ -36,6 +36,13 @@ void SetStartupDefaults(CalculatorState& state)
     state.StoredLanguage = "Italiano";
 }
 
+CalculatorState StartupDefaults()
+{
+    CalculatorState state;
+    SetStartupDefaults(state);
+    return state;
+}
+
 double ComputeVideoBitrate(CalculatorState& state)
 {
     for (const auto& m : ModeOverheads)

@@ -2,6 +2,8 @@
 #pragma once
 // The calculator's one state record and the arithmetic that turns it into a video bitrate.
 
+#include "core/Version.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -10,7 +12,6 @@
 
 namespace lumeto {
 
-inline constexpr std::string_view VersionText = "1.503 beta";
 inline constexpr std::string_view ContactAddress = "lumeto@example.org";
 inline constexpr std::string_view SettingsKeyPath = "software\\Pardovi\\Lumeto";
 
@@ -44,6 +45,8 @@ struct CalculatorState {
 
 // The inputs a first run starts with, before the stored settings replace them.
 void SetStartupDefaults(CalculatorState& state);
+// A state holding only those.
+CalculatorState StartupDefaults();
 
 // Sets Overhead from the mode bits (kept in the state) and returns bit/s, or -1.0 for a
 // length of zero or below.

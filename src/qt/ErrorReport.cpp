@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ErrorReport.h"
 
-#include "core/ErrorText.h"
+#include "Application.h"
+#include "Controls.h"
 
 #include <QFocusEvent>
 #include <QMessageBox>
@@ -16,10 +17,9 @@ bool IsLeavingField(const QEvent& event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-void ShowErrorReport(QWidget* parent, const QString& message)
+void ShowErrorReport(QWidget* parent, std::string_view text)
 {
-    const QString text = QString::fromStdString(ErrorReportText(message.toStdString()));
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(AppTitle), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, Text(AppTitle), Text(text), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.exec();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "UiStyle.h"
 
-#include "ErrorReport.h"
+#include "Application.h"
+#include "Controls.h"
 #include "ListAccessible.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ QFont UiFont(int pixels)
 
 void ApplyAppStyle(QApplication& app)
 {
-    QApplication::setApplicationName(QString::fromLatin1(AppTitle));
+    QApplication::setApplicationName(Text(AppTitle));
     // The fixed layout is measured against one style; the desktop's choice must not move it.
     // Replacing a style that already is Fusion would only repolish every widget for nothing.
     if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)

@@ -9,8 +9,8 @@ namespace lumeto {
 
 // A narrow sans face from Debian's fonts-liberation, at the pixel sizes the layout was drawn for.
 inline constexpr const char* UiFontFamily = "Liberation Sans Narrow";
+// The windows' own font, 8 point at 96 dpi.
 inline constexpr int UiFontPixels = 11;
-inline constexpr int ResultFontPixels = 24;
 
 QFont UiFont(int pixels = UiFontPixels);
 

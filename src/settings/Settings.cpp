@@ -7,12 +7,47 @@
 namespace lumeto {
 namespace {
 
+// One stored value: its name, and the state field a load reads it into and a save writes it
+// from (the window's place and list texts go through the same fields). An integer is a DWORD,
+// a text a plain string. A text must be an entry of its list, or its start-up value stands.
+struct StoredValue {
+    std::string_view Name;
+    std::int32_t CalculatorState::*Integer = nullptr;
+    std::string CalculatorState::*Text = nullptr;
+    std::span<const char* const> SettingsLists::*List = nullptr;
+};
+
+// In the order the key holds them.
+constexpr StoredValue StoredValues[] = {
+    {"WndPosX", &CalculatorState::PosX},
+    {"WndPosY", &CalculatorState::PosY},
+    {"Durata", &CalculatorState::LengthMin},
+    {"Audio", nullptr, &CalculatorState::StoredAudioText, &SettingsLists::AudioRates},
+    {"Dimensione", &CalculatorState::SizeMB},
+    {"Modalita", &CalculatorState::Mode},
+    {"Lingua", nullptr, &CalculatorState::StoredLanguage, &SettingsLists::Languages},
+};
+
 bool IsListItem(std::span<const char* const> items, std::string_view text)
 {
     for (const char* item : items)
         if (SameText(item, text))
             return true;
     return false;
+}
+
+// A value of another type is passed over: the start-up value stands until the next save.
+void Load(Registry& reg, const StoredValue& v, CalculatorState& state, const SettingsLists& lists)
+{
+    if (!reg.ValueExists(v.Name))
+        return;
+    const RegDataType type = reg.GetDataType(v.Name);
+    if (v.Integer && type == RegDataType::Integer) {
+        state.*v.Integer = reg.ReadInteger(v.Name);
+    } else if (v.Text && type == RegDataType::String) {
+        std::string text = TrimControl(reg.ReadString(v.Name));
+        state.*v.Text = IsListItem(lists.*v.List, text) ? std::move(text) : StartupDefaults().*v.Text;
+    }
 }
 
 // Closes the key however the operation ends.
@@ -23,8 +58,7 @@ struct OpenKeyGuard {
 
 } // namespace
 
-bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, std::span<const char* const> audioItems,
-                  std::span<const char* const> languageItems, SettingsUi& ui)
+bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, const SettingsLists& lists, SettingsUi& ui)
 {
     const auto reg = registry();
     try {
@@ -33,24 +67,14 @@ bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, std::
             return true;
         if (!reg->OpenKeyReadOnly(SettingsKeyPath))
             return true;
-        const std::pair<const char*, std::int32_t*> integers[] = {
-            {"WndPosX", &state.PosX},      {"WndPosY", &state.PosY}, {"Durata", &state.LengthMin},
-            {"Dimensione", &state.SizeMB}, {"Modalita", &state.Mode},
-        };
-        // A value of another type is passed over: the default stands until the next save.
-        for (const auto& [name, field] : integers)
-            if (reg->ValueExists(name) && reg->GetDataType(name) == RegDataType::Integer)
-                *field = reg->ReadInteger(name);
-        if (reg->ValueExists("Audio") && reg->GetDataType("Audio") == RegDataType::String) {
-            state.StoredAudioText = TrimControl(reg->ReadString("Audio"));
-            if (!IsListItem(audioItems, state.StoredAudioText))
-                state.StoredAudioText = "128";
-        }
-        if (reg->ValueExists("Lingua") && reg->GetDataType("Lingua") == RegDataType::String) {
-            state.StoredLanguage = TrimControl(reg->ReadString("Lingua"));
-            if (state.StoredLanguage.empty() || !IsListItem(languageItems, state.StoredLanguage))
-                state.StoredLanguage = "Italiano";
-        }
+        // The integers first, then the texts, as the key has always been read: where a read
+        // fails, the values after it keep their defaults.
+        for (const StoredValue& v : StoredValues)
+            if (v.Integer)
+                Load(*reg, v, state, lists);
+        for (const StoredValue& v : StoredValues)
+            if (v.Text)
+                Load(*reg, v, state, lists);
         return true;
     } catch (const ERegistryException& e) {
         ui.ShowMessage(e.what());
@@ -61,18 +85,22 @@ bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, std::
 bool SaveSettings(const RegistryFactory& registry, const CalculatorState& state, const WindowSnapshot& window,
                   SettingsUi& ui)
 {
+    CalculatorState saved = state;
+    saved.PosX = window.Left;
+    saved.PosY = window.Top;
+    saved.StoredAudioText = window.AudioText;
+    saved.StoredLanguage = window.LanguageText;
     const auto reg = registry();
     try {
         OpenKeyGuard close{*reg};
         // A failed open shows up as the first write failing.
         reg->OpenKey(SettingsKeyPath, true);
-        reg->WriteInteger("WndPosX", window.Left);
-        reg->WriteInteger("WndPosY", window.Top);
-        reg->WriteInteger("Durata", state.LengthMin);
-        reg->WriteString("Audio", window.AudioText);
-        reg->WriteInteger("Dimensione", state.SizeMB);
-        reg->WriteInteger("Modalita", state.Mode);
-        reg->WriteString("Lingua", window.LanguageText);
+        for (const StoredValue& v : StoredValues) {
+            if (v.Integer)
+                reg->WriteInteger(v.Name, saved.*v.Integer);
+            else
+                reg->WriteString(v.Name, saved.*v.Text);
+        }
         return true;
     } catch (const ERegistryException& e) {
         ui.ShowMessage(e.what());

@@ -34,10 +34,15 @@ struct WindowSnapshot {
     std::string LanguageText;
 };
 
+// The entries a stored list text must be one of.
+struct SettingsLists {
+    std::span<const char* const> AudioRates;
+    std::span<const char* const> Languages;
+};
+
 // Replaces the state's defaults with what is stored. On a store error the message is shown and
 // the values not yet read keep their defaults; returns false then.
-bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, std::span<const char* const> audioItems,
-                  std::span<const char* const> languageItems, SettingsUi& ui);
+bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, const SettingsLists& lists, SettingsUi& ui);
 
 // Writes the seven values; false (after showing why) when a write failed.
 bool SaveSettings(const RegistryFactory& registry, const CalculatorState& state, const WindowSnapshot& window,

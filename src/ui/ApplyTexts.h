@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "FormView.h"
 #include "Languages.h"
+#include "core/Calculator.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumeto {
-
-class FormView;
-struct CalculatorState;
 
 // Index of `text` among a list's entries, whole text, case ignored; -1 if none.
 int ItemIndex(std::span<const char* const> items, std::string_view text);
@@ -17,8 +17,42 @@ int ItemIndex(std::span<const char* const> items, std::string_view text);
 // Index of `text` among the language list's entries, whole text, case ignored; -1 if none.
 int LanguageIndex(std::string_view text);
 
+// The version line's text after its caption.
+std::string VersionLine(std::string_view caption);
+
 // Writes one language column into the window's controls (and the state's texts, when given);
 // an index that names no language writes nothing.
-void ApplyTexts(FormView& form, std::span<const TextEntry> texts, int language, CalculatorState* state);
+template <typename Id>
+void ApplyTexts(FormView<Id>& form, std::span<const TextEntry<Id>> texts, int language, CalculatorState* state)
+{
+    if (language < 0 || language >= LanguageCount)
+        return;
+    for (const TextEntry<Id>& e : texts) {
+        const char* text = e.Text[language];
+        switch (e.Role) {
+        case TextRole::UninstallPrompt:
+            if (state) state->UninstallPrompt = text;
+            break;
+        case TextRole::BpsSuffix:
+            if (state) state->BpsSuffix = text;
+            break;
+        case TextRole::KbpsSuffix:
+            if (state) state->KbpsSuffix = text;
+            break;
+        case TextRole::Caption:
+            form.SetText(e.Control, text);
+            break;
+        case TextRole::VersionLine:
+            form.SetText(e.Control, VersionLine(text));
+            break;
+        case TextRole::Hint:
+            form.SetHint(e.Control, text);
+            break;
+        case TextRole::AccessibleName:
+            form.SetAccessibleName(e.Control, text);
+            break;
+        }
+    }
+}
 
 } // namespace lumeto

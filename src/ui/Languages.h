@@ -3,6 +3,9 @@
 // The program's texts in both languages, compiled in. A language is its index in the
 // language list: 0 English, 1 Italiano.
 
+#include "Form1Controls.h"
+#include "Form2Controls.h"
+
 #include <span>
 
 namespace lumeto {
@@ -10,7 +13,7 @@ namespace lumeto {
 inline constexpr int LanguageCount = 2;
 
 enum class TextRole {
-    Caption,         // caption of the named control, or of the window when the name is empty
+    Caption,         // caption of the control, or the window's
     Hint,            // tooltip of the named control
     AccessibleName,  // what a screen reader calls the named control, which has no caption
     VersionLine,     // caption of the named control, followed by the version and contact
@@ -19,14 +22,16 @@ enum class TextRole {
     KbpsSuffix,
 };
 
+// The roles that are no control's text name the window as their control.
+template <typename Id>
 struct TextEntry {
-    const char* Object; // objectName of the control
+    Id Control;
     TextRole Role;
     const char* Text[LanguageCount]; // UTF-8
 };
 
 // In the order the language switch writes them.
-std::span<const TextEntry> MainWindowTexts();
-std::span<const TextEntry> TuningDialogTexts();
+std::span<const TextEntry<mainwindow::Control>> MainWindowTexts();
+std::span<const TextEntry<tuningdialog::Control>> TuningDialogTexts();
 
 } // namespace lumeto

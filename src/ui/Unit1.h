@@ -3,20 +3,17 @@
 // The main window's handlers, written once for every toolkit: they read and write the controls
 // through a MainWindowView and keep the calculator state.
 
+#include "Bindings.h"
 #include "FormView.h"
 #include "core/Calculator.h"
 #include "settings/Settings.h"
 
-#include <span>
-#include <string_view>
-
 namespace lumeto {
-
-// How a press of the CD button came: a mouse click, or a key on the focused button.
-enum class PressedBy { Pointer, Keyboard };
 
 class TForm1 {
 public:
+    using Control = mainwindow::Control;
+
     // Each settings operation opens its own accessor from `registry`; `ui` shows its messages.
     TForm1(MainWindowView& view, SettingsUi& ui, RegistryFactory registry);
 
@@ -37,7 +34,7 @@ public:
     void RadioButton10Click();
     void CheckBox1Click();
     void Button2MouseMove(int x, int y);
-    void Button2Click(PressedBy by);
+    void Button2Click();
     void N1x74min1Click();
     void N1x80min1Click();
     void N2x74min1Click();
@@ -53,6 +50,8 @@ public:
 
 private:
     void PlaceWindow();
+    void ModeButtonClick(Control button);
+    void CdPresetClick(Control item);
 
     MainWindowView& view_;
     SettingsUi& ui_;
@@ -63,31 +62,41 @@ private:
     int storedTop_ = 0;
 };
 
-// Which handler each control's events run; every front end wires its controls from these.
-using Handler = void (TForm1::*)();
-struct Binding {
-    std::string_view Control;
-    Handler Run;
-};
-// Text changes (typing, or the program setting a different text).
-inline constexpr Binding ChangeHandlers[] = {{"Edit1", &TForm1::Edit1Change}, {"Edit3", &TForm1::Edit3Change}};
-// Leaving a field for another control of the program.
-inline constexpr Binding ExitHandlers[] = {{"Edit1", &TForm1::Edit1Exit}, {"Edit3", &TForm1::Edit3Exit}};
-// The user's pick in a list.
-inline constexpr Binding PickHandlers[] = {{"ComboBox2", &TForm1::ComboBox2Change},
-                                           {"ComboBox1", &TForm1::ComboBox1Change}};
-// Clicks, and a radio button or the check box changed by the program (the CD button is apart:
-// its handler wants to know how it was pressed).
-inline constexpr Binding ClickHandlers[] = {
-    {"CheckBox1", &TForm1::CheckBox1Click},        {"RadioButton7", &TForm1::RadioButton7Click},
-    {"RadioButton8", &TForm1::RadioButton8Click},  {"RadioButton9", &TForm1::RadioButton9Click},
-    {"RadioButton10", &TForm1::RadioButton10Click}, {"Button1", &TForm1::Button1Click},
-    {"Button3", &TForm1::Button3Click},            {"Button4", &TForm1::Button4Click},
-    {"N1x74min1", &TForm1::N1x74min1Click},        {"N1x80min1", &TForm1::N1x80min1Click},
-    {"N2x74min1", &TForm1::N2x74min1Click},        {"N2x80min1", &TForm1::N2x80min1Click},
+namespace mainwindow {
+
+inline constexpr Binding<TForm1, Control> Handlers[] = {
+    {Control::Form1, Event::Activate, &TForm1::FormActivate},
+    {Control::Edit1, Event::Change, &TForm1::Edit1Change},
+    {Control::Edit1, Event::Exit, &TForm1::Edit1Exit},
+    {Control::Edit3, Event::Change, &TForm1::Edit3Change},
+    {Control::Edit3, Event::Exit, &TForm1::Edit3Exit},
+    {Control::ComboBox2, Event::Pick, &TForm1::ComboBox2Change},
+    {Control::ComboBox1, Event::Pick, &TForm1::ComboBox1Change},
+    {Control::CheckBox1, Event::Click, &TForm1::CheckBox1Click},
+    {Control::RadioButton7, Event::Click, &TForm1::RadioButton7Click},
+    {Control::RadioButton8, Event::Click, &TForm1::RadioButton8Click},
+    {Control::RadioButton9, Event::Click, &TForm1::RadioButton9Click},
+    {Control::RadioButton10, Event::Click, &TForm1::RadioButton10Click},
+    {Control::Button2, Event::Click, &TForm1::Button2Click},
+    {Control::N1x74min1, Event::Click, &TForm1::N1x74min1Click},
+    {Control::N1x80min1, Event::Click, &TForm1::N1x80min1Click},
+    {Control::N2x74min1, Event::Click, &TForm1::N2x74min1Click},
+    {Control::N2x80min1, Event::Click, &TForm1::N2x80min1Click},
+    {Control::Button1, Event::Click, &TForm1::Button1Click},
+    {Control::Button3, Event::Click, &TForm1::Button3Click},
+    {Control::Button4, Event::Click, &TForm1::Button4Click},
 };
 
-// The handler bound to `control` in `bindings`, or none.
-Handler FindHandler(std::span<const Binding> bindings, std::string_view control);
+inline constexpr PointerBinding<TForm1, Control> PointerHandlers[] = {
+    {Control::Button2, &TForm1::Button2MouseMove},
+};
+
+} // namespace mainwindow
+
+template <>
+struct HandlerTables<TForm1> {
+    static constexpr auto& Events = mainwindow::Handlers;
+    static constexpr auto& Pointer = mainwindow::PointerHandlers;
+};
 
 } // namespace lumeto

@@ -2,12 +2,12 @@
 #pragma once
 // The tuning dialog's handlers and the tuning run, written once for every toolkit.
 
+#include "Bindings.h"
 #include "FormView.h"
 
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace lumeto {
 
@@ -16,6 +16,8 @@ struct CalculatorState;
 
 class TForm2 {
 public:
+    using Control = tuningdialog::Control;
+
     explicit TForm2(TForm1& main);
     ~TForm2();
 
@@ -31,10 +33,27 @@ public:
     TuningDialogView& View() { return *view_; }
 
 private:
-    friend void OpenTuning(TForm1& main);
     TForm1& main_;
     CalculatorState& state_;
     std::unique_ptr<TuningDialogView> view_;
+};
+
+namespace tuningdialog {
+
+inline constexpr Binding<TForm2, Control> Handlers[] = {
+    {Control::Edit2, Event::Exit, &TForm2::Edit2Exit},
+    {Control::Edit1, Event::Exit, &TForm2::Edit1Exit},
+    {Control::Button1, Event::Click, &TForm2::Button1Click},
+    {Control::Button2, Event::Click, &TForm2::Button2Click},
+    // A close request acts like Abort.
+    {Control::Form2, Event::Close, &TForm2::Button2Click},
+};
+
+} // namespace tuningdialog
+
+template <>
+struct HandlerTables<TForm2> {
+    static constexpr auto& Events = tuningdialog::Handlers;
 };
 
 // Whether a drop of `files` would be taken: exactly one regular file that can be opened.
@@ -42,19 +61,5 @@ bool IsDroppableFile(std::span<const std::string> files);
 
 // The whole tuning run started by the main window's re-compressing button.
 void OpenTuning(TForm1& main);
-
-} // namespace lumeto
-
-namespace lumeto {
-
-// Which of the dialog's handlers each control's events run.
-using DialogHandler = void (TForm2::*)();
-struct DialogBinding {
-    std::string_view Control;
-    DialogHandler Run;
-};
-inline constexpr DialogBinding DialogExitHandlers[] = {{"Edit2", &TForm2::Edit2Exit}, {"Edit1", &TForm2::Edit1Exit}};
-inline constexpr DialogBinding DialogClickHandlers[] = {{"Button1", &TForm2::Button1Click},
-                                                        {"Button2", &TForm2::Button2Click}};
 
 } // namespace lumeto

@@ -1,224 +1,174 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The controls of one Win32 window behind the toolkit-neutral view. Win32 does not give the
-// rules the handlers expect, so this layer does: an edit is set only when its text differs
-// (WM_SETTEXT would notify even for the same text), and a radio button or the check box changed
-// from the program runs its click handler, which BM_SETCHECK never does.
+// One Win32 window's controls, made from its control table and kept by id, behind the
+// toolkit-neutral view. Win32 does not give the rules the handlers expect, so this layer does:
+// an edit is set only when its text differs (WM_SETTEXT would notify even for the same text),
+// and a radio button or the check box changed from the program runs its click handler, which
+// BM_SETCHECK never does.
 
+#include "Application.h"
+#include "Bindings.h"
+#include "ControlTable.h"
 #include "FormView.h"
-#include "Layout.h"
 #include "Win32Text.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <array>
 #include <map>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace lumeto {
 
-struct Win32Control {
-    HWND Hwnd = nullptr;
-    ControlKind Kind = ControlKind::Label;
-    ControlGeometry Place;     // at 96 dots per inch, within the window's client area
-    bool GrowsWithText = false; // a label sized to its text
+// The general error report: a stop box titled with the application title, showing `text`.
+void ShowErrorReport(std::string_view text);
+
+// A GDI font, freed with its owner.
+class Font {
+public:
+    Font() = default;
+    explicit Font(HFONT font) : font_(font) {}
+    ~Font()
+    {
+        if (font_)
+            DeleteObject(font_);
+    }
+    Font(Font&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
+    Font& operator=(Font&& other) noexcept
+    {
+        std::swap(font_, other.font_);
+        return *this;
+    }
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    HFONT Get() const { return font_; }
+
+private:
+    HFONT font_ = nullptr;
 };
 
-// One window's controls: creation from a layout, scaling by the window's DPI, and the view.
-class Win32ControlSet {
+// What every window of the program keeps whatever its controls: the window, its density, its
+// hints and the control that had the keyboard last. The message loop reaches it through a
+// property of the window.
+class Win32Window {
 public:
-    HWND Window = nullptr;
-    HWND Tooltip = nullptr;
-    UINT Dpi = 96;
-    std::map<std::string, Win32Control, std::less<>> Controls;
-    std::vector<std::string> ByIdOrder; // control id - FirstId -> name
-    std::string CheckedRadio;           // the radio button the program last knew checked
-    HFONT Font = nullptr;
-    std::map<std::string, HFONT, std::less<>> OwnFonts; // controls with a font of their own, by pixel height
-    std::map<HWND, std::wstring> Hints;
+    Win32Window() = default;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+    virtual ~Win32Window() = default;
 
-    static constexpr int FirstId = 100;
+    HWND Hwnd() const { return window_; }
+    HWND Tooltip() const { return tooltip_; }
+    UINT Dpi() const { return dpi_; }
+    int Scale(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
+    // The window the message `msg` is for, when it is one of the program's.
+    static Win32Window* Of(HWND top);
 
-    int Scale(int v) const { return MulDiv(v, static_cast<int>(Dpi), 96); }
-    const Win32Control* Find(std::string_view name) const;
-    HWND Hwnd(std::string_view name) const;
-    std::string NameOf(int id) const;
-    // Creates a control; `place` is relative to the window's client area.
-    HWND Create(std::string_view name, ControlGeometry place, DWORD extraStyle = 0);
-    // Fonts, and places of the controls there are, for the window's DPI; before the controls are
-    // made, so that each is made at its place with its font.
-    void ApplyDpi(UINT dpi, const std::map<std::string, int, std::less<>>& fontPixels);
-    // A control's font and the settings that go with it.
-    void Fit(std::string_view name, Win32Control& c, BOOL redraw);
-    void SizeToText(Win32Control& c) const;
+    // A plain window keeps no focused control across activations, as a dialog does. So the
+    // message loop notes the control that has the keyboard after each message, and when the
+    // window is active again (after another program, a message box, the tuning dialog) the
+    // focus goes back to it, or to the first tab stop when none had it yet.
+    void NoteFocus();
+
+protected:
+    void Attach(HWND window);
+    void SetDpi(UINT dpi) { dpi_ = dpi; }
     // The tooltip is made when the pointer first comes over the window: until then a hint is
     // only kept, and a start-up without the pointer there does not pay for a pop-up window.
     void SetHint(HWND control, std::wstring hint);
     void MakeTooltip();
-    // A plain window keeps no focused control across activations, as a dialog does. So the
-    // message loop notes the control that has the keyboard after each message, and when the
-    // window is active again (after another program, a message box, the tuning dialog) the
-    // focus goes back to it, or to the first stop of `tabOrder` when none had it yet.
-    HWND Focused = nullptr;
-    void NoteFocus();
-    void FollowActivation(WPARAM wp, std::span<const std::string_view> tabOrder);
-    // The program gives a control the focus (now, when `now`): an edit's whole text is selected.
-    void GiveFocus(std::string_view name, bool now);
-    // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
-    LRESULT StaticColours(WPARAM dc, LPARAM control) const;
     void Repaint(HWND control) const;
-    ~Win32ControlSet();
+    // The control to give the keyboard back to when the window is active again.
+    void Remember(HWND control) { focused_ = control; }
+    HWND Remembered() const { return focused_; }
+
+private:
+    HWND window_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND focused_ = nullptr;
+    UINT dpi_ = 96;
+    std::map<HWND, std::wstring> hints_;
 };
 
-template <typename View>
-class Win32Controls : public View {
+// `View` is the window's view interface, `Logic` the class of its handlers.
+template <typename View, typename Logic>
+class Win32Controls : public View, public Win32Window {
 public:
-    Win32ControlSet Set;
+    using Id = typename View::Control;
 
-    std::string Text(std::string_view control) const override
-    {
-        if (control.empty())
-            return WindowText(Set.Window);
-        const Win32Control* c = Set.Find(control);
-        if (!c)
-            return {};
-        if (c->Kind == ControlKind::List) {
-            const LRESULT i = SendMessageW(c->Hwnd, CB_GETCURSEL, 0, 0);
-            if (i == CB_ERR)
-                return {};
-            std::wstring w(static_cast<std::size_t>(SendMessageW(c->Hwnd, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-            w.resize(static_cast<std::size_t>(SendMessageW(c->Hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(w.data()))));
-            return Narrow(w);
-        }
-        return WindowText(c->Hwnd);
-    }
+    static constexpr int FirstId = 100;
 
-    void SetText(std::string_view control, std::string_view text) override
-    {
-        HWND h = control.empty() ? Set.Window : Set.Hwnd(control);
-        if (!h || WindowText(h) == text)
-            return;
-        auto it = Set.Controls.find(control);
-        const bool label = it != Set.Controls.end() && it->second.Kind == ControlKind::Label;
-        if (label)
-            Set.Repaint(h); // where the old text was
-        SetWindowTextW(h, Widen(text).c_str());
-        if (label && it->second.GrowsWithText)
-            Set.SizeToText(it->second);
-        if (label)
-            Set.Repaint(h);
-    }
+    HWND Hwnd(Id control) const { return control == Id{} ? Hwnd() : hwnds_[IndexOf(control)]; }
+    using Win32Window::Hwnd;
+    const WindowTable<Id>& Table() const { return table_; }
+    // The control's place within the client area at 96 dpi.
+    ControlPlace Place(Id control) const { return table_.ClientPlace(control); }
 
-    void SetHint(std::string_view control, std::string_view hint) override
-    {
-        if (HWND h = Set.Hwnd(control))
-            Set.SetHint(h, Widen(hint));
-    }
-
-    bool Checked(std::string_view control) const override
-    {
-        HWND h = Set.Hwnd(control);
-        return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    }
-
-    void SetChecked(std::string_view control, bool checked) override
-    {
-        const Win32Control* c = Set.Find(control);
-        if (!c || Checked(control) == checked)
-            return;
-        if (c->Kind == ControlKind::Radio) {
-            if (!checked) {
-                SendMessageW(c->Hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
-                if (Set.CheckedRadio == control)
-                    Set.CheckedRadio.clear();
-                return;
-            }
-            // The others of the group first, without their handlers.
-            for (const auto& [name, other] : Set.Controls)
-                if (other.Kind == ControlKind::Radio && name != control)
-                    SendMessageW(other.Hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
-            Set.CheckedRadio = std::string(control);
-        }
-        SendMessageW(c->Hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-        RunClick(control);
-    }
-
-    bool Enabled(std::string_view control) const override
-    {
-        HWND h = Set.Hwnd(control);
-        return h && IsWindowEnabled(h);
-    }
-
-    void SetEnabled(std::string_view control, bool enabled) override
-    {
-        if (HWND h = Set.Hwnd(control))
-            EnableWindow(h, enabled);
-    }
-
-    void SetItemIndex(std::string_view list, int index) override
-    {
-        if (HWND h = Set.Hwnd(list))
-            SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
-
-    void SetFocus(std::string_view control) override
-    {
-        Set.GiveFocus(control, IsWindowVisible(Set.Window));
-    }
-
-    WindowRect Frame() const override
-    {
-        RECT r{};
-        GetWindowRect(Set.Window, &r);
-        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    }
-
-    void MoveFrameTo(int left, int top) override
-    {
-        SetWindowPos(Set.Window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-    int ClientWidth() const override
-    {
-        RECT r{};
-        GetClientRect(Set.Window, &r);
-        return r.right;
-    }
-
-    int ClientHeight() const override
-    {
-        RECT r{};
-        GetClientRect(Set.Window, &r);
-        return r.bottom;
-    }
-
-    WindowRect Bounds(std::string_view control) const override
-    {
-        HWND h = Set.Hwnd(control);
-        if (!h)
-            return {};
-        RECT r{};
-        GetWindowRect(h, &r);
-        MapWindowPoints(HWND_DESKTOP, Set.Window, reinterpret_cast<POINT*>(&r), 2);
-        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    }
+    std::string Text(Id control) const override;
+    void SetText(Id control, std::string_view text) override;
+    void SetHint(Id control, std::string_view hint) override;
+    void SetAccessibleName(Id control, std::string_view name) override;
+    bool Checked(Id control) const override;
+    void SetChecked(Id control, bool checked) override;
+    bool Enabled(Id control) const override;
+    void SetEnabled(Id control, bool enabled) override;
+    void SetItemIndex(Id list, int index) override;
+    void SetFocus(Id control) override;
+    WindowRect Frame() const override;
+    void MoveFrameTo(int left, int top) override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    WindowRect Bounds(Id control) const override;
 
 protected:
-    // The click handler of a radio button or the check box.
-    virtual void RunClick(std::string_view control) = 0;
+    explicit Win32Controls(const WindowTable<Id>& table) : table_(table) {}
+    ~Win32Controls() override;
 
+    // Registers the window's class once and makes the window (hidden) and every control of its
+    // table, each at its place with its font; `owner` owns the new window.
+    void Create(const wchar_t* className, HWND owner, DWORD exStyle, Logic& logic);
+    // What the window's procedure hands on after the messages every window answers alike.
+    virtual LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) = 0;
+    // Runs the handler of a control's event, if it has one, through the error guard.
+    void Run(Id control, Event on);
+    void Command(int id, int code);
+    // The program gives a control the focus (now, when `now`): an edit's whole text is selected.
+    void GiveFocus(Id control, bool now);
+    void FollowActivation(WPARAM wp);
+    int CommandId(Id control) const { return FirstId + static_cast<int>(IndexOf(control)); }
+    std::optional<Id> ControlOf(int commandId) const;
+    std::optional<Id> ControlOf(HWND control) const;
+    std::vector<Id> TabOrder() const;
+
+    Logic* logic_ = nullptr;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleShared(UINT msg, WPARAM wp, LPARAM lp);
+    void Make(Id control, DWORD extraStyle);
+    // Fonts, and places of the controls there are, for the window's density; before the
+    // controls are made, so that each is made at its place with its font.
+    void ApplyDpi(UINT dpi);
+    void Fit(Id control, BOOL redraw);
+    void SizeToText(Id control) const;
+    // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
+    LRESULT StaticColours(WPARAM dc, LPARAM control) const;
     // A user's click on a radio button: the control has checked itself already, so whether it
     // was the checked one comes from what the program last knew.
-    void RadioClickedByUser(std::string_view control)
-    {
-        if (Set.CheckedRadio == control)
-            return;
-        Set.CheckedRadio = std::string(control);
-        RunClick(control);
-    }
+    void RadioClickedByUser(Id control);
+    // The click handler of a radio button or the check box changed by the program.
+    void RunClick(Id control) { Run(control, Event::Click); }
 
+    const WindowTable<Id>& table_;
+    std::array<HWND, IndexOf(Id::Count)> hwnds_{};
+    Font font_;
+    std::array<Font, IndexOf(Id::Count)> ownFonts_; // controls with a font of their own
+    std::optional<Id> checkedRadio_;                 // the radio button the program last knew checked
+    bool activated_ = false;
 };
 
 } // namespace lumeto

@@ -12,19 +12,30 @@
 
 namespace lumeto {
 
-class Win32Form1 : public Win32Controls<MainWindowView>, public SettingsUi {
+// COM on the window's thread, for what the windows tell screen readers.
+class ComApartment {
+public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialised_ = false;
+};
+
+class Win32Form1 : public Win32Controls<MainWindowView, TForm1>, public SettingsUi {
 public:
     explicit Win32Form1(RegistryFactory registry = CreateRegistry);
-    ~Win32Form1() override;
 
     TForm1& Logic() { return logic_; }
     CalculatorState& State() { return logic_.State(); }
-    HWND Hwnd() const { return Set.Window; }
     void Show();
 
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     bool CanPlaceWindows() const override { return true; }
+    PressedBy LastPress() const override { return lastInput_; }
     void PopupCdMenu(int screenX, int screenY) override;
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
 
@@ -34,48 +45,41 @@ public:
 
     // What the message loop tells the window before it dispatches an input message.
     void SeeInput(const MSG& msg);
-    // Tab and Shift+Tab through the layout's order, every enabled mode button a stop of its own
+    // Tab and Shift+Tab through the table's order, every enabled mode button a stop of its own
     // (the dialog manager would stop at the checked one only); true when the key was taken.
     bool TakeTabKey(const MSG& msg);
     void MoveFocus(bool backwards);
 
 protected:
-    void RunClick(std::string_view control) override;
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    void Command(int id, int code);
-    void Run(Handler handler);
-
+    ComApartment com_;
     TForm1 logic_;
-    bool activated_ = false;
     PressedBy lastInput_ = PressedBy::Keyboard;
 };
 
-class Win32Form2 : public Win32Controls<TuningDialogView> {
+class Win32Form2 : public Win32Controls<TuningDialogView, TForm2> {
 public:
     Win32Form2(Win32Form1& main, TForm2& handlers);
-    ~Win32Form2() override;
+
+    // The dialog showing in `window`, or none.
+    static Win32Form2* Of(HWND window);
 
     void ShowModal() override;
     void Close() override { open_ = false; }
 
 protected:
-    void RunClick(std::string_view) override {}
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    void Run(DialogHandler handler);
-
     Win32Form1& main_;
-    TForm2& handlers_;
     bool open_ = false;
 };
 
-// Gets and dispatches messages until `done` says so or the program is told to end; returns
-// false when WM_QUIT arrived (and posts it again for the outer loop).
-bool PumpMessages(const std::function<bool()>& done);
+// Gets and dispatches messages until `done` says so or the program is told to end, the main
+// window's own keys going to it first; returns false when WM_QUIT arrived (and posts it again
+// for the outer loop).
+bool PumpMessages(Win32Form1& main, const std::function<bool()>& done);
 
 } // namespace lumeto

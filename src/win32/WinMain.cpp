@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Windows program's entry routine.
 #include "Win32Forms.h"
-#include "Win32Guard.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -10,12 +9,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    try {
-        lumeto::Win32Form1 form;
-        form.Show();
-        lumeto::PumpMessages([] { return false; });
-    } catch (const std::exception& e) {
-        lumeto::ShowErrorReport(nullptr, e.what());
-    }
+    lumeto::Guarded(lumeto::ShowErrorReport,
+                    [] {
+                        lumeto::Win32Form1 form;
+                        form.Show();
+                        lumeto::PumpMessages(form, [] { return false; });
+                    });
     return 0;
 }

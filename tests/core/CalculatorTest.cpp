@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 using namespace lumeto;
 
@@ -29,6 +31,11 @@ struct EngineCase {
     const char* Kbps;
     double OverheadAfter;
 };
+
+void PrintTo(const EngineCase& c, std::ostream* os)
+{
+    *os << c.Length << " min, " << c.Size << " MB, audio " << c.Audio << ", mode " << c.Mode;
+}
 
 class EngineCases : public ::testing::TestWithParam<EngineCase> {};
 
@@ -73,16 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{1, 7, 0, 16, 0.0, "978670 bps", "978 kbps", 0.0},
         // Results past 2^31 bit/s and lengths whose seconds pass 2^31 are shown in full.
         EngineCase{1, 2000000, 0, 16, 0.0, "279620266666 bps", "279620266 kbps", 0.0},
-        EngineCase{40000000, 2147483647, 0, 16, 0.0, "7505999 bps", "7505 kbps", 0.0}));
+        EngineCase{40000000, 2147483647, 0, 16, 0.0, "7505999 bps", "7505 kbps", 0.0}),
+    // Named by the inputs: Length90Size700Audio128Mode8.
+    [](const ::testing::TestParamInfo<EngineCase>& info) {
+        const auto part = [](const char* what, std::int32_t v) {
+            return what + (v < 0 ? "Minus" + std::to_string(-static_cast<std::int64_t>(v)) : std::to_string(v));
+        };
+        const EngineCase& c = info.param;
+        return part("Length", c.Length) + part("Size", c.Size) + part("Audio", c.Audio) + part("Mode", c.Mode);
+    });
 
 TEST(Engine, ExactThousandsShowTheSameThousand)
 {
     CalculatorState s = Inputs(0, 0, 0, 0);
-    for (double x : {1000000.0, 500000.0, 1200000.0, 950000.0}) {
-        const ResultTexts t = FormatResult(x, s);
-        const auto thousands = static_cast<long long>(x) / 1000;
-        EXPECT_EQ(t.Kbps, std::to_string(thousands) + " kbps") << x;
-    }
+    const std::pair<double, const char*> cases[] = {
+        {1000000.0, "1000 kbps"}, {500000.0, "500 kbps"}, {1200000.0, "1200 kbps"}, {950000.0, "950 kbps"}};
+    for (const auto& [x, kbps] : cases)
+        EXPECT_EQ(FormatResult(x, s).Kbps, kbps) << x;
 }
 
 TEST(Engine, NonFiniteOrHugeRatesDoNotBreakTheDisplay)

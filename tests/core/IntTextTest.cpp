@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
 
 using namespace lumeto;
 
 struct IntCase {
+    const char* Name; // what ctest calls the case
     const char* Text;
     std::optional<std::int32_t> Expected;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '\'' << c.Text << '\''; }
 
 class IntTextCases : public ::testing::TestWithParam<IntCase> {};
 
@@ -33,19 +38,42 @@ TEST_P(IntTextCases, LenientAndStrictAgree)
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, IntTextCases,
-    ::testing::Values(IntCase{"0", 0}, IntCase{"012", 12}, IntCase{"90", 90}, IntCase{"  90", 90},
-                      IntCase{"+5", 5}, IntCase{"-5", -5}, IntCase{"$5A", 90}, IntCase{"$5a", 90},
-                      IntCase{"x10", 16}, IntCase{"X10", 16}, IntCase{"0x1f", 31}, IntCase{"0XFF", 255},
-                      IntCase{"$FFFFFFFF", -1}, IntCase{"$80000000", INT32_MIN},
-                      IntCase{"2147483647", INT32_MAX}, IntCase{"-2147483648", INT32_MIN},
-                      // Broken texts.
-                      IntCase{"", std::nullopt}, IntCase{" ", std::nullopt}, IntCase{"90 ", std::nullopt},
-                      IntCase{"90a", std::nullopt}, IntCase{"\t90", std::nullopt},
-                      IntCase{"2147483648", std::nullopt}, IntCase{"-2147483649", std::nullopt},
-                      IntCase{"$100000000", std::nullopt}, IntCase{"-$5", std::nullopt},
-                      IntCase{"+", std::nullopt}, IntCase{"-", std::nullopt}, IntCase{"$", std::nullopt},
-                      IntCase{"0x", std::nullopt}, IntCase{"$G", std::nullopt}, IntCase{"1.5", std::nullopt},
-                      IntCase{"+-1", std::nullopt}, IntCase{"9\xC3\xA0", std::nullopt}));
+    ::testing::Values(
+        IntCase{"Zero", "0", 0},
+        IntCase{"LeadingZero", "012", 12},
+        IntCase{"Ninety", "90", 90},
+        IntCase{"LeadingSpaces", "  90", 90},
+        IntCase{"PlusSign", "+5", 5},
+        IntCase{"MinusSign", "-5", -5},
+        IntCase{"DollarHexUpper", "$5A", 90},
+        IntCase{"DollarHexLower", "$5a", 90},
+        IntCase{"XPrefix", "x10", 16},
+        IntCase{"CapitalXPrefix", "X10", 16},
+        IntCase{"ZeroXPrefix", "0x1f", 31},
+        IntCase{"ZeroCapitalXPrefix", "0XFF", 255},
+        IntCase{"AllBitsMinusOne", "$FFFFFFFF", -1},
+        IntCase{"HexTopBit", "$80000000", INT32_MIN},
+        IntCase{"MaxInt", "2147483647", INT32_MAX},
+        IntCase{"MinInt", "-2147483648", INT32_MIN},
+        // Broken texts.
+        IntCase{"Empty", "", std::nullopt},
+        IntCase{"OnlySpace", " ", std::nullopt},
+        IntCase{"TrailingSpace", "90 ", std::nullopt},
+        IntCase{"TrailingLetter", "90a", std::nullopt},
+        IntCase{"LeadingTab", "\t90", std::nullopt},
+        IntCase{"AboveMax", "2147483648", std::nullopt},
+        IntCase{"BelowMin", "-2147483649", std::nullopt},
+        IntCase{"HexOver32Bits", "$100000000", std::nullopt},
+        IntCase{"SignBeforeHex", "-$5", std::nullopt},
+        IntCase{"LonePlus", "+", std::nullopt},
+        IntCase{"LoneMinus", "-", std::nullopt},
+        IntCase{"LoneDollar", "$", std::nullopt},
+        IntCase{"LoneZeroX", "0x", std::nullopt},
+        IntCase{"NonHexDigit", "$G", std::nullopt},
+        IntCase{"Decimal", "1.5", std::nullopt},
+        IntCase{"TwoSigns", "+-1", std::nullopt},
+        IntCase{"NonAsciiLetter", "9\xC3\xA0", std::nullopt}),
+    [](const ::testing::TestParamInfo<IntCase>& info) { return std::string(info.param.Name); });
 
 TEST(IntText64, TakesSizesBeyondThirtyTwoBits)
 {

@@ -3,158 +3,121 @@
 
 #include "core/IntText.h"
 
-#include <stdexcept>
-
 namespace lumeto::test {
-namespace {
 
-template <typename Binding, typename Target>
-void RunBound(std::span<const Binding> bindings, std::string_view control, Target& target)
+template <typename Id>
+FakeControls<Id>::FakeControls(const WindowTable<Id>& table) : Table(table)
 {
-    for (const Binding& b : bindings)
-        if (b.Control == control)
-            (target.*b.Run)();
+    const ControlRow<Id>& window = table.Window();
+    FrameRect = {window.At.Left, window.At.Top, 0, 0};
+    Width = window.At.Width;
+    Height = window.At.Height;
+    for (const ControlRow<Id>& row : table.Rows) {
+        FakeControl& c = (*this)[row.Control];
+        c.Kind = row.Kind;
+        c.Text = std::string(row.Text);
+        c.Items.assign(row.Items.begin(), row.Items.end());
+    }
 }
 
-template <std::size_t N>
-void Build(FakeControls& form, const ControlGeometry (&layout)[N])
+template <typename Id>
+WindowRect FakeControls<Id>::Outer() const
 {
-    form.Controls[""].Type = ControlKind::Label; // the window: its caption only
-    for (const ControlGeometry& g : layout)
-        form.Controls[std::string(g.Name)].Type = KindOf(g.Name);
+    return {FrameRect.Left, FrameRect.Top, Width + FrameLeft + FrameRight, Height + FrameTop + FrameBottom};
 }
 
-std::string ListText(const FakeControl& c)
+template <typename Id>
+WindowRect FakeControls<Id>::Bounds(Id id) const
 {
-    return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? c.Items[c.ItemIndex] : std::string();
+    const ControlPlace p = Table.ClientPlace(id);
+    return {p.Left, p.Top, p.Width, p.Height};
 }
 
-WindowRect Outer(const FakeControls& f)
+template struct FakeControls<mainwindow::Control>;
+template struct FakeControls<tuningdialog::Control>;
+
+FakeMainWindow::FakeMainWindow(RegistryFactory registry) : Logic(*this, *this, std::move(registry)) {}
+
+void FakeMainWindow::Show() { RunHandler(Logic, C::Form1, Event::Activate); }
+
+void FakeMainWindow::Type(C edit, std::string_view text)
 {
-    return {f.FrameRect.Left, f.FrameRect.Top, f.Width + f.FrameLeft + f.FrameRight, f.Height + f.FrameTop + f.FrameBottom};
-}
-
-} // namespace
-
-FakeControl& FakeControls::At(std::string_view name)
-{
-    const auto it = Controls.find(name);
-    if (it == Controls.end())
-        throw std::logic_error("no control " + std::string(name));
-    return it->second;
-}
-
-const FakeControl& FakeControls::At(std::string_view name) const { return const_cast<FakeControls*>(this)->At(name); }
-
-FakeMainWindow::FakeMainWindow(RegistryFactory registry) : Logic(*this, *this, std::move(registry))
-{
-    Build(Form, mainwindow::Layout);
-    for (const mainwindow::CdPreset& p : mainwindow::CdPresets)
-        Form.Controls[std::string(p.Item)].Type = ControlKind::Button;
-    Form.Width = mainwindow::ClientWidth;
-    Form.Height = mainwindow::ClientHeight;
-    Form.FrameRect = {mainwindow::DesignLeft, mainwindow::DesignTop, 0, 0};
-    Form.At("ComboBox2").Items.assign(mainwindow::AudioRates.begin(), mainwindow::AudioRates.end());
-    Form.At("ComboBox1").Items.assign(mainwindow::Languages.begin(), mainwindow::Languages.end());
-}
-
-void FakeMainWindow::Show() { Logic.FormActivate(); }
-
-void FakeMainWindow::Type(std::string_view edit, std::string_view text)
-{
-    Form.Focused = std::string(edit);
-    FakeControl& c = Form.At(edit);
+    Form.Focused = edit;
+    FakeControl& c = Form[edit];
     // Every keystroke is a change: type it one character at a time after clearing.
     if (!c.Text.empty()) {
         c.Text.clear();
-        Changes.emplace_back(edit);
-        RunBound<Binding>(ChangeHandlers, edit, Logic);
+        Changes.push_back(edit);
+        RunHandler(Logic, edit, Event::Change);
     }
     for (char ch : text) {
         c.Text += ch;
-        Changes.emplace_back(edit);
-        RunBound<Binding>(ChangeHandlers, edit, Logic);
+        Changes.push_back(edit);
+        RunHandler(Logic, edit, Event::Change);
     }
 }
 
-void FakeMainWindow::Leave(std::string_view edit) { RunBound<Binding>(ExitHandlers, edit, Logic); }
+void FakeMainWindow::Leave(C edit) { RunHandler(Logic, edit, Event::Exit); }
 
-void FakeMainWindow::Click(std::string_view control)
+void FakeMainWindow::Click(C control)
 {
-    FakeControl& c = Form.At(control);
+    FakeControl& c = Form[control];
     if (!c.Enabled)
         return;
-    if (control == "Button2") {
-        Logic.Button2Click(PressedBy::Pointer);
-        return;
-    }
-    if (c.Type == ControlKind::Radio && c.Checked)
+    if (c.Kind == ControlKind::Radio && c.Checked)
         return; // a click on the checked one runs nothing
-    if (c.Type == ControlKind::Radio || c.Type == ControlKind::Check) {
-        SetChecked(control, c.Type == ControlKind::Radio ? true : !c.Checked);
+    if (c.Kind == ControlKind::Radio || c.Kind == ControlKind::Check) {
+        SetChecked(control, c.Kind == ControlKind::Radio ? true : !c.Checked);
         return;
     }
-    RunBound<Binding>(ClickHandlers, control, Logic);
+    Press = PressedBy::Pointer;
+    RunHandler(Logic, control, Event::Click);
 }
 
-void FakeMainWindow::Pick(std::string_view list, std::string_view entry)
+void FakeMainWindow::Pick(C list, std::string_view entry)
 {
-    FakeControl& c = Form.At(list);
+    FakeControl& c = Form[list];
     for (std::size_t i = 0; i < c.Items.size(); ++i)
         if (c.Items[i] == entry)
             c.ItemIndex = static_cast<int>(i);
-    RunBound<Binding>(PickHandlers, list, Logic);
+    RunHandler(Logic, list, Event::Pick);
 }
 
-std::string FakeMainWindow::Text(std::string_view control) const
+std::string FakeMainWindow::Text(C control) const
 {
-    const FakeControl& c = Form.At(control);
-    return c.Type == ControlKind::List ? ListText(c) : c.Text;
+    const FakeControl& c = Form[control];
+    if (c.Kind != ControlKind::List)
+        return c.Text;
+    return c.ItemIndex >= 0 && c.ItemIndex < static_cast<int>(c.Items.size()) ? c.Items[c.ItemIndex] : std::string();
 }
 
-void FakeMainWindow::SetText(std::string_view control, std::string_view text)
+void FakeMainWindow::SetText(C control, std::string_view text)
 {
-    FakeControl& c = Form.At(control);
+    FakeControl& c = Form[control];
     if (c.Text == text)
         return;
     c.Text = std::string(text);
-    if (c.Type == ControlKind::Edit) {
-        Changes.emplace_back(control);
-        RunBound<Binding>(ChangeHandlers, control, Logic);
+    if (c.Kind == ControlKind::Edit) {
+        Changes.push_back(control);
+        RunHandler(Logic, control, Event::Change);
     }
 }
 
-void FakeMainWindow::SetHint(std::string_view control, std::string_view hint) { Form.At(control).Hint = std::string(hint); }
-
-bool FakeMainWindow::Checked(std::string_view control) const { return Form.At(control).Checked; }
-
-void FakeMainWindow::SetChecked(std::string_view control, bool checked)
+void FakeMainWindow::SetChecked(C control, bool checked)
 {
-    FakeControl& c = Form.At(control);
+    FakeControl& c = Form[control];
     if (c.Checked == checked)
         return;
-    if (c.Type == ControlKind::Radio) {
+    if (c.Kind == ControlKind::Radio) {
         if (!checked) {
             c.Checked = false;
             return;
         }
         for (const mainwindow::ModeButton& b : mainwindow::ModeButtons)
-            Form.At(b.Name).Checked = false;
+            Form[b.Button].Checked = false;
     }
     c.Checked = checked;
-    RunBound<Binding>(ClickHandlers, control, Logic);
-}
-
-bool FakeMainWindow::Enabled(std::string_view control) const { return Form.At(control).Enabled; }
-void FakeMainWindow::SetEnabled(std::string_view control, bool enabled) { Form.At(control).Enabled = enabled; }
-void FakeMainWindow::SetItemIndex(std::string_view list, int index) { Form.At(list).ItemIndex = index; }
-void FakeMainWindow::SetFocus(std::string_view control) { Form.Focused = std::string(control); }
-WindowRect FakeMainWindow::Frame() const { return Outer(Form); }
-
-WindowRect FakeMainWindow::Bounds(std::string_view control) const
-{
-    const ControlGeometry g = GeometryOf(mainwindow::Layout, control);
-    return {g.Left, g.Top, g.Width, g.Height};
+    RunHandler(Logic, control, Event::Click);
 }
 
 void FakeMainWindow::MoveFrameTo(int left, int top)
@@ -168,47 +131,25 @@ std::unique_ptr<TuningDialogView> FakeMainWindow::CreateTuningDialog(TForm2& han
     return std::make_unique<FakeDialog>(*this, handlers);
 }
 
-FakeDialog::FakeDialog(FakeMainWindow& main, TForm2& handlers) : Main(main), Handlers(handlers)
+FakeDialog::FakeDialog(FakeMainWindow& main, TForm2& handlers) : Main(main), Handlers(handlers) {}
+
+void FakeDialog::Type(C edit, std::string_view text)
 {
-    Build(Form, tuningdialog::Layout);
-    Form.Width = tuningdialog::ClientWidth;
-    Form.Height = tuningdialog::ClientHeight;
-    Form.FrameRect = {tuningdialog::DesignLeft, tuningdialog::DesignTop, 0, 0};
-    Form.At("").Text = "Form2";
-    Form.At("Edit1").Text = "0";
+    Form.Focused = edit;
+    Form[edit].Text = std::string(text);
 }
 
-void FakeDialog::Type(std::string_view edit, std::string_view text)
-{
-    Form.Focused = std::string(edit);
-    Form.At(edit).Text = std::string(text);
-}
-
-void FakeDialog::Leave(std::string_view edit) { RunBound<DialogBinding>(DialogExitHandlers, edit, Handlers); }
-void FakeDialog::Click(std::string_view button) { RunBound<DialogBinding>(DialogClickHandlers, button, Handlers); }
-std::string FakeDialog::Text(std::string_view control) const { return Form.At(control).Text; }
-void FakeDialog::SetText(std::string_view control, std::string_view text) { Form.At(control).Text = std::string(text); }
-void FakeDialog::SetHint(std::string_view control, std::string_view hint) { Form.At(control).Hint = std::string(hint); }
-bool FakeDialog::Enabled(std::string_view control) const { return Form.At(control).Enabled; }
-void FakeDialog::SetEnabled(std::string_view control, bool enabled) { Form.At(control).Enabled = enabled; }
-void FakeDialog::SetFocus(std::string_view control) { Form.Focused = std::string(control); }
-WindowRect FakeDialog::Frame() const { return Outer(Form); }
-
-WindowRect FakeDialog::Bounds(std::string_view control) const
-{
-    const ControlGeometry g = GeometryOf(tuningdialog::Layout, control);
-    return {g.Left, g.Top, g.Width, g.Height};
-}
-void FakeDialog::MoveFrameTo(int left, int top) { Form.FrameRect = {left, top, 0, 0}; }
+void FakeDialog::Leave(C edit) { RunHandler(Handlers, edit, Event::Exit); }
+void FakeDialog::Click(C button) { RunHandler(Handlers, button, Event::Click); }
 
 void FakeDialog::ShowModal()
 {
     Open = true;
     if (Main.InDialog)
         Main.InDialog(*this);
-    // A user who did nothing closes the dialog as a close request would: Abort.
+    // A user who did nothing closes the dialog as a close request would.
     if (Open)
-        Click("Button2");
+        RunHandler(Handlers, C::Form2, Event::Close);
 }
 
 namespace {

@@ -4,52 +4,61 @@
 // so the handler logic runs without any toolkit. User actions (typing, leaving, clicking,
 // picking) are separate from what the program does to the controls.
 
-#include "Layout.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace lumeto::test {
 
 struct FakeControl {
-    ControlKind Type = ControlKind::Label;
+    ControlKind Kind = ControlKind::Label;
     std::string Text;
     std::string Hint;
+    std::string AccessibleName;
     bool Checked = false;
     bool Enabled = true;
     int ItemIndex = -1;
     std::vector<std::string> Items;
 };
 
-// Controls of one window, by name; `dispatch` runs a control's handler for an event.
-class FakeControls {
-public:
-    std::map<std::string, FakeControl, std::less<>> Controls;
-    std::string Focused;
+// The controls of one window, made from its table as a front end makes them.
+template <typename Id>
+struct FakeControls {
+    explicit FakeControls(const WindowTable<Id>& table);
+
+    const WindowTable<Id>& Table;
+    std::array<FakeControl, IndexOf(Id::Count)> Controls;
+    std::optional<Id> Focused;
     WindowRect FrameRect;
     int FrameLeft = 4, FrameTop = 23, FrameRight = 4, FrameBottom = 4; // as a themed Windows frame
     int Width = 0, Height = 0;
 
-    FakeControl& At(std::string_view name);
-    const FakeControl& At(std::string_view name) const;
+    FakeControl& operator[](Id id) { return Controls[IndexOf(id)]; }
+    const FakeControl& operator[](Id id) const { return Controls[IndexOf(id)]; }
+    WindowRect Outer() const;
+    WindowRect Bounds(Id id) const;
 };
 
 class FakeDialog;
 
 class FakeMainWindow : public MainWindowView, public SettingsUi {
 public:
+    using C = mainwindow::Control;
+
     explicit FakeMainWindow(RegistryFactory registry);
 
     TForm1 Logic;
-    FakeControls Form;
+    FakeControls<C> Form{mainwindow::Controls};
     int Screen[2] = {1024, 768};
     bool Placeable = true;
+    PressedBy Press = PressedBy::Pointer;
     std::vector<std::pair<int, int>> Popups;
     std::vector<std::string> Messages;
     std::vector<std::string> Questions;
@@ -57,34 +66,36 @@ public:
     int Ended = 0;
     // Runs inside each tuning dialog's modal showing, as the user's part of the run.
     std::function<void(FakeDialog&)> InDialog;
-    // Every change handler run, by control name.
-    std::vector<std::string> Changes;
+    // Every change handler run, by control.
+    std::vector<C> Changes;
 
     // The user.
-    void Type(std::string_view edit, std::string_view text);
-    void Leave(std::string_view edit);
-    void Click(std::string_view control);
-    void Pick(std::string_view list, std::string_view entry);
+    void Type(C edit, std::string_view text);
+    void Leave(C edit);
+    void Click(C control);
+    void Pick(C list, std::string_view entry);
     void Show(); // the first exposure: the start-up sequence
 
     // MainWindowView
-    std::string Text(std::string_view control) const override;
-    void SetText(std::string_view control, std::string_view text) override;
-    void SetHint(std::string_view control, std::string_view hint) override;
-    bool Checked(std::string_view control) const override;
-    void SetChecked(std::string_view control, bool checked) override;
-    bool Enabled(std::string_view control) const override;
-    void SetEnabled(std::string_view control, bool enabled) override;
-    void SetItemIndex(std::string_view list, int index) override;
-    void SetFocus(std::string_view control) override;
-    WindowRect Frame() const override;
+    std::string Text(C control) const override;
+    void SetText(C control, std::string_view text) override;
+    void SetHint(C control, std::string_view hint) override { Form[control].Hint = std::string(hint); }
+    void SetAccessibleName(C control, std::string_view name) override { Form[control].AccessibleName = std::string(name); }
+    bool Checked(C control) const override { return Form[control].Checked; }
+    void SetChecked(C control, bool checked) override;
+    bool Enabled(C control) const override { return Form[control].Enabled; }
+    void SetEnabled(C control, bool enabled) override { Form[control].Enabled = enabled; }
+    void SetItemIndex(C list, int index) override { Form[list].ItemIndex = index; }
+    void SetFocus(C control) override { Form.Focused = control; }
+    WindowRect Frame() const override { return Form.Outer(); }
     void MoveFrameTo(int left, int top) override;
     int ClientWidth() const override { return Form.Width; }
     int ClientHeight() const override { return Form.Height; }
-    WindowRect Bounds(std::string_view control) const override;
+    WindowRect Bounds(C control) const override { return Form.Bounds(control); }
     int ScreenWidth() const override { return Screen[0]; }
     int ScreenHeight() const override { return Screen[1]; }
     bool CanPlaceWindows() const override { return Placeable; }
+    PressedBy LastPress() const override { return Press; }
     void PopupCdMenu(int x, int y) override { Popups.emplace_back(x, y); }
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
 
@@ -100,31 +111,34 @@ public:
 
 class FakeDialog : public TuningDialogView {
 public:
+    using C = tuningdialog::Control;
+
     FakeDialog(FakeMainWindow& main, TForm2& handlers);
 
-    FakeControls Form;
+    FakeControls<C> Form{tuningdialog::Controls};
     FakeMainWindow& Main;
     TForm2& Handlers;
     bool Open = false;
 
-    void Type(std::string_view edit, std::string_view text);
-    void Leave(std::string_view edit);
-    void Click(std::string_view button);
+    void Type(C edit, std::string_view text);
+    void Leave(C edit);
+    void Click(C button);
 
-    std::string Text(std::string_view control) const override;
-    void SetText(std::string_view control, std::string_view text) override;
-    void SetHint(std::string_view control, std::string_view hint) override;
-    bool Checked(std::string_view) const override { return false; }
-    void SetChecked(std::string_view, bool) override {}
-    bool Enabled(std::string_view control) const override;
-    void SetEnabled(std::string_view control, bool enabled) override;
-    void SetItemIndex(std::string_view, int) override {}
-    void SetFocus(std::string_view control) override;
-    WindowRect Frame() const override;
-    void MoveFrameTo(int left, int top) override;
+    std::string Text(C control) const override { return Form[control].Text; }
+    void SetText(C control, std::string_view text) override { Form[control].Text = std::string(text); }
+    void SetHint(C control, std::string_view hint) override { Form[control].Hint = std::string(hint); }
+    void SetAccessibleName(C control, std::string_view name) override { Form[control].AccessibleName = std::string(name); }
+    bool Checked(C) const override { return false; }
+    void SetChecked(C, bool) override {}
+    bool Enabled(C control) const override { return Form[control].Enabled; }
+    void SetEnabled(C control, bool enabled) override { Form[control].Enabled = enabled; }
+    void SetItemIndex(C, int) override {}
+    void SetFocus(C control) override { Form.Focused = control; }
+    WindowRect Frame() const override { return Form.Outer(); }
+    void MoveFrameTo(int left, int top) override { Form.FrameRect = {left, top, 0, 0}; }
     int ClientWidth() const override { return Form.Width; }
     int ClientHeight() const override { return Form.Height; }
-    WindowRect Bounds(std::string_view control) const override;
+    WindowRect Bounds(C control) const override { return Form.Bounds(control); }
     void ShowModal() override;
     void Close() override { Open = false; }
 };

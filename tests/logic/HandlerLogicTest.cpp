@@ -4,6 +4,7 @@
 #include "FakeViews.h"
 
 #include "PlatformRules.h"
+#include "TempFolder.h"
 #include "core/IntText.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 using namespace lumeto;
 using namespace lumeto::test;
+using C = mainwindow::Control;
+using D = tuningdialog::Control;
 
 namespace {
 
@@ -34,10 +37,10 @@ struct Session {
         Key->Values[name] = {RegDataType::String, text};
     }
     CalculatorState& State() { return Window.Logic.State(); }
-    std::string Bps() const { return Window.Text("Label5"); }
-    std::string Kbps() const { return Window.Text("Label7"); }
-    bool Checked(const char* c) const { return Window.Checked(c); }
-    bool Enabled(const char* c) const { return Window.Enabled(c); }
+    std::string Bps() const { return Window.Text(C::Label5); }
+    std::string Kbps() const { return Window.Text(C::Label7); }
+    bool Checked(C c) const { return Window.Checked(c); }
+    bool Enabled(C c) const { return Window.Enabled(c); }
 };
 
 } // namespace
@@ -49,18 +52,18 @@ TEST(HandlerLogic, FirstStartShowsTheDefaultsInItalian)
     const WindowRect frame = s.Window.Frame();
     EXPECT_EQ(frame.Left, 100);
     EXPECT_EQ(frame.Top, 100);
-    EXPECT_EQ(s.Window.Text("Edit1"), "0");
-    EXPECT_EQ(s.Window.Text("ComboBox2"), "128");
-    EXPECT_EQ(s.Window.Text("Edit3"), "700");
-    EXPECT_TRUE(s.Checked("RadioButton8"));
-    EXPECT_TRUE(s.Checked("CheckBox1"));
-    EXPECT_FALSE(s.Enabled("RadioButton9"));
-    EXPECT_FALSE(s.Enabled("RadioButton10"));
-    EXPECT_EQ(s.Window.Text("ComboBox1"), "Italiano");
-    EXPECT_EQ(s.Window.Text(""), "Lumeto - Quivera");
-    EXPECT_EQ(s.Window.Text("Button1"), "Chiudi");
-    EXPECT_EQ(s.Window.Form.At("Button2").Hint, "Clic per scegliere la dimensione del CD");
-    EXPECT_EQ(s.Window.Text("Label9"), "Versione 1.503 beta - lumeto@example.org");
+    EXPECT_EQ(s.Window.Text(C::Edit1), "0");
+    EXPECT_EQ(s.Window.Text(C::ComboBox2), "128");
+    EXPECT_EQ(s.Window.Text(C::Edit3), "700");
+    EXPECT_TRUE(s.Checked(C::RadioButton8));
+    EXPECT_TRUE(s.Checked(C::CheckBox1));
+    EXPECT_FALSE(s.Enabled(C::RadioButton9));
+    EXPECT_FALSE(s.Enabled(C::RadioButton10));
+    EXPECT_EQ(s.Window.Text(C::ComboBox1), "Italiano");
+    EXPECT_EQ(s.Window.Text(C::Form1), "Lumeto - Quivera");
+    EXPECT_EQ(s.Window.Text(C::Button1), "Chiudi");
+    EXPECT_EQ(s.Window.Form[C::Button2].Hint, "Clic per scegliere la dimensione del CD");
+    EXPECT_EQ(s.Window.Text(C::Label9), "Versione 1.503 beta - lumeto@example.org");
     EXPECT_EQ(s.Bps(), "-");
     EXPECT_EQ(s.Kbps(), "-");
     EXPECT_FALSE(s.Key->Exists) << "nothing is stored before Exit";
@@ -70,16 +73,16 @@ TEST(HandlerLogic, StoredModeDecidesTheButtonsInStartUpOrder)
 {
     struct Case {
         std::int32_t Stored;
-        const char* Radio; // nullptr: none checked
+        std::optional<C> Radio; // none checked
         bool Profiles;
         std::int32_t Mode;
         const char* Bps;
     };
     const Case cases[] = {
-        {1, "RadioButton8", true, 1, "951853 bps"},  {2, "RadioButton7", true, 2, "981604 bps"},
-        {3, "RadioButton7", true, 2, "981604 bps"},  {4, "RadioButton9", false, 4, "993043 bps"},
-        {8, "RadioButton10", false, 8, "950781 bps"}, {12, "RadioButton9", false, 4, "993043 bps"},
-        {16, nullptr, false, 16, "959412 bps"},       {0, nullptr, false, 0, "959412 bps"},
+        {1, C::RadioButton8, true, 1, "951853 bps"},  {2, C::RadioButton7, true, 2, "981604 bps"},
+        {3, C::RadioButton7, true, 2, "981604 bps"},  {4, C::RadioButton9, false, 4, "993043 bps"},
+        {8, C::RadioButton10, false, 8, "950781 bps"}, {12, C::RadioButton9, false, 4, "993043 bps"},
+        {16, std::nullopt, false, 16, "959412 bps"},  {0, std::nullopt, false, 0, "959412 bps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Stored);
@@ -88,9 +91,9 @@ TEST(HandlerLogic, StoredModeDecidesTheButtonsInStartUpOrder)
         s.Store("Durata", 90);
         s.Window.Show();
         for (const mainwindow::ModeButton& b : mainwindow::ModeButtons)
-            EXPECT_EQ(s.Window.Checked(b.Name), c.Radio && b.Name == c.Radio) << b.Name;
-        EXPECT_EQ(s.Checked("CheckBox1"), c.Profiles);
-        EXPECT_EQ(s.Enabled("RadioButton9"), !c.Profiles);
+            EXPECT_EQ(s.Window.Checked(b.Button), b.Button == c.Radio) << mainwindow::Controls[b.Button].Name;
+        EXPECT_EQ(s.Checked(C::CheckBox1), c.Profiles);
+        EXPECT_EQ(s.Enabled(C::RadioButton9), !c.Profiles);
         EXPECT_EQ(s.State().Mode, c.Mode);
         EXPECT_EQ(s.Bps(), c.Bps);
     }
@@ -119,30 +122,30 @@ TEST(HandlerLogic, PlacementCentresAWindowThatWouldLeaveTheScreen)
 TEST(HandlerLogic, ProfileCheckBoxRules)
 {
     struct Case {
-        const char* Checked;       // the mode button checked before the box is clicked
+        C Checked;                 // the mode button checked before the box is clicked
         std::int32_t LastProfile;  // the profile mode chosen last
-        const char* ThenChecked;   // after checking the box
+        C ThenChecked;             // after checking the box
         std::int32_t Mode;
     };
     const Case cases[] = {
-        {"RadioButton10", 0, "RadioButton8", 1},
-        {"RadioButton9", 2, "RadioButton7", 2},
-        {"RadioButton10", 1, "RadioButton8", 1},
+        {C::RadioButton10, 0, C::RadioButton8, 1},
+        {C::RadioButton9, 2, C::RadioButton7, 2},
+        {C::RadioButton10, 1, C::RadioButton8, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Checked);
+        SCOPED_TRACE(mainwindow::Controls[c.Checked].Name);
         Session s;
         s.Window.Show();
-        s.Window.Click("CheckBox1"); // off: the single and double pass modes come back
-        EXPECT_TRUE(s.Enabled("RadioButton9"));
-        EXPECT_TRUE(s.Checked("RadioButton8")) << "unchecking keeps the mode";
+        s.Window.Click(C::CheckBox1); // off: the single and double pass modes come back
+        EXPECT_TRUE(s.Enabled(C::RadioButton9));
+        EXPECT_TRUE(s.Checked(C::RadioButton8)) << "unchecking keeps the mode";
         s.State().LastProfileMode = c.LastProfile;
         s.Window.Click(c.Checked);
-        s.Window.Click("CheckBox1");
+        s.Window.Click(C::CheckBox1);
         EXPECT_TRUE(s.Checked(c.ThenChecked));
         EXPECT_FALSE(s.Checked(c.Checked));
-        EXPECT_FALSE(s.Enabled("RadioButton9"));
-        EXPECT_FALSE(s.Enabled("RadioButton10"));
+        EXPECT_FALSE(s.Enabled(C::RadioButton9));
+        EXPECT_FALSE(s.Enabled(C::RadioButton10));
         EXPECT_EQ(s.State().Mode, c.Mode);
         EXPECT_EQ(s.State().LastProfileMode, c.Mode);
     }
@@ -152,13 +155,13 @@ TEST(HandlerLogic, CdPresetsFillTheSizeAndRepeatingOneChangesNothing)
 {
     Session s;
     s.Window.Show();
-    s.Window.Type("Edit1", "90");
-    const std::pair<const char*, const char*> presets[] = {
-        {"N1x74min1", "650"}, {"N1x80min1", "700"}, {"N2x74min1", "1300"}, {"N2x80min1", "1400"}};
+    s.Window.Type(C::Edit1, "90");
+    const std::pair<C, const char*> presets[] = {
+        {C::N1x74min1, "650"}, {C::N1x80min1, "700"}, {C::N2x74min1, "1300"}, {C::N2x80min1, "1400"}};
     for (const auto& [item, size] : presets) {
-        SCOPED_TRACE(item);
+        SCOPED_TRACE(mainwindow::Controls[item].Name);
         s.Window.Click(item);
-        EXPECT_EQ(s.Window.Text("Edit3"), size);
+        EXPECT_EQ(s.Window.Text(C::Edit3), size);
         EXPECT_EQ(s.State().SizeMB, TextToInt(size));
         s.Window.Changes.clear();
         s.Window.Click(item);
@@ -173,11 +176,14 @@ TEST(HandlerLogic, CdMenuOpensAtThePointerOrBelowTheButtonFromTheKeyboard)
     s.Window.Show();
     // Frame 100,100 with borders 4 (sides, bottom) and 23 (title): the client's corner is 104,123.
     const int clientX = 104, clientY = 123;
-    s.Window.Logic.Button2Click(PressedBy::Keyboard);
+    s.Window.Press = PressedBy::Keyboard;
+    s.Window.Logic.Button2Click();
     s.Window.Logic.Button2MouseMove(5, 7);
-    s.Window.Logic.Button2Click(PressedBy::Pointer);
+    s.Window.Press = PressedBy::Pointer;
+    s.Window.Logic.Button2Click();
     // The pointer has been over the button, but a key press has nothing to do with it.
-    s.Window.Logic.Button2Click(PressedBy::Keyboard);
+    s.Window.Press = PressedBy::Keyboard;
+    s.Window.Logic.Button2Click();
     const std::vector<std::pair<int, int>> expected = {
         {clientX + 352, clientY + 80 + 21}, {clientX + 352 + 5, clientY + 80 + 7}, {clientX + 352, clientY + 80 + 21}};
     EXPECT_EQ(s.Window.Popups, expected);
@@ -199,13 +205,13 @@ TEST(HandlerLogic, ExitStoresTheFramesPlaceAndTheInputs)
         s.Window.Placeable = c.Placeable;
         s.Store("WndPosX", c.StoredX);
         s.Window.Show();
-        s.Window.Pick("ComboBox1", "English");
-        s.Window.Type("Edit1", "95");
-        s.Window.Click("N2x80min1");
-        s.Window.Pick("ComboBox2", "192");
-        s.Window.Click("CheckBox1");
-        s.Window.Click("RadioButton10");
-        s.Window.Click("Button1");
+        s.Window.Pick(C::ComboBox1, "English");
+        s.Window.Type(C::Edit1, "95");
+        s.Window.Click(C::N2x80min1);
+        s.Window.Pick(C::ComboBox2, "192");
+        s.Window.Click(C::CheckBox1);
+        s.Window.Click(C::RadioButton10);
+        s.Window.Click(C::Button1);
         EXPECT_EQ(s.Window.Ended, 1);
         const std::map<std::string, std::pair<RegDataType, std::string>> stored = {
             {"WndPosX", {RegDataType::Integer, IntToText(c.SavedX)}}, {"WndPosY", {RegDataType::Integer, "100"}},
@@ -222,17 +228,17 @@ TEST(HandlerLogic, AFailedSaveKeepsTheProgramOpenAndUninstallAsksFirst)
     Session s;
     s.Window.Show();
     s.Key->FailWrites = true;
-    s.Window.Click("Button1");
+    s.Window.Click(C::Button1);
     EXPECT_EQ(s.Window.Messages, std::vector<std::string>{"Failed to set data for 'WndPosX'"});
     EXPECT_EQ(s.Window.Ended, 0);
     s.Key->FailWrites = false;
     s.Store("Durata", 90);
     s.Window.Answer = false;
-    s.Window.Click("Button3");
+    s.Window.Click(C::Button3);
     EXPECT_TRUE(s.Key->Exists);
     EXPECT_EQ(s.Window.Ended, 0);
     s.Window.Answer = true;
-    s.Window.Click("Button3");
+    s.Window.Click(C::Button3);
     EXPECT_FALSE(s.Key->Exists);
     EXPECT_EQ(s.Window.Ended, 1);
     EXPECT_EQ(s.Window.Questions.back(),
@@ -244,46 +250,46 @@ TEST(HandlerLogic, TuningRunEndsWithTheTunedResultThenTheButtonsMode)
     struct Case {
         const char* What;
         bool Tune;
-        const char* Checked; // nullptr: no mode button checked
+        bool Checked; // the multiple pass button stays checked
         const char* Bps;
         std::int32_t Mode;
     };
     const Case cases[] = {
-        {"tuned", true, "RadioButton8", "950000 bps", 1},
-        {"aborted", false, "RadioButton8", "951853 bps", 1},
-        {"tuned with no mode button", true, nullptr, "950000 bps", 16},
+        {"tuned", true, true, "950000 bps", 1},
+        {"aborted", false, true, "951853 bps", 1},
+        {"tuned with no mode button", true, false, "950000 bps", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Session s;
         s.Window.Show();
-        s.Window.Pick("ComboBox1", "English");
-        s.Window.Type("Edit1", "90");
+        s.Window.Pick(C::ComboBox1, "English");
+        s.Window.Type(C::Edit1, "90");
         if (!c.Checked)
-            s.Window.SetChecked("RadioButton8", false);
+            s.Window.SetChecked(C::RadioButton8, false);
         FakeDialog* seen = nullptr;
         s.Window.InDialog = [&](FakeDialog& d) {
             seen = &d;
-            EXPECT_EQ(d.Text(""), "Lumeto tuning (experimental)");
-            EXPECT_EQ(d.Text("Label1"), "Length (min.): 90");
-            EXPECT_EQ(d.Text("Label2"), "Audio bitrate: 128");
-            EXPECT_EQ(d.Text("Edit2"), "951");
-            EXPECT_EQ(d.Form.Focused, "Edit2");
+            EXPECT_EQ(d.Text(D::Form2), "Lumeto tuning (experimental)");
+            EXPECT_EQ(d.Text(D::Label1), "Length (min.): 90");
+            EXPECT_EQ(d.Text(D::Label2), "Audio bitrate: 128");
+            EXPECT_EQ(d.Text(D::Edit2), "951");
+            EXPECT_EQ(d.Form.Focused, D::Edit2);
             // Centred over the main window by the outer sizes: (400 - 191) / 2, (275 - 192) / 2.
             EXPECT_EQ(d.Frame().Left, 100 + 104);
             EXPECT_EQ(d.Frame().Top, 100 + 41);
-            d.Type("Edit2", "950");
-            d.Leave("Edit2");
-            d.Type("Edit1", "734003200");
-            d.Leave("Edit1");
-            d.Click(c.Tune ? "Button1" : "Button2");
+            d.Type(D::Edit2, "950");
+            d.Leave(D::Edit2);
+            d.Type(D::Edit1, "734003200");
+            d.Leave(D::Edit1);
+            d.Click(c.Tune ? D::Button1 : D::Button2);
         };
-        s.Window.Click("Button4");
+        s.Window.Click(C::Button4);
         ASSERT_NE(seen, nullptr);
         EXPECT_EQ(s.Bps(), c.Bps);
         EXPECT_EQ(s.State().Mode, c.Mode);
         if (c.Tune) {
-            EXPECT_NEAR(s.State().Overhead, 734003200.0 / 727650000.0 - 1.0, 1e-15);
+            EXPECT_NEAR(s.State().Overhead, 0.008731120731120732, 1e-15);
         }
     }
 }
@@ -303,12 +309,12 @@ TEST(HandlerLogic, TuningPrefillIsTheSuggestedRateTruncatedTowardZero)
         SCOPED_TRACE(std::string(c.Length) + " min, " + c.Size + " MB, " + c.Audio + " kbps");
         Session s;
         s.Window.Show();
-        s.Window.Type("Edit1", c.Length);
-        s.Window.Type("Edit3", c.Size);
-        s.Window.Pick("ComboBox2", c.Audio);
+        s.Window.Type(C::Edit1, c.Length);
+        s.Window.Type(C::Edit3, c.Size);
+        s.Window.Pick(C::ComboBox2, c.Audio);
         std::string prefill;
-        s.Window.InDialog = [&](FakeDialog& d) { prefill = d.Text("Edit2"); };
-        s.Window.Click("Button4");
+        s.Window.InDialog = [&](FakeDialog& d) { prefill = d.Text(D::Edit2); };
+        s.Window.Click(C::Button4);
         EXPECT_EQ(prefill, c.Prefill);
     }
 }
@@ -326,8 +332,8 @@ std::string Utf8(const std::filesystem::path& p)
 
 TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumeto-drop-test";
-    std::filesystem::create_directories(dir);
+    const TempFolder folder;
+    const std::filesystem::path& dir = folder.Path();
     const std::filesystem::path film = dir / "film.avi";
     std::ofstream(film, std::ios::binary) << std::string(4321, 'x');
     std::ofstream(dir / "other.avi", std::ios::binary) << "x";
@@ -360,19 +366,18 @@ TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
         s.Window.Show();
         std::string size;
         s.Window.InDialog = [&](FakeDialog& d) {
-            d.Type("Edit1", "77");
+            d.Type(D::Edit1, "77");
             d.Handlers.FilesDropped(c.Files);
-            size = d.Text("Edit1");
+            size = d.Text(D::Edit1);
         };
-        s.Window.Click("Button4");
+        s.Window.Click(C::Button4);
         EXPECT_EQ(size, c.Size);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PlatformRules, FakeControls)
 {
     Session s;
     s.Window.Show();
-    CheckPlatformRules({s.Window, s.State(), [&](std::string_view c) { s.Window.Click(c); }});
+    CheckPlatformRules({s.Window, s.State(), [&](C c) { s.Window.Click(c); }});
 }

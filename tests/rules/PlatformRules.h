@@ -18,11 +18,12 @@ namespace lumeto::test {
 struct RulesHarness {
     MainWindowView& View;
     CalculatorState& State;
-    std::function<void(std::string_view control)> UserClick;
+    std::function<void(mainwindow::Control control)> UserClick;
 };
 
 inline void CheckPlatformRules(RulesHarness h)
 {
+    using C = mainwindow::Control;
     MainWindowView& v = h.View;
     CalculatorState& s = h.State;
     struct Case {
@@ -33,74 +34,74 @@ inline void CheckPlatformRules(RulesHarness h)
     const Case cases[] = {
         {"an edit set to the text it has runs nothing",
          [&] {
-             v.SetText("Edit3", "700");
+             v.SetText(C::Edit3, "700");
              s.SizeMB = 5;
-             v.SetText("Edit3", "700");
+             v.SetText(C::Edit3, "700");
          },
          [&] { EXPECT_EQ(s.SizeMB, 5); }},
-        {"an edit set to another text runs its change handler", [&] { v.SetText("Edit3", "650"); },
+        {"an edit set to another text runs its change handler", [&] { v.SetText(C::Edit3, "650"); },
          [&] { EXPECT_EQ(s.SizeMB, 650); }},
         {"checking a radio button from code runs its click and unchecks the others",
          [&] {
-             v.SetChecked("RadioButton8", true);
+             v.SetChecked(C::RadioButton8, true);
              s.Mode = 99;
-             v.SetChecked("RadioButton7", true);
+             v.SetChecked(C::RadioButton7, true);
          },
          [&] {
              EXPECT_EQ(s.Mode, 2);
-             EXPECT_FALSE(v.Checked("RadioButton8"));
+             EXPECT_FALSE(v.Checked(C::RadioButton8));
          }},
         {"checking the checked radio button from code runs nothing",
          [&] {
              s.Mode = 99;
-             v.SetChecked("RadioButton7", true);
+             v.SetChecked(C::RadioButton7, true);
          },
          [&] { EXPECT_EQ(s.Mode, 99); }},
         {"unchecking a radio button runs nothing",
          [&] {
              s.Mode = 99;
-             v.SetChecked("RadioButton7", false);
+             v.SetChecked(C::RadioButton7, false);
          },
          [&] {
              EXPECT_EQ(s.Mode, 99);
-             EXPECT_FALSE(v.Checked("RadioButton7"));
+             EXPECT_FALSE(v.Checked(C::RadioButton7));
          }},
         {"the user's click on the checked radio button runs nothing",
          [&] {
-             v.SetChecked("RadioButton8", true);
+             v.SetChecked(C::RadioButton8, true);
              s.Mode = 99;
-             h.UserClick("RadioButton8");
+             h.UserClick(C::RadioButton8);
          },
          [&] {
              EXPECT_EQ(s.Mode, 99);
-             EXPECT_TRUE(v.Checked("RadioButton8"));
+             EXPECT_TRUE(v.Checked(C::RadioButton8));
          }},
-        {"the user's click on another radio button runs its click", [&] { h.UserClick("RadioButton7"); },
+        {"the user's click on another radio button runs its click", [&] { h.UserClick(C::RadioButton7); },
          [&] {
              EXPECT_EQ(s.Mode, 2);
-             EXPECT_FALSE(v.Checked("RadioButton8"));
+             EXPECT_FALSE(v.Checked(C::RadioButton8));
          }},
         {"setting the check box to the state it has runs nothing",
          [&] {
-             v.SetChecked("CheckBox1", true);
-             v.SetEnabled("RadioButton9", true);
-             v.SetChecked("CheckBox1", true);
+             v.SetChecked(C::CheckBox1, true);
+             v.SetEnabled(C::RadioButton9, true);
+             v.SetChecked(C::CheckBox1, true);
          },
-         [&] { EXPECT_TRUE(v.Enabled("RadioButton9")); }},
+         [&] { EXPECT_TRUE(v.Enabled(C::RadioButton9)); }},
         {"changing the check box from code runs its click",
          [&] {
-             v.SetEnabled("RadioButton9", false);
-             v.SetChecked("CheckBox1", false);
+             v.SetEnabled(C::RadioButton9, false);
+             v.SetChecked(C::CheckBox1, false);
          },
-         [&] { EXPECT_TRUE(v.Enabled("RadioButton9")); }},
+         [&] { EXPECT_TRUE(v.Enabled(C::RadioButton9)); }},
         {"selecting a list entry from code runs nothing",
          [&] {
              s.AudioKbps = 5;
-             v.SetItemIndex("ComboBox2", 24);
+             v.SetItemIndex(C::ComboBox2, 24);
          },
          [&] {
              EXPECT_EQ(s.AudioKbps, 5);
-             EXPECT_EQ(v.Text("ComboBox2"), "448");
+             EXPECT_EQ(v.Text(C::ComboBox2), "448");
          }},
     };
     for (const Case& c : cases) {

@@ -55,7 +55,7 @@ protected:
     {
         CalculatorState s;
         SetStartupDefaults(s);
-        LoadSettings(Factory(), s, AudioItems, LanguageItems, ui);
+        LoadSettings(Factory(), s, {AudioItems, LanguageItems}, ui);
         return s;
     }
     bool Save(RecordingUi& ui, std::int32_t length = 95) const

@@ -33,7 +33,7 @@ CalculatorState LoadFrom(TestStore& store, RecordingUi& ui)
 {
     CalculatorState s;
     SetStartupDefaults(s);
-    EXPECT_TRUE(LoadSettings(store.Factory(), s, AudioItems, LanguageItems, ui));
+    EXPECT_TRUE(LoadSettings(store.Factory(), s, {AudioItems, LanguageItems}, ui));
     return s;
 }
 

@@ -75,24 +75,24 @@ TEST(Accessibility, InputsAreNamedByTheirCaptionsInTheCurrentLanguage)
     auto form = ShowForm();
     for (int language : {0, 1, 0}) {
         SCOPED_TRACE(language);
-        PickWithKeyboard(form->ComboBox1, language == 0 ? "English" : "Italiano");
+        PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language == 0 ? "English" : "Italiano");
         ExpectReads(*form, MainWindowReads, language);
         // A list's entry is its value, read after its name.
-        QAccessibleInterface* languages = QAccessible::queryAccessibleInterface(form->ComboBox1);
+        QAccessibleInterface* languages = QAccessible::queryAccessibleInterface(form->Widget<QComboBox>(M::ComboBox1));
         EXPECT_EQ(languages->text(QAccessible::Value), language == 0 ? "English" : "Italiano");
         EXPECT_EQ(languages->text(QAccessible::Description),
                   language == 0 ? "Clic to select language" : "Clic per scegliere la lingua");
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(form->ComboBox2)->text(QAccessible::Value), "128");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Widget<QComboBox>(M::ComboBox2))->text(QAccessible::Value), "128");
     }
 }
 
 TEST(Accessibility, TheResultIsReadAsItIsShown)
 {
     auto form = ShowForm();
-    PickWithKeyboard(form->ComboBox1, "English");
-    TypeInto(form->Edit1, "90");
-    TypeInto(form->Edit3, "700");
-    for (QLabel* result : {form->Label5, form->Label7}) {
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit3), "700");
+    for (QLabel* result : {form->Widget<QLabel>(M::Label5), form->Widget<QLabel>(M::Label7)}) {
         SCOPED_TRACE(result->objectName().toStdString());
         const Read r = ReadOut(result);
         EXPECT_EQ(r.Role, QAccessible::StaticText);
@@ -100,8 +100,8 @@ TEST(Accessibility, TheResultIsReadAsItIsShown)
         EXPECT_TRUE(r.Name.endsWith("bps")) << r.Name.toStdString();
     }
     // A change of result reaches the reader too.
-    TypeInto(form->Edit1, "");
-    EXPECT_EQ(ReadOut(form->Label7).Name, "-");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "");
+    EXPECT_EQ(ReadOut(form->Widget<QLabel>(M::Label7)).Name, "-");
 }
 
 TEST(Accessibility, TheTuningDialogIsNamedInTheMainWindowsLanguage)
@@ -109,16 +109,16 @@ TEST(Accessibility, TheTuningDialogIsNamedInTheMainWindowsLanguage)
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         auto form = ShowForm();
-        PickWithKeyboard(form->ComboBox1, language == 0 ? "English" : "Italiano");
-        TypeInto(form->Edit1, "90");
+        PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language == 0 ? "English" : "Italiano");
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
         bool read = false;
         WhenModal<QtForm2>([&](QtForm2* d) {
             ExpectReads(*d, DialogReads, language);
             EXPECT_EQ(ReadOut(d).Name, d->windowTitle());
             read = true;
-            d->Button2->click();
+            d->Widget<QPushButton>(D::Button2)->click();
         });
-        form->Button4->click();
+        form->Widget<QPushButton>(M::Button4)->click();
         EXPECT_TRUE(read);
     }
 }

@@ -70,40 +70,40 @@ TEST(Keyboard, TabWalksTheMainWindowInTheLayoutsOrder)
 {
     auto form = ShowForm();
     // The profiles switch the older modes off; without them all four modes are offered.
-    form->CheckBox1->setChecked(false);
+    form->Widget<QCheckBox>(M::CheckBox1)->setChecked(false);
     // With a mode checked, as after every start-up, each mode button is still its own stop.
-    ASSERT_TRUE(form->RadioButton8->isChecked());
-    EXPECT_EQ(TabRound(form->CheckBox1, MainWindowOrder.size(), false), MainWindowOrder + QStringList{"CheckBox1"});
-    EXPECT_EQ(TabRound(form->Button4, MainWindowOrder.size(), true),
+    ASSERT_TRUE(form->Widget<QRadioButton>(M::RadioButton8)->isChecked());
+    EXPECT_EQ(TabRound(form->Widget<QCheckBox>(M::CheckBox1), MainWindowOrder.size(), false), MainWindowOrder + QStringList{"CheckBox1"});
+    EXPECT_EQ(TabRound(form->Widget<QPushButton>(M::Button4), MainWindowOrder.size(), true),
               Reversed(MainWindowOrder) + QStringList{"Button4"});
     // Checking another mode, by key, keeps them all in the chain.
-    form->RadioButton10->setFocus(Qt::TabFocusReason);
+    form->Widget<QRadioButton>(M::RadioButton10)->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Space);
-    ASSERT_TRUE(form->RadioButton10->isChecked());
-    EXPECT_EQ(TabRound(form->CheckBox1, MainWindowOrder.size(), false), MainWindowOrder + QStringList{"CheckBox1"});
+    ASSERT_TRUE(form->Widget<QRadioButton>(M::RadioButton10)->isChecked());
+    EXPECT_EQ(TabRound(form->Widget<QCheckBox>(M::CheckBox1), MainWindowOrder.size(), false), MainWindowOrder + QStringList{"CheckBox1"});
 
     // With the profiles on, the switched-off modes are skipped.
-    form->CheckBox1->setChecked(true);
+    form->Widget<QCheckBox>(M::CheckBox1)->setChecked(true);
     QStringList withProfiles = MainWindowOrder;
     withProfiles.removeAll("RadioButton9");
     withProfiles.removeAll("RadioButton10");
-    EXPECT_EQ(TabRound(form->CheckBox1, withProfiles.size(), false), withProfiles + QStringList{"CheckBox1"});
+    EXPECT_EQ(TabRound(form->Widget<QCheckBox>(M::CheckBox1), withProfiles.size(), false), withProfiles + QStringList{"CheckBox1"});
 }
 
 TEST(Keyboard, TabWalksTheTuningDialogInItsOrder)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
     QStringList forward, backward;
     QString first;
     WhenModal<QtForm2>([&](QtForm2* d) {
         first = FocusName();
-        forward = TabRound(d->Edit2, DialogOrder.size(), false);
-        backward = TabRound(d->Button2, DialogOrder.size(), true);
+        forward = TabRound(d->Widget<QLineEdit>(D::Edit2), DialogOrder.size(), false);
+        backward = TabRound(d->Widget<QPushButton>(D::Button2), DialogOrder.size(), true);
         // Abort, by key.
         Press(Qt::Key_Space);
     });
-    form->Button4->click();
+    form->Widget<QPushButton>(M::Button4)->click();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Space on Abort left the dialog open";
     EXPECT_EQ(first, "Edit2");
     EXPECT_EQ(forward, DialogOrder + QStringList{"Edit2"});
@@ -118,12 +118,12 @@ TEST(Keyboard, AFullUseNeedsNoMouse)
 
     // The language list: Italiano is below English.
     TabTo("ComboBox1");
-    PickWithKeyboard(form->ComboBox1, "English");
-    EXPECT_EQ(form->Button1->text(), "Exit");
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
+    EXPECT_EQ(form->Widget<QPushButton>(M::Button1)->text(), "Exit");
     Press(Qt::Key_Down);
-    EXPECT_EQ(form->Button1->text(), "Chiudi");
+    EXPECT_EQ(form->Widget<QPushButton>(M::Button1)->text(), "Chiudi");
     Press(Qt::Key_Up);
-    EXPECT_EQ(form->Button1->text(), "Exit");
+    EXPECT_EQ(form->Widget<QPushButton>(M::Button1)->text(), "Exit");
 
     // Typing a length, then leaving the field, rewrites it as a number.
     TabTo("Edit1");
@@ -131,7 +131,7 @@ TEST(Keyboard, AFullUseNeedsNoMouse)
     Type("0090");
     EXPECT_EQ(form->State().LengthMin, 90);
     Press(Qt::Key_Tab);
-    EXPECT_EQ(form->Edit1->text(), "90");
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "90");
     EXPECT_EQ(FocusName(), "ComboBox2");
 
     // The audio list.
@@ -144,29 +144,29 @@ TEST(Keyboard, AFullUseNeedsNoMouse)
     // The CD menu opens at the button, and a preset is picked from it.
     TabTo("Button2");
     Press(Qt::Key_Space);
-    ASSERT_TRUE(form->PopupMenu1->isVisible());
-    EXPECT_EQ(form->PopupMenu1->pos(), form->Button2->mapToGlobal(QPoint(0, form->Button2->height())));
+    ASSERT_TRUE(form->Widget<QMenu>(M::PopupMenu1)->isVisible());
+    EXPECT_EQ(form->Widget<QMenu>(M::PopupMenu1)->pos(), form->Widget<QPushButton>(M::Button2)->mapToGlobal(QPoint(0, form->Widget<QPushButton>(M::Button2)->height())));
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
     Press(Qt::Key_Return);
-    EXPECT_FALSE(form->PopupMenu1->isVisible());
-    EXPECT_EQ(form->Edit3->text(), "700");
-    const QString onOneCd = form->Label5->text();
+    EXPECT_FALSE(form->Widget<QMenu>(M::PopupMenu1)->isVisible());
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit3)->text(), "700");
+    const QString onOneCd = form->Widget<QLabel>(M::Label5)->text();
 
     // The profile check box, then a mode button chosen with Space.
     TabTo("CheckBox1");
-    ASSERT_TRUE(form->CheckBox1->isChecked());
+    ASSERT_TRUE(form->Widget<QCheckBox>(M::CheckBox1)->isChecked());
     Press(Qt::Key_Space);
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_TRUE(form->RadioButton10->isEnabled());
+    EXPECT_FALSE(form->Widget<QCheckBox>(M::CheckBox1)->isChecked());
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
     TabTo("RadioButton10");
     Press(Qt::Key_Space);
-    EXPECT_TRUE(form->RadioButton10->isChecked());
-    const QString twoPass = form->Label5->text();
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton10)->isChecked());
+    const QString twoPass = form->Widget<QLabel>(M::Label5)->text();
     TabTo("RadioButton8");
     Press(Qt::Key_Space);
-    EXPECT_TRUE(form->RadioButton8->isChecked());
-    EXPECT_NE(form->Label5->text(), twoPass);
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton8)->isChecked());
+    EXPECT_NE(form->Widget<QLabel>(M::Label5)->text(), twoPass);
     EXPECT_NE(onOneCd, "-");
 
     // Tuning: the dialog's fields and its Tune button, by keys alone.

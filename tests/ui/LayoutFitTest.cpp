@@ -95,11 +95,11 @@ void ExpectEverythingFits(QWidget& root)
 TEST(LayoutFit, TheWindowUsesTheChosenFontAtTheLayoutSizes)
 {
     auto form = ShowForm();
-    EXPECT_EQ(QFontInfo(form->Label1->font()).family(), UiFontFamily);
-    EXPECT_EQ(QFontInfo(form->Label1->font()).pixelSize(), UiFontPixels);
-    EXPECT_EQ(QFontInfo(form->Label5->font()).pixelSize(), UiFontPixels);
-    EXPECT_EQ(QFontInfo(form->Label7->font()).pixelSize(), ResultFontPixels);
-    EXPECT_EQ(QFontInfo(form->Button4->font()).family(), UiFontFamily);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).family(), UiFontFamily);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).pixelSize(), UiFontPixels);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label5)->font()).pixelSize(), UiFontPixels);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label7)->font()).pixelSize(), 24);
+    EXPECT_EQ(QFontInfo(form->Widget<QPushButton>(M::Button4)->font()).family(), UiFontFamily);
 }
 
 TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
@@ -107,11 +107,11 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
     for (const char* language : {"English", "Italiano"}) {
         SCOPED_TRACE(language);
         auto form = ShowForm();
-        PickWithKeyboard(form->ComboBox1, language);
+        PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language);
         // A wide but ordinary result: a short film on two CDs.
-        TypeInto(form->Edit1, "45");
-        TypeInto(form->Edit3, "1400");
-        ASSERT_EQ(form->Label7->text().size(), QString("4248 kbps").size());
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), "45");
+        TypeInto(form->Widget<QLineEdit>(M::Edit3), "1400");
+        ASSERT_EQ(form->Widget<QLabel>(M::Label7)->text().size(), QString("4248 kbps").size());
         ExpectEverythingFits(*form);
     }
 }
@@ -121,20 +121,20 @@ TEST(LayoutFit, TheTuningDialogFitsInBothLanguages)
     for (const char* language : {"English", "Italiano"}) {
         SCOPED_TRACE(language);
         auto form = ShowForm();
-        PickWithKeyboard(form->ComboBox1, language);
-        TypeInto(form->Edit1, "90");
+        PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language);
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
         bool checked = false;
         WhenModal<QtForm2>([&](QtForm2* dialog) {
             ExpectEverythingFits(*dialog);
             // These labels are sized to their text in each language.
-            for (QLabel* l : {dialog->Label1, dialog->Label2, dialog->Label3, dialog->Label4}) {
+            for (QLabel* l : {dialog->Widget<QLabel>(D::Label1), dialog->Widget<QLabel>(D::Label2), dialog->Widget<QLabel>(D::Label3), dialog->Widget<QLabel>(D::Label4)}) {
                 EXPECT_LE(l->x() + l->width(), dialog->width()) << l->objectName().toStdString();
                 EXPECT_EQ(l->size(), l->sizeHint()) << l->objectName().toStdString();
             }
             checked = true;
-            dialog->Button2->click();
+            dialog->Widget<QPushButton>(D::Button2)->click();
         });
-        form->Button4->click();
+        form->Widget<QPushButton>(M::Button4)->click();
         EXPECT_TRUE(checked);
     }
 }
@@ -157,9 +157,9 @@ TEST(LayoutFit, AtTheScreensScaleTheWindowsGrowAndEverythingFits)
         SCOPED_TRACE(language);
         auto form = ShowForm();
         EXPECT_DOUBLE_EQ(form->devicePixelRatioF(), scale);
-        PickWithKeyboard(form->ComboBox1, language);
-        TypeInto(form->Edit1, "45");
-        TypeInto(form->Edit3, "1400");
+        PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language);
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), "45");
+        TypeInto(form->Widget<QLineEdit>(M::Edit3), "1400");
         grabbed(*form, QSize(392, 248));
         ExpectEverythingFits(*form);
         bool checked = false;
@@ -167,9 +167,9 @@ TEST(LayoutFit, AtTheScreensScaleTheWindowsGrowAndEverythingFits)
             grabbed(*dialog, QSize(183, 165));
             ExpectEverythingFits(*dialog);
             checked = true;
-            dialog->Button2->click();
+            dialog->Widget<QPushButton>(D::Button2)->click();
         });
-        form->Button4->click();
+        form->Widget<QPushButton>(M::Button4)->click();
         EXPECT_TRUE(checked);
     }
 }

@@ -19,8 +19,8 @@ using namespace lumeto::test;
 
 namespace {
 
-QString Bps(const QtForm1& f) { return f.Label5->text(); }
-QString Kbps(const QtForm1& f) { return f.Label7->text(); }
+QString Bps(const QtForm1& f) { return f.Widget<QLabel>(M::Label5)->text(); }
+QString Kbps(const QtForm1& f) { return f.Widget<QLabel>(M::Label7)->text(); }
 
 } // namespace
 
@@ -29,16 +29,16 @@ TEST(MainWindow, StartsWithTheDefaults)
     auto form = ShowForm();
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     EXPECT_EQ(form->size(), QSize(392, 248));
-    EXPECT_EQ(form->Edit1->text(), "0");
-    EXPECT_EQ(form->ComboBox2->currentText(), "128");
-    EXPECT_EQ(form->Edit3->text(), "700");
-    EXPECT_TRUE(form->RadioButton8->isChecked());
-    EXPECT_TRUE(form->CheckBox1->isChecked());
-    EXPECT_FALSE(form->RadioButton9->isEnabled());
-    EXPECT_FALSE(form->RadioButton10->isEnabled());
-    EXPECT_EQ(form->ComboBox1->currentText(), "Italiano");
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "0");
+    EXPECT_EQ(form->Widget<QComboBox>(M::ComboBox2)->currentText(), "128");
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit3)->text(), "700");
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton8)->isChecked());
+    EXPECT_TRUE(form->Widget<QCheckBox>(M::CheckBox1)->isChecked());
+    EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton9)->isEnabled());
+    EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
+    EXPECT_EQ(form->Widget<QComboBox>(M::ComboBox1)->currentText(), "Italiano");
     EXPECT_EQ(form->windowTitle(), "Lumeto - Quivera");
-    EXPECT_EQ(form->Label1->text(), "Durata (min.):");
+    EXPECT_EQ(form->Widget<QLabel>(M::Label1)->text(), "Durata (min.):");
     EXPECT_EQ(Bps(*form), "-");
     EXPECT_EQ(Kbps(*form), "-");
     EXPECT_EQ(form->State().Mode, 1);
@@ -49,28 +49,28 @@ TEST(MainWindow, StartsWithTheDefaults)
 TEST(MainWindow, StartUpRunsOnceOnly)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
     form->hide();
     form->show();
-    EXPECT_EQ(form->Edit1->text(), "90");
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "90");
     EXPECT_EQ(form->State().LengthMin, 90);
 }
 
 TEST(MainWindow, EveryKeystrokeRecalculates)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "9");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "9");
     EXPECT_EQ(form->State().LengthMin, 9);
     EXPECT_EQ(Bps(*form), "10670531 bps");
-    QTest::keyClicks(form->Edit1, "0");
+    QTest::keyClicks(form->Widget<QLineEdit>(M::Edit1), "0");
     EXPECT_EQ(form->State().LengthMin, 90);
     EXPECT_EQ(Bps(*form), "951853 bps");
     EXPECT_EQ(Kbps(*form), "951 kbps");
-    QTest::keyClicks(form->Edit1, "a");
-    EXPECT_EQ(form->Edit1->text(), "90a");
+    QTest::keyClicks(form->Widget<QLineEdit>(M::Edit1), "a");
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "90a");
     EXPECT_EQ(form->State().LengthMin, 90);
-    Leave(form->Edit1);
-    EXPECT_EQ(form->Edit1->text(), "90");
+    Leave(form->Widget<QLineEdit>(M::Edit1));
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "90");
     EXPECT_EQ(Bps(*form), "951853 bps");
 }
 
@@ -87,10 +87,10 @@ TEST(MainWindow, LeavingAFieldRewritesItsText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
         auto form = ShowForm();
-        TypeInto(form->Edit1, "30");
-        TypeInto(form->Edit1, c.Typed);
-        Leave(form->Edit1);
-        EXPECT_EQ(form->Edit1->text(), c.After);
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), "30");
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), c.Typed);
+        Leave(form->Widget<QLineEdit>(M::Edit1));
+        EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), c.After);
         EXPECT_EQ(form->State().LengthMin, c.Length);
         if (c.Length <= 0) {
             EXPECT_EQ(Bps(*form), "-");
@@ -102,29 +102,29 @@ TEST(MainWindow, LeavingAFieldRewritesItsText)
 TEST(MainWindow, EmptySizeShowsNoResult)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
-    TypeInto(form->Edit3, "");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit3), "");
     EXPECT_EQ(form->State().SizeMB, 0);
     EXPECT_EQ(Bps(*form), "-");
-    Leave(form->Edit3);
-    EXPECT_EQ(form->Edit3->text(), "0");
+    Leave(form->Widget<QLineEdit>(M::Edit3));
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit3)->text(), "0");
 }
 
 TEST(MainWindow, ModesAndAudioChangeTheResult)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
-    form->CheckBox1->click();
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
+    form->Widget<QCheckBox>(M::CheckBox1)->click();
     struct Case {
         QRadioButton* Button;
         const char* Bps;
         std::int32_t Mode;
     };
     const Case cases[] = {
-        {form->RadioButton7, "981604 bps", 2},
-        {form->RadioButton9, "993043 bps", 4},
-        {form->RadioButton10, "950781 bps", 8},
-        {form->RadioButton8, "951853 bps", 1},
+        {form->Widget<QRadioButton>(M::RadioButton7), "981604 bps", 2},
+        {form->Widget<QRadioButton>(M::RadioButton9), "993043 bps", 4},
+        {form->Widget<QRadioButton>(M::RadioButton10), "950781 bps", 8},
+        {form->Widget<QRadioButton>(M::RadioButton8), "951853 bps", 1},
     };
     for (const Case& c : cases) {
         QTest::mouseClick(c.Button, Qt::LeftButton);
@@ -132,9 +132,9 @@ TEST(MainWindow, ModesAndAudioChangeTheResult)
         EXPECT_EQ(form->State().Mode, c.Mode);
         EXPECT_EQ(Bps(*form), c.Bps);
     }
-    PickWithKeyboard(form->ComboBox2, "448");
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox2), "448");
     EXPECT_EQ(form->State().AudioKbps, 448);
-    PickWithKeyboard(form->ComboBox2, "0");
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox2), "0");
     EXPECT_EQ(form->State().AudioKbps, 0);
 }
 
@@ -142,28 +142,28 @@ TEST(MainWindow, ModesAndAudioChangeTheResult)
 TEST(MainWindow, HandlersRunOnlyWhenTheirControlReallyChanges)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
     ASSERT_EQ(Bps(*form), "951853 bps");
     form->State().AudioKbps = 0; // behind the window's back
 
     // Setting the text the field already holds runs nothing.
-    form->Edit3->setText("700");
+    form->Widget<QLineEdit>(M::Edit3)->setText("700");
     EXPECT_EQ(Bps(*form), "951853 bps");
     // A click on the checked radio button runs nothing.
-    QTest::mouseClick(form->RadioButton8, Qt::LeftButton);
+    QTest::mouseClick(form->Widget<QRadioButton>(M::RadioButton8), Qt::LeftButton);
     EXPECT_EQ(Bps(*form), "951853 bps");
     // Selecting a list entry from the program runs nothing.
-    form->ComboBox2->setCurrentIndex(form->ComboBox2->findText("448"));
+    form->Widget<QComboBox>(M::ComboBox2)->setCurrentIndex(form->Widget<QComboBox>(M::ComboBox2)->findText("448"));
     EXPECT_EQ(form->State().AudioKbps, 0);
     // Setting the check box to the state it has runs nothing.
-    form->CheckBox1->setChecked(true);
+    form->Widget<QCheckBox>(M::CheckBox1)->setChecked(true);
     EXPECT_EQ(Bps(*form), "951853 bps");
     // Enter in a field is not leaving it.
-    TypeInto(form->Edit1, "90a");
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
-    EXPECT_EQ(form->Edit1->text(), "90a");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90a");
+    QTest::keyClick(form->Widget<QLineEdit>(M::Edit1), Qt::Key_Return);
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "90a");
     // A different text does run the change rule.
-    form->Edit3->setText("701");
+    form->Widget<QLineEdit>(M::Edit3)->setText("701");
     EXPECT_NE(Bps(*form), "951853 bps");
     EXPECT_EQ(form->State().SizeMB, 701);
 }
@@ -184,32 +184,32 @@ TEST(MainWindow, CheckingProfilesMovesOffTheOlderModes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Older);
         auto form = ShowForm();
-        TypeInto(form->Edit1, "90");
-        form->CheckBox1->click(); // profiles off
+        TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
+        form->Widget<QCheckBox>(M::CheckBox1)->click(); // profiles off
         auto* older = form->findChild<QRadioButton*>(c.Older);
         QTest::mouseClick(older, Qt::LeftButton);
         form->State().LastProfileMode = c.LastProfile;
-        form->CheckBox1->click(); // profiles on
+        form->Widget<QCheckBox>(M::CheckBox1)->click(); // profiles on
         EXPECT_TRUE(form->findChild<QRadioButton*>(c.Expected)->isChecked());
         EXPECT_FALSE(older->isChecked());
         EXPECT_EQ(form->State().Mode, c.Mode);
         EXPECT_EQ(form->State().LastProfileMode, c.Mode);
-        EXPECT_FALSE(form->RadioButton9->isEnabled());
-        EXPECT_FALSE(form->RadioButton10->isEnabled());
+        EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton9)->isEnabled());
+        EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
     }
 }
 
 TEST(MainWindow, UncheckingProfilesKeepsTheModeAndResult)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
-    QTest::mouseClick(form->RadioButton7, Qt::LeftButton);
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
+    QTest::mouseClick(form->Widget<QRadioButton>(M::RadioButton7), Qt::LeftButton);
     const QString before = Bps(*form);
-    form->CheckBox1->click();
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_TRUE(form->RadioButton9->isEnabled());
-    EXPECT_TRUE(form->RadioButton10->isEnabled());
-    EXPECT_TRUE(form->RadioButton7->isChecked());
+    form->Widget<QCheckBox>(M::CheckBox1)->click();
+    EXPECT_FALSE(form->Widget<QCheckBox>(M::CheckBox1)->isChecked());
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton9)->isEnabled());
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
+    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton7)->isChecked());
     EXPECT_EQ(form->State().Mode, 2);
     EXPECT_EQ(Bps(*form), before);
 }
@@ -217,81 +217,80 @@ TEST(MainWindow, UncheckingProfilesKeepsTheModeAndResult)
 TEST(MainWindow, CdPresetsFillTheSizeAndRepeatingOneRecalculatesNothing)
 {
     auto form = ShowForm();
-    TypeInto(form->Edit1, "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
     const std::pair<QAction*, const char*> presets[] = {
-        {form->N1x74min1, "650"}, {form->N1x80min1, "700"}, {form->N2x74min1, "1300"}, {form->N2x80min1, "1400"}};
+        {form->Widget<QAction>(M::N1x74min1), "650"}, {form->Widget<QAction>(M::N1x80min1), "700"}, {form->Widget<QAction>(M::N2x74min1), "1300"}, {form->Widget<QAction>(M::N2x80min1), "1400"}};
     for (const auto& [item, size] : presets) {
-        QTest::mouseClick(form->Button2, Qt::LeftButton, {}, QPoint(4, 4));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PopupMenu1));
-        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {}, form->PopupMenu1->actionGeometry(item).center());
-        EXPECT_EQ(form->Edit3->text(), size);
+        QTest::mouseClick(form->Widget<QPushButton>(M::Button2), Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget<QMenu>(M::PopupMenu1)));
+        QTest::mouseClick(form->Widget<QMenu>(M::PopupMenu1), Qt::LeftButton, {}, form->Widget<QMenu>(M::PopupMenu1)->actionGeometry(item).center());
+        EXPECT_EQ(form->Widget<QLineEdit>(M::Edit3)->text(), size);
         EXPECT_EQ(form->State().SizeMB, QString(size).toInt());
     }
     const QString shown = Bps(*form);
     form->State().AudioKbps = 0;
-    form->N2x80min1->trigger();
+    form->Widget<QAction>(M::N2x80min1)->trigger();
     EXPECT_EQ(Bps(*form), shown) << "the same preset again must not recalculate";
 }
 
 TEST(MainWindow, CdMenuOpensWhereThePointerWasOrBelowTheButton)
 {
     auto form = ShowForm();
-    const QPoint belowButton = form->Button2->mapToGlobal(QPoint(0, form->Button2->height()));
+    const QPoint belowButton = form->Widget<QPushButton>(M::Button2)->mapToGlobal(QPoint(0, form->Widget<QPushButton>(M::Button2)->height()));
     // From the keyboard, before the pointer was ever over the button.
-    form->Button2->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Button2, Qt::Key_Space);
-    ASSERT_TRUE(form->PopupMenu1->isVisible());
-    EXPECT_EQ(form->PopupMenu1->pos(), belowButton);
-    form->PopupMenu1->hide();
+    form->Widget<QPushButton>(M::Button2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Widget<QPushButton>(M::Button2), Qt::Key_Space);
+    ASSERT_TRUE(form->Widget<QMenu>(M::PopupMenu1)->isVisible());
+    EXPECT_EQ(form->Widget<QMenu>(M::PopupMenu1)->pos(), belowButton);
+    form->Widget<QMenu>(M::PopupMenu1)->hide();
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 7), form->Button2->mapToGlobal(QPointF(5, 7)), Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 7), form->Widget<QPushButton>(M::Button2)->mapToGlobal(QPointF(5, 7)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(form->Button2, &move);
+    QApplication::sendEvent(form->Widget<QPushButton>(M::Button2), &move);
     EXPECT_EQ(form->State().PosX, 5);
     EXPECT_EQ(form->State().PosY, 7);
-    QTest::mouseClick(form->Button2, Qt::LeftButton, {}, QPoint(5, 7));
-    ASSERT_TRUE(form->PopupMenu1->isVisible());
-    EXPECT_EQ(form->PopupMenu1->pos(), form->Button2->mapToGlobal(QPoint(5, 7)));
-    form->PopupMenu1->hide();
+    QTest::mouseClick(form->Widget<QPushButton>(M::Button2), Qt::LeftButton, {}, QPoint(5, 7));
+    ASSERT_TRUE(form->Widget<QMenu>(M::PopupMenu1)->isVisible());
+    EXPECT_EQ(form->Widget<QMenu>(M::PopupMenu1)->pos(), form->Widget<QPushButton>(M::Button2)->mapToGlobal(QPoint(5, 7)));
+    form->Widget<QMenu>(M::PopupMenu1)->hide();
 
     // From the keyboard again, after the pointer was there: still below the button.
-    form->Button2->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Button2, Qt::Key_Space);
-    ASSERT_TRUE(form->PopupMenu1->isVisible());
-    EXPECT_EQ(form->PopupMenu1->pos(), belowButton);
-    form->PopupMenu1->hide();
+    form->Widget<QPushButton>(M::Button2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Widget<QPushButton>(M::Button2), Qt::Key_Space);
+    ASSERT_TRUE(form->Widget<QMenu>(M::PopupMenu1)->isVisible());
+    EXPECT_EQ(form->Widget<QMenu>(M::PopupMenu1)->pos(), belowButton);
+    form->Widget<QMenu>(M::PopupMenu1)->hide();
 }
 
 TEST(MainWindow, ExitAsksTheProgramToEnd)
 {
     auto form = ShowForm();
     QSignalSpy quit(form.get(), &QtForm1::quitRequested);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->Widget<QPushButton>(M::Button1), Qt::LeftButton);
     EXPECT_EQ(quit.count(), 1);
 }
 
 TEST(MainWindow, AnEscapingErrorIsReportedAndTheProgramGoesOn)
 {
     auto form = ShowForm();
-    form->ComboBox2->setCurrentIndex(-1);
+    form->Widget<QComboBox>(M::ComboBox2)->setCurrentIndex(-1);
     auto box = CatchNextBox();
-    Guarded(form.get(), [&] { form->Logic().ComboBox2Change(); });
+    // The list's own signal, as a pick reaches the handler: with no entry selected, its text is
+    // empty and the audio rate cannot be read.
+    emit form->Widget<QComboBox>(M::ComboBox2)->activated(-1);
     ASSERT_TRUE(box->Seen);
     EXPECT_EQ(box->Title, "Lumeto");
     EXPECT_EQ(box->Text, "'' is not a valid integer value.");
     EXPECT_EQ(box->Icon, QMessageBox::Critical);
-    TypeInto(form->Edit1, "90");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
     EXPECT_EQ(form->State().LengthMin, 90);
 }
 
 TEST(PlatformRules, QtWidgets)
 {
     auto form = ShowForm();
-    CheckPlatformRules({*form, form->State(), [&](std::string_view control) {
-                            auto* w = form->findChild<QWidget*>(QString::fromLatin1(control.data(), control.size()));
-                            ASSERT_NE(w, nullptr);
-                            QTest::mouseClick(w, Qt::LeftButton);
-                        }});
+    CheckPlatformRules(
+        {*form, form->State(), [&](M control) { QTest::mouseClick(form->Widget(control), Qt::LeftButton); }});
 }
 
 TEST(EntryRoutine, AnEscapingErrorIsReportedWhileTheApplicationStillExists)

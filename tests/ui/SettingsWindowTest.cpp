@@ -25,15 +25,15 @@ std::unique_ptr<QtForm1> StartWith(const std::string& values)
 TEST(StoredSettings, ExitSavesAndTheNextStartRestores)
 {
     auto form = ShowForm();
-    PickWithKeyboard(form->ComboBox1, "English");
-    TypeInto(form->Edit1, "95");
-    TypeInto(form->Edit3, "1400");
-    PickWithKeyboard(form->ComboBox2, "192");
-    form->CheckBox1->click();
-    QTest::mouseClick(form->RadioButton10, Qt::LeftButton);
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), "95");
+    TypeInto(form->Widget<QLineEdit>(M::Edit3), "1400");
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox2), "192");
+    form->Widget<QCheckBox>(M::CheckBox1)->click();
+    QTest::mouseClick(form->Widget<QRadioButton>(M::RadioButton10), Qt::LeftButton);
     form->move(140, 120);
     QSignalSpy quit(form.get(), &QtForm1::quitRequested);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->Widget<QPushButton>(M::Button1), Qt::LeftButton);
     EXPECT_EQ(quit.count(), 1);
     EXPECT_EQ(StoredSettingsFile(), Settings("\"WndPosX\"=dword:0000008c\n\"WndPosY\"=dword:00000078\n"
                                              "\"Durata\"=dword:0000005f\n\"Audio\"=\"192\"\n"
@@ -43,13 +43,13 @@ TEST(StoredSettings, ExitSavesAndTheNextStartRestores)
 
     auto again = ShowForm(true);
     EXPECT_EQ(again->pos(), QPoint(140, 120));
-    EXPECT_EQ(again->Edit1->text(), "95");
-    EXPECT_EQ(again->Edit3->text(), "1400");
-    EXPECT_EQ(again->ComboBox2->currentText(), "192");
-    EXPECT_TRUE(again->RadioButton10->isChecked());
-    EXPECT_FALSE(again->CheckBox1->isChecked());
-    EXPECT_EQ(again->ComboBox1->currentText(), "English");
-    EXPECT_EQ(again->Label1->text(), "Length (min.):");
+    EXPECT_EQ(again->Widget<QLineEdit>(M::Edit1)->text(), "95");
+    EXPECT_EQ(again->Widget<QLineEdit>(M::Edit3)->text(), "1400");
+    EXPECT_EQ(again->Widget<QComboBox>(M::ComboBox2)->currentText(), "192");
+    EXPECT_TRUE(again->Widget<QRadioButton>(M::RadioButton10)->isChecked());
+    EXPECT_FALSE(again->Widget<QCheckBox>(M::CheckBox1)->isChecked());
+    EXPECT_EQ(again->Widget<QComboBox>(M::ComboBox1)->currentText(), "English");
+    EXPECT_EQ(again->Widget<QLabel>(M::Label1)->text(), "Length (min.):");
 }
 
 TEST(StoredSettings, StoredModesPickTheirButtons)
@@ -70,12 +70,12 @@ TEST(StoredSettings, StoredModesPickTheirButtons)
         char value[64];
         std::snprintf(value, sizeof value, "\"Modalita\"=dword:%08x\n\"Durata\"=dword:0000005a\n", c.Stored);
         auto form = StartWith(value);
-        for (QRadioButton* b : {form->RadioButton7, form->RadioButton8, form->RadioButton9, form->RadioButton10})
+        for (QRadioButton* b : {form->Widget<QRadioButton>(M::RadioButton7), form->Widget<QRadioButton>(M::RadioButton8), form->Widget<QRadioButton>(M::RadioButton9), form->Widget<QRadioButton>(M::RadioButton10)})
             EXPECT_EQ(b->isChecked(), c.Checked && b->objectName() == c.Checked) << b->objectName().toStdString();
-        EXPECT_EQ(form->CheckBox1->isChecked(), c.Profiles);
+        EXPECT_EQ(form->Widget<QCheckBox>(M::CheckBox1)->isChecked(), c.Profiles);
         EXPECT_EQ(form->State().Mode, c.Mode);
         if (c.Stored == 16) {
-            EXPECT_EQ(form->Label5->text(), "959412 bps") << "no mode bit: overhead 0";
+            EXPECT_EQ(form->Widget<QLabel>(M::Label5)->text(), "959412 bps") << "no mode bit: overhead 0";
         }
     }
 }
@@ -108,10 +108,10 @@ TEST(StoredSettings, ACorruptFileIsReportedAndStartUpGoesOn)
     EXPECT_TRUE(box->Text.contains("line 4")) << box->Text.toStdString();
     EXPECT_TRUE(box->Text.contains(".bad")) << box->Text.toStdString();
     // The whole start-up ran: defaults, selections and texts are all there.
-    EXPECT_EQ(form->Edit3->text(), "700");
-    EXPECT_EQ(form->ComboBox2->currentText(), "128");
-    EXPECT_EQ(form->ComboBox1->currentText(), "Italiano");
-    EXPECT_EQ(form->Button3->text(), "Disinstalla");
+    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit3)->text(), "700");
+    EXPECT_EQ(form->Widget<QComboBox>(M::ComboBox2)->currentText(), "128");
+    EXPECT_EQ(form->Widget<QComboBox>(M::ComboBox1)->currentText(), "Italiano");
+    EXPECT_EQ(form->Widget<QPushButton>(M::Button3)->text(), "Disinstalla");
     EXPECT_FALSE(form->State().UninstallPrompt.empty());
 }
 
@@ -124,7 +124,7 @@ TEST(StoredSettings, AFailedSaveKeepsTheProgramOpen)
     auto form = ShowForm(true);
     QSignalSpy quit(form.get(), &QtForm1::quitRequested);
     auto box = CatchNextBox();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->Widget<QPushButton>(M::Button1), Qt::LeftButton);
     EXPECT_TRUE(box->Seen);
     EXPECT_TRUE(box->Text.startsWith("Failed to set data for 'WndPosX'")) << box->Text.toStdString();
     EXPECT_EQ(box->Icon, QMessageBox::NoIcon);
@@ -137,7 +137,7 @@ TEST(StoredSettings, UninstallAsksAndRemovesOnlyOnYes)
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         auto form = StartWith("\"Durata\"=dword:0000005a\n");
-        PickWithKeyboard(form->ComboBox1, "English");
+        PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
         QSignalSpy quit(form.get(), &QtForm1::quitRequested);
         auto seen = std::make_shared<SeenBox>();
         bool yesIsDefault = false;
@@ -153,7 +153,7 @@ TEST(StoredSettings, UninstallAsksAndRemovesOnlyOnYes)
             else
                 QTest::keyClick(box, Qt::Key_Escape);
         });
-        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QTest::mouseClick(form->Widget<QPushButton>(M::Button3), Qt::LeftButton);
         EXPECT_EQ(seen->Title, "Confirm");
         EXPECT_EQ(seen->Icon, QMessageBox::Question);
         EXPECT_EQ(seen->Text, "The registry key added by Lumeto is going\nto be deleted.\nDo you wish to continue?");

@@ -27,7 +27,7 @@ void RunTuning(QtForm1& form, std::function<void(QtForm2*)> act)
         ran = true;
         act(dialog);
     });
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.Widget<QPushButton>(M::Button4), Qt::LeftButton);
     EXPECT_TRUE(ran) << "the dialog never appeared";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is still open";
 }
@@ -35,8 +35,8 @@ void RunTuning(QtForm1& form, std::function<void(QtForm2*)> act)
 std::unique_ptr<QtForm1> Film(const char* length = "90", const char* language = "English")
 {
     auto form = ShowForm();
-    PickWithKeyboard(form->ComboBox1, language);
-    TypeInto(form->Edit1, length);
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language);
+    TypeInto(form->Widget<QLineEdit>(M::Edit1), length);
     return form;
 }
 
@@ -45,39 +45,39 @@ std::unique_ptr<QtForm1> Film(const char* length = "90", const char* language = 
 TEST(Tuning, TheWorkedCaseCorrectsTheResult)
 {
     auto form = Film();
-    QTest::mouseClick(form->RadioButton8, Qt::LeftButton);
+    QTest::mouseClick(form->Widget<QRadioButton>(M::RadioButton8), Qt::LeftButton);
     RunTuning(*form, [](QtForm2* d) {
         EXPECT_EQ(d->windowTitle(), "Lumeto tuning (experimental)");
         EXPECT_EQ(d->size(), QSize(183, 165));
-        EXPECT_EQ(d->Label1->text(), "Length (min.): 90");
-        EXPECT_EQ(d->Label2->text(), "Audio bitrate: 128");
-        EXPECT_EQ(d->Edit2->text(), "951");
-        EXPECT_EQ(d->Edit1->text(), "0");
-        EXPECT_EQ(d->focusWidget(), d->Edit2);
+        EXPECT_EQ(d->Widget<QLabel>(D::Label1)->text(), "Length (min.): 90");
+        EXPECT_EQ(d->Widget<QLabel>(D::Label2)->text(), "Audio bitrate: 128");
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit2)->text(), "951");
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit1)->text(), "0");
+        EXPECT_EQ(d->focusWidget(), d->Widget<QLineEdit>(D::Edit2));
         // Typed straight away, the rate replaces the prefill.
-        QTest::keyClicks(d->Edit2, "950");
-        EXPECT_EQ(d->Edit2->text(), "950");
-        TypeInto(d->Edit1, "734003200");
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTest::keyClicks(d->Widget<QLineEdit>(D::Edit2), "950");
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit2)->text(), "950");
+        TypeInto(d->Widget<QLineEdit>(D::Edit1), "734003200");
+        QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
     });
     EXPECT_NEAR(form->State().Overhead, 0.0087311207311207, 1e-13);
-    EXPECT_EQ(form->Label5->text(), "950000 bps");
-    EXPECT_EQ(form->Label7->text(), "950 kbps");
+    EXPECT_EQ(form->Widget<QLabel>(M::Label5)->text(), "950000 bps");
+    EXPECT_EQ(form->Widget<QLabel>(M::Label7)->text(), "950 kbps");
     // Back to the checked button's mode, without recalculating yet.
     EXPECT_EQ(form->State().Mode, 1);
-    TypeInto(form->Edit3, "701");
-    EXPECT_NE(form->Label5->text(), "950000 bps");
+    TypeInto(form->Widget<QLineEdit>(M::Edit3), "701");
+    EXPECT_NE(form->Widget<QLabel>(M::Label5)->text(), "950000 bps");
 }
 
 TEST(Tuning, SizesAboveFourGigabytesTune)
 {
     auto form = Film();
     RunTuning(*form, [](QtForm2* d) {
-        TypeInto(d->Edit2, "6000");
-        TypeInto(d->Edit1, "4700000000");
-        Leave(d->Edit1);
-        EXPECT_EQ(d->Edit1->text(), "4700000000");
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        TypeInto(d->Widget<QLineEdit>(D::Edit2), "6000");
+        TypeInto(d->Widget<QLineEdit>(D::Edit1), "4700000000");
+        Leave(d->Widget<QLineEdit>(D::Edit1));
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit1)->text(), "4700000000");
+        QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
     });
     EXPECT_NEAR(form->State().Overhead, 4700000000.0 / 4136400000.0 - 1.0, 1e-12);
 }
@@ -85,21 +85,21 @@ TEST(Tuning, SizesAboveFourGigabytesTune)
 TEST(Tuning, AbortChangesNothing)
 {
     auto form = Film();
-    QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
-    QTest::mouseClick(form->RadioButton10, Qt::LeftButton);
-    const QString shown = form->Label5->text();
-    RunTuning(*form, [](QtForm2* d) { QTest::mouseClick(d->Button2, Qt::LeftButton); });
+    QTest::mouseClick(form->Widget<QCheckBox>(M::CheckBox1), Qt::LeftButton);
+    QTest::mouseClick(form->Widget<QRadioButton>(M::RadioButton10), Qt::LeftButton);
+    const QString shown = form->Widget<QLabel>(M::Label5)->text();
+    RunTuning(*form, [](QtForm2* d) { QTest::mouseClick(d->Widget<QPushButton>(D::Button2), Qt::LeftButton); });
     EXPECT_EQ(form->State().Mode, 8);
     EXPECT_DOUBLE_EQ(form->State().Overhead, 0.008);
-    EXPECT_EQ(form->Label5->text(), shown);
+    EXPECT_EQ(form->Widget<QLabel>(M::Label5)->text(), shown);
 }
 
 TEST(Tuning, EscapeAndEnterDoNotCloseTheDialogButACloseRequestAborts)
 {
     auto form = Film();
     RunTuning(*form, [](QtForm2* d) {
-        QTest::keyClick(d->Edit2, Qt::Key_Escape);
-        QTest::keyClick(d->Edit2, Qt::Key_Return);
+        QTest::keyClick(d->Widget<QLineEdit>(D::Edit2), Qt::Key_Escape);
+        QTest::keyClick(d->Widget<QLineEdit>(D::Edit2), Qt::Key_Return);
         EXPECT_TRUE(d->isVisible());
         d->close();
     });
@@ -118,14 +118,14 @@ TEST(Tuning, UnusableRateOrSizeSendsTheFocusBack)
         SCOPED_TRACE(std::string(c.Rate) + " / " + c.Size);
         auto form = Film();
         RunTuning(*form, [&](QtForm2* d) {
-            TypeInto(d->Edit2, c.Rate);
-            TypeInto(d->Edit1, c.Size);
-            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            TypeInto(d->Widget<QLineEdit>(D::Edit2), c.Rate);
+            TypeInto(d->Widget<QLineEdit>(D::Edit1), c.Size);
+            QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
             EXPECT_TRUE(d->isVisible());
             auto* field = d->findChild<QLineEdit*>(c.Focused);
             EXPECT_EQ(d->focusWidget(), field);
             EXPECT_EQ(field->selectedText(), field->text()) << "what the user types next replaces it";
-            QTest::mouseClick(d->Button2, Qt::LeftButton);
+            QTest::mouseClick(d->Widget<QPushButton>(D::Button2), Qt::LeftButton);
         });
         EXPECT_EQ(form->State().Mode, 1);
     }
@@ -135,16 +135,16 @@ TEST(Tuning, LeavingTheFieldsNormalisesThem)
 {
     auto form = Film();
     RunTuning(*form, [](QtForm2* d) {
-        TypeInto(d->Edit2, "0950");
-        Leave(d->Edit2);
-        EXPECT_EQ(d->Edit2->text(), "950");
-        TypeInto(d->Edit1, "$10");
-        Leave(d->Edit1);
-        EXPECT_EQ(d->Edit1->text(), "16");
-        TypeInto(d->Edit1, "big");
-        Leave(d->Edit1);
-        EXPECT_EQ(d->Edit1->text(), "0");
-        d->Button2->click();
+        TypeInto(d->Widget<QLineEdit>(D::Edit2), "0950");
+        Leave(d->Widget<QLineEdit>(D::Edit2));
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit2)->text(), "950");
+        TypeInto(d->Widget<QLineEdit>(D::Edit1), "$10");
+        Leave(d->Widget<QLineEdit>(D::Edit1));
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit1)->text(), "16");
+        TypeInto(d->Widget<QLineEdit>(D::Edit1), "big");
+        Leave(d->Widget<QLineEdit>(D::Edit1));
+        EXPECT_EQ(d->Widget<QLineEdit>(D::Edit1)->text(), "0");
+        d->Widget<QPushButton>(D::Button2)->click();
     });
 }
 
@@ -155,11 +155,11 @@ TEST(Tuning, NoLengthIsADivisionErrorAndKeepsTheDialogOpen)
         auto form = Film(length);
         const double overhead = form->State().Overhead;
         RunTuning(*form, [&](QtForm2* d) {
-            EXPECT_EQ(d->Edit2->text(), "0") << "prefill when the result shows '-'";
-            TypeInto(d->Edit2, "950");
-            TypeInto(d->Edit1, "734003200");
+            EXPECT_EQ(d->Widget<QLineEdit>(D::Edit2)->text(), "0") << "prefill when the result shows '-'";
+            TypeInto(d->Widget<QLineEdit>(D::Edit2), "950");
+            TypeInto(d->Widget<QLineEdit>(D::Edit1), "734003200");
             auto box = CatchNextBox();
-            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
             EXPECT_TRUE(box->Seen);
             EXPECT_EQ(box->Title, "Lumeto");
             EXPECT_EQ(box->Text, "Floating point division by zero.");
@@ -167,7 +167,7 @@ TEST(Tuning, NoLengthIsADivisionErrorAndKeepsTheDialogOpen)
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(form->State().Mode, 1);
             EXPECT_EQ(form->State().Overhead, overhead);
-            d->Button2->click();
+            d->Widget<QPushButton>(D::Button2)->click();
         });
     }
 }
@@ -175,15 +175,15 @@ TEST(Tuning, NoLengthIsADivisionErrorAndKeepsTheDialogOpen)
 TEST(Tuning, ABadAudioTextIsReportedByTheStrictConversion)
 {
     auto form = Film();
-    form->ComboBox2->setCurrentIndex(-1);
+    form->Widget<QComboBox>(M::ComboBox2)->setCurrentIndex(-1);
     RunTuning(*form, [&](QtForm2* d) {
-        TypeInto(d->Edit2, "950");
-        TypeInto(d->Edit1, "734003200");
+        TypeInto(d->Widget<QLineEdit>(D::Edit2), "950");
+        TypeInto(d->Widget<QLineEdit>(D::Edit1), "734003200");
         auto box = CatchNextBox();
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
         EXPECT_EQ(box->Text, "'' is not a valid integer value.");
         EXPECT_TRUE(d->isVisible());
-        d->Button2->click();
+        d->Widget<QPushButton>(D::Button2)->click();
     });
 }
 
@@ -192,13 +192,13 @@ TEST(Tuning, SpeaksTheMainWindowsLanguage)
     auto form = Film("90", "Italiano");
     RunTuning(*form, [](QtForm2* d) {
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Lumeto modalit\xC3\xA0 adattamento"));
-        EXPECT_EQ(d->Label1->text(), "Durata (min.): 90");
-        EXPECT_EQ(d->Label2->text(), "Bitrate audio: 128");
-        EXPECT_EQ(d->Label3->text(), "Bitrate video: ");
-        EXPECT_EQ(d->Label4->text(), "Dimensione ottenuta:");
-        EXPECT_EQ(d->Button1->text(), "Adatta");
-        EXPECT_EQ(d->Button2->text(), "Annulla");
-        d->Button2->click();
+        EXPECT_EQ(d->Widget<QLabel>(D::Label1)->text(), "Durata (min.): 90");
+        EXPECT_EQ(d->Widget<QLabel>(D::Label2)->text(), "Bitrate audio: 128");
+        EXPECT_EQ(d->Widget<QLabel>(D::Label3)->text(), "Bitrate video: ");
+        EXPECT_EQ(d->Widget<QLabel>(D::Label4)->text(), "Dimensione ottenuta:");
+        EXPECT_EQ(d->Widget<QPushButton>(D::Button1)->text(), "Adatta");
+        EXPECT_EQ(d->Widget<QPushButton>(D::Button2)->text(), "Annulla");
+        d->Widget<QPushButton>(D::Button2)->click();
     });
 }
 
@@ -216,7 +216,7 @@ TEST(Tuning, CentredOverTheMainWindowAndReleasedAfterwards)
         const QRect f = d->frameGeometry();
         EXPECT_EQ(f.left(), m.left() + (m.width() - f.width()) / 2);
         EXPECT_EQ(f.top(), m.top() + (m.height() - f.height()) / 2);
-        d->Button2->click();
+        d->Widget<QPushButton>(D::Button2)->click();
     });
     EXPECT_TRUE(seen.isNull()) << "the closed dialog was kept";
 }
@@ -229,7 +229,7 @@ void DropOnSizeField(QtForm2* d, const QList<QUrl>& urls)
     QMimeData mime;
     mime.setUrls(urls);
     mime.setText(urls.isEmpty() ? QString() : urls.front().toString());
-    const QPoint at = d->Edit1->geometry().center();
+    const QPoint at = d->Widget<QLineEdit>(D::Edit1)->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(d->windowHandle(), &enter);
     QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -268,17 +268,17 @@ TEST(Tuning, DroppingTheEncodedFileFillsTheSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         RunTuning(*form, [&](QtForm2* d) {
-            TypeInto(d->Edit1, "77");
+            TypeInto(d->Widget<QLineEdit>(D::Edit1), "77");
             DropOnSizeField(d, c.Urls);
-            EXPECT_EQ(d->Edit1->text(), c.Expected);
+            EXPECT_EQ(d->Widget<QLineEdit>(D::Edit1)->text(), c.Expected);
             EXPECT_TRUE(d->isVisible());
-            d->Button2->click();
+            d->Widget<QPushButton>(D::Button2)->click();
         });
     }
     // Tune can be pressed right after the drop, with the prefilled rate.
     RunTuning(*form, [&](QtForm2* d) {
         DropOnSizeField(d, {file});
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
     });
     EXPECT_DOUBLE_EQ(form->State().Overhead, 12345.0 / ((128 + 951) * 5400 * 125.0) - 1.0);
 }

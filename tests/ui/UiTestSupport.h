@@ -37,6 +37,9 @@ QT_END_NAMESPACE
 
 namespace lumeto::test {
 
+using M = mainwindow::Control;
+using D = tuningdialog::Control;
+
 // Focus moves, and so fields are left, only in the active window; under load the platform can
 // be slow to make a new window active, so wait for it.
 inline void MakeActive(QWidget* window)

@@ -3,6 +3,7 @@
 // reach through the common controls.
 #include "FakeViews.h"
 #include "PlatformRules.h"
+#include "TempFolder.h"
 #include "Win32Forms.h"
 #include "Win32Text.h"
 
@@ -12,12 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <type_traits>
+#include <initguid.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <vector>
 
 using namespace lumeto;
 using namespace lumeto::test;
+using M = mainwindow::Control;
+using D = tuningdialog::Control;
 
 namespace {
 
@@ -30,7 +36,7 @@ struct Started {
     {
         Form->Show();
         // The start-up sequence runs once the window is first active.
-        PumpUntil([&] { return !Form->Text("Edit3").empty(); });
+        PumpUntil([&] { return !Form->Text(M::Edit3).empty(); });
     }
 
     static void PumpUntil(const std::function<bool()>& done)
@@ -174,16 +180,14 @@ HGLOBAL DroppedFiles(const std::vector<std::wstring>& paths)
     return block;
 }
 
-Win32Form2* DialogOf(HWND d) { return reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA)); }
 
 } // namespace
 
 TEST(PlatformRules, Win32Controls)
 {
     Started s;
-    CheckPlatformRules({*s.Form, s.Form->State(), [&](std::string_view control) {
-                            SendMessageW(s.Form->Set.Hwnd(control), BM_CLICK, 0, 0);
-                        }});
+    CheckPlatformRules(
+        {*s.Form, s.Form->State(), [&](M control) { SendMessageW(s.Form->Hwnd(control), BM_CLICK, 0, 0); }});
 }
 
 TEST(Win32Window, StartsInItalianAtTheDefaultPlaceWithTheDefaults)
@@ -196,13 +200,13 @@ TEST(Win32Window, StartsInItalianAtTheDefaultPlaceWithTheDefaults)
     RECT client{};
     GetClientRect(s.Form->Hwnd(), &client);
     EXPECT_EQ(client.right, MulDiv(392, static_cast<int>(GetDpiForWindow(s.Form->Hwnd())), 96));
-    EXPECT_EQ(s.Form->Text(""), "Lumeto - Quivera");
-    EXPECT_EQ(s.Form->Text("Edit1"), "0");
-    EXPECT_EQ(s.Form->Text("ComboBox2"), "128");
-    EXPECT_EQ(s.Form->Text("GroupBox3"), "Modalit\xC3\xA0 di codifica");
-    EXPECT_TRUE(s.Form->Checked("RadioButton8"));
-    EXPECT_FALSE(s.Form->Enabled("RadioButton9"));
-    EXPECT_EQ(s.Form->Text("Label5"), "-");
+    EXPECT_EQ(s.Form->Text(M::Form1), "Lumeto - Quivera");
+    EXPECT_EQ(s.Form->Text(M::Edit1), "0");
+    EXPECT_EQ(s.Form->Text(M::ComboBox2), "128");
+    EXPECT_EQ(s.Form->Text(M::GroupBox3), "Modalit\xC3\xA0 di codifica");
+    EXPECT_TRUE(s.Form->Checked(M::RadioButton8));
+    EXPECT_FALSE(s.Form->Enabled(M::RadioButton9));
+    EXPECT_EQ(s.Form->Text(M::Label5), "-");
     const LONG style = GetWindowLongW(s.Form->Hwnd(), GWL_STYLE);
     EXPECT_FALSE(style & WS_SYSMENU) << "no system menu, no title-bar buttons";
     EXPECT_FALSE(style & WS_THICKFRAME) << "a fixed border";
@@ -217,7 +221,7 @@ const Win32Form1* g_starting = nullptr;
 
 void NotePaint(const MSG& msg)
 {
-    if (msg.message == WM_PAINT && g_starting && g_starting->Text("Label5").empty())
+    if (msg.message == WM_PAINT && g_starting && g_starting->Text(M::Label5).empty())
         g_drawnEarly.push_back(WindowText(msg.hwnd));
 }
 
@@ -241,7 +245,7 @@ TEST(Win32Window, TheFirstPictureAlreadyShowsTheStartUpSequencesResult)
     form.Show();
     MSG msg;
     const DWORD until = GetTickCount() + 5000;
-    while (form.Text("Label5").empty() && GetTickCount() < until) {
+    while (form.Text(M::Label5).empty() && GetTickCount() < until) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             NotePaint(msg);
             DispatchMessageW(&msg);
@@ -251,7 +255,7 @@ TEST(Win32Window, TheFirstPictureAlreadyShowsTheStartUpSequencesResult)
     UnhookWindowsHookEx(hook);
     g_starting = nullptr;
     // No empty window, nor one in the wrong language or place, before the real one.
-    EXPECT_EQ(form.Text("Label5"), "-");
+    EXPECT_EQ(form.Text(M::Label5), "-");
     EXPECT_TRUE(g_drawnEarly.empty()) << g_drawnEarly.size() << " windows drawn first, the first: \""
                                       << g_drawnEarly[0] << '"';
 }
@@ -259,26 +263,26 @@ TEST(Win32Window, TheFirstPictureAlreadyShowsTheStartUpSequencesResult)
 TEST(Win32Window, TypingRecalculatesAfterEveryKeystroke)
 {
     Started s;
-    HWND edit = s.Form->Set.Hwnd("Edit1");
+    HWND edit = s.Form->Hwnd(M::Edit1);
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     for (wchar_t ch : std::wstring(L"90"))
         SendMessageW(edit, WM_CHAR, ch, 0);
-    EXPECT_EQ(s.Form->Text("Label5"), "951853 bps");
-    EXPECT_EQ(s.Form->Text("Label7"), "951 kbps");
+    EXPECT_EQ(s.Form->Text(M::Label5), "951853 bps");
+    EXPECT_EQ(s.Form->Text(M::Label7), "951 kbps");
 }
 
 namespace {
 
-std::string TipOf(const Win32ControlSet& set, std::string_view control)
+std::string TipOf(const Win32Form1& form, M control)
 {
     wchar_t text[256] = {};
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
-    ti.hwnd = set.Window;
-    ti.uId = reinterpret_cast<UINT_PTR>(set.Hwnd(control));
+    ti.hwnd = form.Hwnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(form.Hwnd(control));
     ti.lpszText = text;
-    SendMessageW(set.Tooltip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(form.Tooltip(), TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&ti));
     return Narrow(text);
 }
 
@@ -289,22 +293,22 @@ TEST(Win32Window, HintsComeWithThePointerAndFollowTheLanguage)
     Started s;
     // The pointer really moved over the window, as the tooltip waits for it.
     RECT b{};
-    GetWindowRect(s.Form->Set.Hwnd("Button1"), &b);
+    GetWindowRect(s.Form->Hwnd(M::Button1), &b);
     SetCursorPos((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    Started::PumpUntil([&] { return s.Form->Set.Tooltip != nullptr; });
-    EXPECT_EQ(TipOf(s.Form->Set, "Button1"), "Esci da Lumeto");
-    EXPECT_EQ(TipOf(s.Form->Set, "Button2"), "Clic per scegliere la dimensione del CD");
-    EXPECT_EQ(TipOf(s.Form->Set, "Edit1"), "") << "a control without a hint has no tip";
-    s.Form->SetItemIndex("ComboBox1", 0);
+    Started::PumpUntil([&] { return s.Form->Tooltip() != nullptr; });
+    EXPECT_EQ(TipOf(*s.Form, M::Button1), "Esci da Lumeto");
+    EXPECT_EQ(TipOf(*s.Form, M::Button2), "Clic per scegliere la dimensione del CD");
+    EXPECT_EQ(TipOf(*s.Form, M::Edit1), "") << "a control without a hint has no tip";
+    s.Form->SetItemIndex(M::ComboBox1, 0);
     s.Form->Logic().ComboBox1Change();
-    EXPECT_EQ(TipOf(s.Form->Set, "Button1"), "Close Lumeto");
-    EXPECT_EQ(TipOf(s.Form->Set, "Button2"), "Clic to select CD size");
+    EXPECT_EQ(TipOf(*s.Form, M::Button1), "Close Lumeto");
+    EXPECT_EQ(TipOf(*s.Form, M::Button2), "Clic to select CD size");
 }
 
 TEST(Win32Window, CdMenuFromTheKeyboardOpensBelowTheButtonEvenAfterThePointerWasThere)
 {
     Started s;
-    HWND button = s.Form->Set.Hwnd("Button2");
+    HWND button = s.Form->Hwnd(M::Button2);
     RECT b{};
     GetWindowRect(button, &b);
     const auto menuCorner = [&](bool byKeyboard) {
@@ -347,21 +351,21 @@ TEST(Win32Window, TuningDialogPrefillsANegativeRateCentredFromAStoredPlace)
     key->Values["WndPosX"] = {RegDataType::Integer, "300"};
     key->Values["WndPosY"] = {RegDataType::Integer, "40"};
     Started s(key);
-    s.Form->SetText("Edit1", "90");
-    s.Form->SetText("Edit3", "10");
-    s.Form->SetItemIndex("ComboBox2", 24);
+    s.Form->SetText(M::Edit1, "90");
+    s.Form->SetText(M::Edit3, "10");
+    s.Form->SetItemIndex(M::ComboBox2, 24);
     s.Form->Logic().ComboBox2Change();
     std::string prefill, title;
     RECT dialog{}, main{};
     WhenWindowAppears(L"TForm2", [&](HWND d) {
-        HWND edit2 = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA))->Set.Hwnd("Edit2");
+        HWND edit2 = Win32Form2::Of(d)->Hwnd(D::Edit2);
         prefill = WindowText(edit2);
         title = WindowText(d);
         GetWindowRect(d, &dialog);
         EXPECT_FALSE(IsWindowEnabled(GetWindow(d, GW_OWNER))) << "the main window is disabled meanwhile";
         SendMessageW(d, WM_CLOSE, 0, 0); // a close request acts like Abort
     });
-    SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+    SendMessageW(s.Form->Hwnd(M::Button4), BM_CLICK, 0, 0);
     GetWindowRect(s.Form->Hwnd(), &main);
     EXPECT_EQ(main.left, 300);
     EXPECT_EQ(main.top, 40);
@@ -391,34 +395,37 @@ SIZE CaptionExtent(HWND control, int wrapWidth)
 
 // Every caption fits its control: on one line in buttons, check and radio buttons (beside the
 // check mark) and group box titles, within the box when a label wraps.
-void ExpectCaptionsFit(const Win32ControlSet& set)
+template <typename Form>
+void ExpectCaptionsFit(const Form& form)
 {
-    const UINT dpi = GetDpiForWindow(set.Window);
+    const UINT dpi = GetDpiForWindow(form.Hwnd());
     const int mark = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + MulDiv(4, static_cast<int>(dpi), 96);
     const int margin = MulDiv(6, static_cast<int>(dpi), 96);
-    for (const auto& [name, c] : set.Controls) {
-        RECT r{};
-        GetClientRect(c.Hwnd, &r);
-        if (GetWindowTextLengthW(c.Hwnd) == 0 || c.Kind == ControlKind::Edit || c.Kind == ControlKind::List)
+    for (const auto& row : form.Table().Rows) {
+        HWND h = form.Hwnd(row.Control);
+        if (row.Kind == ControlKind::Window || !h || GetWindowTextLengthW(h) == 0 || row.Kind == ControlKind::Edit ||
+            row.Kind == ControlKind::List)
             continue;
-        SCOPED_TRACE(name + ": " + WindowText(c.Hwnd));
-        switch (c.Kind) {
+        RECT r{};
+        GetClientRect(h, &r);
+        SCOPED_TRACE(std::string(row.Name) + ": " + WindowText(h));
+        switch (row.Kind) {
         case ControlKind::Button:
-            EXPECT_LE(CaptionExtent(c.Hwnd, 0).cx, r.right - margin);
+            EXPECT_LE(CaptionExtent(h, 0).cx, r.right - margin);
             break;
         case ControlKind::Radio:
         case ControlKind::Check:
-            EXPECT_LE(CaptionExtent(c.Hwnd, 0).cx, r.right - mark);
+            EXPECT_LE(CaptionExtent(h, 0).cx, r.right - mark);
             break;
         case ControlKind::Group:
-            EXPECT_LE(CaptionExtent(c.Hwnd, 0).cx, r.right - 2 * margin);
+            EXPECT_LE(CaptionExtent(h, 0).cx, r.right - 2 * margin);
             break;
         case ControlKind::Label: {
-            if (c.GrowsWithText) {
-                EXPECT_GE(r.right, CaptionExtent(c.Hwnd, 0).cx);
+            if (row.SizedToText) {
+                EXPECT_GE(r.right, CaptionExtent(h, 0).cx);
                 break;
             }
-            const SIZE wrapped = CaptionExtent(c.Hwnd, r.right);
+            const SIZE wrapped = CaptionExtent(h, r.right);
             EXPECT_LE(wrapped.cx, r.right);
             EXPECT_LE(wrapped.cy, r.bottom);
             break;
@@ -429,25 +436,50 @@ void ExpectCaptionsFit(const Win32ControlSet& set)
     }
 }
 
-// Every control stands at its layout place scaled to the window's density; labels that grow
-// with their text keep only their corner.
-void ExpectPlacesScaled(const Win32ControlSet& set)
+// Every control stands at its table place scaled to `dpi`; labels that grow with their text
+// keep only their corner.
+template <typename Form>
+void ExpectPlacesScaled(const Form& form, UINT dpi)
 {
-    for (const auto& [name, c] : set.Controls) {
-        SCOPED_TRACE(name);
-        RECT r{};
-        GetWindowRect(c.Hwnd, &r);
-        MapWindowPoints(HWND_DESKTOP, set.Window, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, set.Scale(c.Place.Left));
-        EXPECT_EQ(r.top, set.Scale(c.Place.Top));
-        if (c.GrowsWithText)
+    const auto scaled = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+    for (const auto& row : form.Table().Rows) {
+        HWND h = form.Hwnd(row.Control);
+        if (row.Kind == ControlKind::Window || !h)
             continue;
-        EXPECT_EQ(r.right - r.left, set.Scale(c.Place.Width));
+        SCOPED_TRACE(row.Name);
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(HWND_DESKTOP, form.Hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        const ControlPlace p = form.Place(row.Control);
+        EXPECT_EQ(r.left, scaled(p.Left));
+        EXPECT_EQ(r.top, scaled(p.Top));
+        if (row.SizedToText)
+            continue;
+        EXPECT_EQ(r.right - r.left, scaled(p.Width));
         // A drop-down list is as high as its font makes it.
-        if (c.Kind != ControlKind::List) {
-            EXPECT_EQ(r.bottom - r.top, set.Scale(c.Place.Height));
+        if (row.Kind != ControlKind::List) {
+            EXPECT_EQ(r.bottom - r.top, scaled(p.Height));
         }
     }
+    // Controls inside the group boxes, placed through them: written out here.
+    if constexpr (std::is_same_v<Form, Win32Form1>) {
+        const std::pair<M, POINT> inGroups[] = {{M::RadioButton7, {24, 64}}, {M::RadioButton10, {24, 136}},
+                                                {M::Label5, {248, 136}},     {M::Label7, {248, 152}}};
+        for (const auto& [control, corner] : inGroups) {
+            SCOPED_TRACE(mainwindow::Controls[control].Name);
+            RECT r{};
+            GetWindowRect(form.Hwnd(control), &r);
+            MapWindowPoints(HWND_DESKTOP, form.Hwnd(), reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_EQ(r.left, scaled(corner.x));
+            EXPECT_EQ(r.top, scaled(corner.y));
+        }
+    }
+}
+
+template <typename Form>
+void ExpectPlacesScaled(const Form& form)
+{
+    ExpectPlacesScaled(form, GetDpiForWindow(form.Hwnd()));
 }
 
 } // namespace
@@ -465,17 +497,17 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
     EXPECT_EQ(client.bottom, MulDiv(248, static_cast<int>(dpi), 96));
     for (const char* language : {"English", "Italiano"}) {
         SCOPED_TRACE(language);
-        s.Form->SetItemIndex("ComboBox1", language[0] == 'E' ? 0 : 1);
+        s.Form->SetItemIndex(M::ComboBox1, language[0] == 'E' ? 0 : 1);
         s.Form->Logic().ComboBox1Change();
-        ExpectCaptionsFit(s.Form->Set);
-        ExpectPlacesScaled(s.Form->Set);
+        ExpectCaptionsFit(*s.Form);
+        ExpectPlacesScaled(*s.Form);
         WhenWindowAppears(L"TForm2", [&](HWND d) {
-            auto* dialog = reinterpret_cast<Win32Form2*>(GetWindowLongPtrW(d, GWLP_USERDATA));
-            ExpectCaptionsFit(dialog->Set);
-            ExpectPlacesScaled(dialog->Set);
+            auto* dialog = Win32Form2::Of(d);
+            ExpectCaptionsFit(*dialog);
+            ExpectPlacesScaled(*dialog);
             SendMessageW(d, WM_CLOSE, 0, 0);
         });
-        SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
+        SendMessageW(s.Form->Hwnd(M::Button4), BM_CLICK, 0, 0);
     }
 }
 
@@ -484,11 +516,11 @@ TEST(Win32Window, TabWalksTheLayoutsOrderEveryEnabledModeAStop)
     Started s;
     const auto walk = [&](bool backwards) {
         std::vector<std::string> walked;
-        SetFocus(s.Form->Set.Hwnd("CheckBox1"));
+        SetFocus(s.Form->Hwnd(M::CheckBox1));
         for (int i = 0; i < 14; ++i) {
-            for (const auto& [name, c] : s.Form->Set.Controls)
-                if (c.Hwnd == GetFocus())
-                    walked.push_back(name);
+            for (const auto& row : mainwindow::Controls.Rows)
+                if (row.Kind != ControlKind::Window && s.Form->Hwnd(row.Control) == GetFocus())
+                    walked.emplace_back(row.Name);
             s.Form->MoveFocus(backwards);
         }
         return walked;
@@ -502,7 +534,7 @@ TEST(Win32Window, TabWalksTheLayoutsOrderEveryEnabledModeAStop)
                                                 "Button2",   "Edit3",   "ComboBox2",    "Edit1",        "RadioButton8",
                                                 "RadioButton7", "CheckBox1", "Button4", "Button1"};
     EXPECT_EQ(walk(true), backwards);
-    SendMessageW(s.Form->Set.Hwnd("CheckBox1"), BM_CLICK, 0, 0);
+    SendMessageW(s.Form->Hwnd(M::CheckBox1), BM_CLICK, 0, 0);
     const std::vector<std::string> walked = walk(false);
     EXPECT_EQ(std::vector<std::string>(walked.begin(), walked.begin() + 6),
               (std::vector<std::string>{"CheckBox1", "RadioButton7", "RadioButton8", "RadioButton9", "RadioButton10",
@@ -512,7 +544,7 @@ TEST(Win32Window, TabWalksTheLayoutsOrderEveryEnabledModeAStop)
 TEST(Win32Window, ACloseRequestFromOutsideEndsWithoutSaving)
 {
     Started s;
-    s.Form->SetText("Edit1", "95");
+    s.Form->SetText(M::Edit1, "95");
     SendMessageW(s.Form->Hwnd(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(s.Form->Hwnd()));
     MSG msg;
@@ -523,47 +555,46 @@ TEST(Win32Window, ACloseRequestFromOutsideEndsWithoutSaving)
 TEST(Win32Window, TheWorkedTuningCaseAndADroppedFile)
 {
     Started s;
-    s.Form->SetText("Edit1", "90");
-    const std::filesystem::path film = std::filesystem::temp_directory_path() / u8"lumeto-codificato-\u00e8.avi";
+    s.Form->SetText(M::Edit1, "90");
+    const TempFolder folder;
+    const std::filesystem::path film = folder / u8"lumeto-codificato-\u00e8.avi";
     std::ofstream(film, std::ios::binary) << std::string(734, 'x');
-    const std::filesystem::path other = std::filesystem::temp_directory_path() / "lumeto-other.avi";
+    const std::filesystem::path other = folder / "lumeto-other.avi";
     std::ofstream(other, std::ios::binary) << std::string(650, 'x');
     std::string droppedTwo, dropped;
     WhenWindowAppears(L"TForm2", [&](HWND d) {
-        auto* dialog = DialogOf(d);
+        auto* dialog = Win32Form2::Of(d);
         // Two files say nothing of one encode's size: the field keeps what it had.
         SendMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({other.wstring(), film.wstring()})), 0);
-        droppedTwo = dialog->Text("Edit1");
+        droppedTwo = dialog->Text(D::Edit1);
         SendMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({film.wstring()})), 0);
-        dropped = dialog->Text("Edit1");
-        SetWindowTextW(dialog->Set.Hwnd("Edit2"), L"950");
-        SetWindowTextW(dialog->Set.Hwnd("Edit1"), L"734003200");
-        SendMessageW(dialog->Set.Hwnd("Button1"), BM_CLICK, 0, 0);
+        dropped = dialog->Text(D::Edit1);
+        SetWindowTextW(dialog->Hwnd(D::Edit2), L"950");
+        SetWindowTextW(dialog->Hwnd(D::Edit1), L"734003200");
+        SendMessageW(dialog->Hwnd(D::Button1), BM_CLICK, 0, 0);
     });
-    SendMessageW(s.Form->Set.Hwnd("Button4"), BM_CLICK, 0, 0);
-    std::filesystem::remove(film);
-    std::filesystem::remove(other);
+    SendMessageW(s.Form->Hwnd(M::Button4), BM_CLICK, 0, 0);
     EXPECT_EQ(droppedTwo, "0");
     EXPECT_EQ(dropped, "734");
-    EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
-    EXPECT_EQ(s.Form->Text("Label7"), "950 kbps");
+    EXPECT_EQ(s.Form->Text(M::Label5), "950000 bps");
+    EXPECT_EQ(s.Form->Text(M::Label7), "950 kbps");
     EXPECT_EQ(s.Form->State().Mode, 1);
 }
 
 TEST(Win32Window, TheKeyboardStartsAtTheCheckBoxAndComesBackWhereItWas)
 {
     Started s;
-    Started::PumpUntil([&] { return GetFocus() == s.Form->Set.Hwnd("CheckBox1"); });
+    Started::PumpUntil([&] { return GetFocus() == s.Form->Hwnd(M::CheckBox1); });
     // Space reaches the focused control at once.
     PressKey(s.Form->Hwnd(), VK_SPACE);
     MSG up{GetFocus(), WM_KEYUP, VK_SPACE, 0, 0, {}};
     if (!IsDialogMessageW(s.Form->Hwnd(), &up))
         DispatchMessageW(&up);
-    EXPECT_FALSE(s.Form->Checked("CheckBox1"));
+    EXPECT_FALSE(s.Form->Checked(M::CheckBox1));
     // In the middle of the size field, another program and back: the field still has the keys.
     s.Form->MoveFocus(false);
-    HWND size = s.Form->Set.Hwnd("Edit3");
-    while (GetFocus() != size && GetFocus() != s.Form->Set.Hwnd("CheckBox1"))
+    HWND size = s.Form->Hwnd(M::Edit3);
+    while (GetFocus() != size && GetFocus() != s.Form->Hwnd(M::CheckBox1))
         s.Form->MoveFocus(false);
     ASSERT_EQ(GetFocus(), size);
     EXPECT_TRUE(AllSelected(size)) << "Tab selects the field's text";
@@ -572,24 +603,24 @@ TEST(Win32Window, TheKeyboardStartsAtTheCheckBoxAndComesBackWhereItWas)
     other.SwitchToAndBackTo(s.Form->Hwnd());
     EXPECT_EQ(GetFocus(), size);
     TypeChars(size, L"00");
-    EXPECT_EQ(s.Form->Text("Edit3"), "1400");
+    EXPECT_EQ(s.Form->Text(M::Edit3), "1400");
 }
 
 TEST(Win32Window, TheTuningDialogKeepsItsFocusAcrossASwitchAndTunesWithTheLeftSize)
 {
     Started s;
-    s.Form->SetText("Edit1", "90");
+    s.Form->SetText(M::Edit1, "90");
     OtherProgram other;
     CloseWhatHangs guard;
     WhenWindowAppears(L"TForm2", [&](HWND d) {
-        Win32Form2* dialog = DialogOf(d);
-        HWND rate = dialog->Set.Hwnd("Edit2");
-        HWND size = dialog->Set.Hwnd("Edit1");
+        Win32Form2* dialog = Win32Form2::Of(d);
+        HWND rate = dialog->Hwnd(D::Edit2);
+        HWND size = dialog->Hwnd(D::Edit1);
         // Opened: the prefill has the keys, whole, so typing replaces it.
         Started::PumpUntil([&] { return GetFocus() == rate; });
         EXPECT_TRUE(AllSelected(rate));
         TypeChars(rate, L"950");
-        EXPECT_EQ(dialog->Text("Edit2"), "950");
+        EXPECT_EQ(dialog->Text(D::Edit2), "950");
         PressKey(d, VK_TAB);
         ASSERT_EQ(GetFocus(), size);
         EXPECT_TRUE(AllSelected(size));
@@ -598,21 +629,85 @@ TEST(Win32Window, TheTuningDialogKeepsItsFocusAcrossASwitchAndTunesWithTheLeftSi
         other.SwitchToAndBackTo(d);
         EXPECT_EQ(GetFocus(), size);
         // Tune clicked leaves the field first, so it tunes with the normalised size.
-        ClickWithTheMouse(dialog->Set.Hwnd("Button1"));
+        ClickWithTheMouse(dialog->Hwnd(D::Button1));
     });
-    HWND button = s.Form->Set.Hwnd("Button4");
+    HWND button = s.Form->Hwnd(M::Button4);
     SetFocus(button);
-    s.Form->Set.NoteFocus();
+    s.Form->NoteFocus();
     SendMessageW(button, BM_CLICK, 0, 0);
-    EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
-    EXPECT_EQ(s.Form->Text("Label7"), "950 kbps");
+    EXPECT_EQ(s.Form->Text(M::Label5), "950000 bps");
+    EXPECT_EQ(s.Form->Text(M::Label7), "950 kbps");
     EXPECT_EQ(s.Form->State().Mode, 1);
     // Coming back to the main window, now and after another program, does not start it again:
     // the inputs and the tuned result stay.
     other.SwitchToAndBackTo(s.Form->Hwnd());
-    EXPECT_EQ(GetFocus(), s.Form->Set.Hwnd("Button4")) << "the focus is back where the run started";
+    EXPECT_EQ(GetFocus(), s.Form->Hwnd(M::Button4)) << "the focus is back where the run started";
     const DWORD until = GetTickCount() + 300;
     Started::PumpUntil([&] { return GetTickCount() > until; });
-    EXPECT_EQ(s.Form->Text("Edit1"), "90");
-    EXPECT_EQ(s.Form->Text("Label5"), "950000 bps");
+    EXPECT_EQ(s.Form->Text(M::Edit1), "90");
+    EXPECT_EQ(s.Form->Text(M::Label5), "950000 bps");
+}
+
+namespace {
+
+// What a screen reader hears a control called, through the accessibility interface it reads.
+std::string AccessibleName(HWND control, std::string& failure)
+{
+    IAccessible* acc = nullptr;
+    HRESULT hr = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&acc));
+    if (FAILED(hr) || !acc) {
+        failure = "AccessibleObjectFromWindow returned " + std::to_string(static_cast<unsigned long>(hr));
+        return {};
+    }
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    hr = acc->get_accName(self, &name);
+    acc->Release();
+    if (FAILED(hr) || !name) {
+        failure = "get_accName returned " + std::to_string(static_cast<unsigned long>(hr));
+        return {};
+    }
+    const std::string text = Narrow(std::wstring_view(name, SysStringLen(name)));
+    SysFreeString(name);
+    return text;
+}
+
+// Whether the system keeps a name given through the accessibility property service; Wine 8's
+// answers E_NOTIMPL.
+HRESULT PropertyServiceAnswer()
+{
+    IAccPropServices* services = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                  reinterpret_cast<void**>(&services));
+    if (FAILED(hr))
+        return hr;
+    HWND scratch = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    hr = services->SetHwndPropStr(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, L"x");
+    DestroyWindow(scratch);
+    services->Release();
+    return hr;
+}
+
+} // namespace
+
+TEST(Win32Window, ScreenReadersHearTheFieldsByTheirCaptionsAndTheLanguageListByItsName)
+{
+    Started s;
+    const auto names = [&](const char* length, const char* list) {
+        std::string failure;
+        EXPECT_EQ(AccessibleName(s.Form->Hwnd(M::Edit1), failure), length) << failure;
+        if (SUCCEEDED(PropertyServiceAnswer())) {
+            EXPECT_EQ(AccessibleName(s.Form->Hwnd(M::ComboBox1), failure), list) << failure;
+        }
+    };
+    names("Durata (min.):", "Lingua");
+    s.Form->SetItemIndex(M::ComboBox1, 0);
+    s.Form->Logic().ComboBox1Change();
+    names("Length (min.):", "Language");
+    if (const HRESULT hr = PropertyServiceAnswer(); FAILED(hr))
+        GTEST_SKIP() << "the list's own name needs the property service, which answers " << std::hex << hr;
 }

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// How a window is described once for every toolkit: one row per control, addressed by a typed
+// id. Each front end walks the rows to make its window; what it adds is only how its toolkit
+// makes a control of a kind.
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace lumeto {
+
+enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button, Menu, MenuItem };
+
+struct ControlPlace {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// `Id` is the window's enum of controls; its first value is the window itself.
+template <typename Id>
+struct ControlRow {
+    Id Control;
+    std::string_view Name; // the Qt objectName, and what tests call it
+    ControlKind Kind;
+    // Within the parent. The window's row holds its design place and its client size; a label
+    // sized to its text has only its corner.
+    ControlPlace At = {};
+    Id Parent = Id{}; // the window, unless a group box or the menu holds it
+    bool SizedToText = false;
+    bool WordWrap = false;
+    bool Centred = false;
+    int FontPixels = 0;         // a font of its own at 96 dpi; 0: the window's
+    std::string_view Text = {}; // at creation; a menu item's caption
+    std::span<const char* const> Items = {}; // a list's entries
+    Id Caption = Id{};          // the label that names this field (for screen readers)
+    int Tab = -1;               // place in the window's Tab order; -1: not a stop
+    bool Hint = false;          // shows a hint on hover
+};
+
+template <typename Id>
+constexpr std::size_t IndexOf(Id id)
+{
+    return static_cast<std::size_t>(id);
+}
+
+// Every table lists each control once, in the order of its enum; checked where each table stands.
+template <typename Id, std::size_t N>
+constexpr bool RowsFollowTheirIds(const ControlRow<Id> (&rows)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (IndexOf(rows[i].Control) != i)
+            return false;
+    return N == IndexOf(Id::Count);
+}
+
+// A window's tab stops have the places 0, 1, ... each once.
+template <typename Id, std::size_t N>
+constexpr bool TabOrderIsComplete(const ControlRow<Id> (&rows)[N])
+{
+    int stops = 0;
+    for (const ControlRow<Id>& r : rows)
+        stops += r.Tab >= 0;
+    for (int place = 0; place < stops; ++place) {
+        int found = 0;
+        for (const ControlRow<Id>& r : rows)
+            found += r.Tab == place;
+        if (found != 1)
+            return false;
+    }
+    return true;
+}
+
+// The window's controls and rules, for code written once for both windows.
+template <typename Id>
+struct WindowTable {
+    std::span<const ControlRow<Id>> Rows;
+
+    constexpr const ControlRow<Id>& operator[](Id id) const { return Rows[IndexOf(id)]; }
+    constexpr const ControlRow<Id>& Window() const { return Rows[0]; }
+
+    // The place within the window's client area, through the group boxes that hold it.
+    constexpr ControlPlace ClientPlace(Id id) const
+    {
+        ControlPlace p = (*this)[id].At;
+        for (Id parent = (*this)[id].Parent; parent != Id{}; parent = (*this)[parent].Parent) {
+            p.Left += (*this)[parent].At.Left;
+            p.Top += (*this)[parent].At.Top;
+        }
+        return p;
+    }
+
+    // The control at `place` in the Tab order, and how many stops there are.
+    constexpr Id TabStop(int place) const
+    {
+        for (const ControlRow<Id>& r : Rows)
+            if (r.Tab == place)
+                return r.Control;
+        return Id{};
+    }
+    constexpr int TabStops() const
+    {
+        int n = 0;
+        for (const ControlRow<Id>& r : Rows)
+            n += r.Tab >= 0;
+        return n;
+    }
+};
+
+} // namespace lumeto
