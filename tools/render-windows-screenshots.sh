@@ -5,7 +5,7 @@
 # usage: render-windows-screenshots.sh path/to/win_screenshots.exe OUTPUT-FOLDER
 set -euo pipefail
 if [ -z "${LUMETO_SHOTS_DISPLAY:-}" ]; then
-    exec env LUMETO_SHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    exec env LUMETO_SHOTS_DISPLAY=1 "$(dirname "$0")/in-virtual-display" "$0" "$@"
 fi
 exe=$(realpath "$1")
 mkdir -p "$2"

@@ -5,29 +5,37 @@
 # after Tab Tab Tab land in the length field; the tuning dialog, opened with Space, takes a typed
 # rate over its prefill; a switch to another program in the middle of the size field and back,
 # then Tune, tunes with the size as leaving the field wrote it; Exit with Space saves.
+# The tuned result is read from the main window: in the Linux program as a screen reader reads
+# it, in the Windows one by window_texts.exe.
 # usage: keyboard_session.sh linux path/to/lumeto
-#        keyboard_session.sh wine path/to/Lumeto.exe   (WINEPREFIX: a prefix made by the caller)
+#        keyboard_session.sh wine path/to/Lumeto.exe path/to/window_texts.exe
+#        (WINEPREFIX: a prefix made by the caller)
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
 in_virtual_display "$@"
 kind=$1
 program=$(realpath "$2")
+[ "$kind" = linux ] && in_session_bus "$@"
 work=$(mktemp -d)
-trap 'kill "${other_pid:-}" "${wm_pid:-}" 2>/dev/null; [ "$kind" = wine ] && wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_accessibility_bus; kill "${other_pid:-}" "${wm_pid:-}" 2>/dev/null; [ "$kind" = wine ] && wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 start_window_manager
 
 case "$kind" in
 linux)
     use_scratch_settings
+    start_accessibility_bus
     lumeto=$program
     start_program() { start; }
+    main_window_texts() { read_out | awk -F'\t' '$1 == "label" { print $2 }'; }
     stored() { # name, then the value as the .reg file writes it
         grep -qxF "\"$1\"=$2" "$file" || fail "expected \"$1\"=$2 in the settings file"
     }
     ;;
 wine)
+    window_texts=$(realpath "$3")
     export WINEDEBUG=-all
+    main_window_texts() { wine "$window_texts" 'Lumeto - Quivera' | tr -d '\r'; }
     wineserver -k 2>/dev/null || true
     key='HKCU\software\Pardovi\Lumeto'
     wine reg delete "$key" /f >/dev/null 2>&1 || true
@@ -95,6 +103,11 @@ if [ "$kind" = wine ]; then
     xdotool windowactivate --sync "$wid"
     sleep 0.5
 fi
+# Tuned with the typed rate and the size as leaving the field wrote it: an encode of 950 kbit/s
+# that came out at exactly the wanted 700 MB asks for 950 kbit/s again (a digit typed after an
+# unselected prefill, or a size not left, would tune to something else entirely).
+texts=$(main_window_texts)
+grep -qxE '9(50000|49999) bps' <<<"$texts" || fail "the main window does not show the tuned rate: $texts"
 # The focus is back on the re-compressing button; Exit is the stop before it.
 keys shift+Tab space
 wait_exit

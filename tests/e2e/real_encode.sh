@@ -2,49 +2,83 @@
 # SPDX-License-Identifier: MIT
 # Does the film fit? A real encode at the rate the program shows, that file dragged from
 # another program onto the tuning dialog over XDND, Tune, and a second encode at the rate the
-# main window shows then: it lands within 1 % of the wanted size. The rates and the dropped size
-# are read as a screen reader reads them, over AT-SPI.
-# usage: real_encode.sh path/to/lumeto path/to/drag_source
+# main window shows then: it lands within 1 % of the wanted size. Run the same way through the
+# Linux program, whose rates and dropped size are read as a screen reader reads them (over
+# AT-SPI), and through Lumeto.exe under Wine, where X11 drag and drop reaches the dialog as the
+# shell's WM_DROPFILES and window_texts.exe reads what the windows show.
+# usage: real_encode.sh linux path/to/lumeto path/to/drag_source
+#        real_encode.sh wine path/to/Lumeto.exe path/to/drag_source path/to/window_texts.exe
+#        (WINEPREFIX: a prefix made by the caller)
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
 in_virtual_display "$@"
-# A session bus of its own for the accessibility bus.
-if [ -z "${LUMETO_E2E_DBUS:-}" ]; then
-    exec env LUMETO_E2E_DBUS=1 dbus-run-session -- "$0" "$@"
-fi
-lumeto=$(realpath "$1")
-drag_source=$(realpath "$2")
+kind=$1
+program=$(realpath "$2")
+drag_source=$(realpath "$3")
+[ "$kind" = linux ] && in_session_bus "$@"
 encode=$here/../../tools/encode-film
 work=$(mktemp -d)
-trap 'kill "${bus_pid:-}" "${source_pid:-}" "${pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-bus_pid=$!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+trap 'stop_accessibility_bus; kill "${source_pid:-}" "${pid:-}" 2>/dev/null; [ "$kind" = wine ] && wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
 # One minute of film on 3 MB, audio 64 kbit/s, the single-pass mode: one pass at encode time.
-use_scratch_settings
-mkdir -p "$(dirname "$file")"
-printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\software\Pardovi\Lumeto]' \
-    '"Durata"=dword:00000001' '"Audio"="64"' '"Dimensione"=dword:00000003' '"Modalita"=dword:00000004' \
-    '"Lingua"="English"' >"$file"
 target=$((3 * 1048576))
+case "$kind" in
+linux)
+    start_accessibility_bus
+    use_scratch_settings
+    mkdir -p "$(dirname "$file")"
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\software\Pardovi\Lumeto]' \
+        '"Durata"=dword:00000001' '"Audio"="64"' '"Dimensione"=dword:00000003' '"Modalita"=dword:00000004' \
+        '"Lingua"="English"' >"$file"
+    lumeto=$program
+    start_program() { start; }
+    main_window_texts() { read_out | awk -F'\t' '$1 == "label" { print $2 }'; }
+    dropped_size() { read_out | awk -F'\t' '$1 == "text" && $2 == "Compressed file size:" { print $3 }'; }
+    ;;
+wine)
+    window_texts=$(realpath "$4")
+    export WINEDEBUG=-all
+    wineserver -k 2>/dev/null || true
+    key='HKCU\software\Pardovi\Lumeto'
+    wine reg delete "$key" /f >/dev/null 2>&1 || true
+    for value in Durata:1 Dimensione:3 Modalita:4; do
+        wine reg add "$key" /v "${value%%:*}" /t REG_DWORD /d "${value#*:}" /f >/dev/null 2>&1
+    done
+    wine reg add "$key" /v Audio /t REG_SZ /d 64 /f >/dev/null 2>&1
+    wine reg add "$key" /v Lingua /t REG_SZ /d English /f >/dev/null 2>&1
+    start_program() {
+        wine "$program" >"$work/out.log" 2>&1 &
+        pid=$!
+        wid=$(find_window '^Lumeto - Quivera$')
+        sleep 1
+    }
+    main_window_texts() { wine "$window_texts" 'Lumeto - Quivera' | tr -d '\r'; }
+    # The size field's text follows its caption among the dialog's controls.
+    dropped_size() {
+        wine "$window_texts" 'Lumeto tuning (experimental)' | tr -d '\r' |
+            awk 'previous == "Compressed file size:" { print; exit } { previous = $0 }'
+    }
+    ;;
+*)
+    fail "usage: real_encode.sh linux|wine PROGRAM DRAG_SOURCE [WINDOW_TEXTS]"
+    ;;
+esac
 
-read_out() { /usr/bin/python3 "$here/read_out.py"; }
-# The kbit/s line of the main window, as read out: "<n> kbps".
+# The kbit/s line of the main window: "<n> kbps".
 shown_kbps() {
     local n=""
     for _ in $(seq 50); do
-        n=$(read_out | awk -F'\t' '$1 == "label" && $2 ~ /^[0-9]+ kbps$/ { sub(/ kbps$/, "", $2); print $2; exit }')
+        n=$(main_window_texts | awk '/^[0-9]+ kbps$/ { sub(/ kbps$/, ""); print; exit }')
         [ -n "$n" ] && break
         sleep 0.1
     done
-    [ -n "$n" ] || fail "no kbit/s result is read out"
+    [ -n "$n" ] || fail "no kbit/s result is shown"
     echo "$n"
 }
 error_permille() { echo $(((($1 - target) * 1000) / target)); }
 
-start
+start_program
 first=$(shown_kbps)
 size=$("$encode" "$work/film.avi" grain 60 "$first" 64 1)
 echo "suggested $first kbit/s: $size bytes, $(error_permille "$size") per mille off $target"
@@ -73,7 +107,7 @@ done
 sleep 0.3
 xdotool mouseup 1
 sleep 0.5
-dropped=$(read_out | awk -F'\t' '$1 == "text" && $2 == "Compressed file size:" { print $3 }')
+dropped=$(dropped_size)
 [ "$dropped" = "$size" ] || fail "the dropped file gave the size field '$dropped', not $size"
 # The rate of that encode is the prefill; Tune.
 click 52 150 "$dialog" # Tune, 16,140
@@ -86,4 +120,4 @@ off=$(error_permille "$again")
 echo "tuned $tuned kbit/s: $again bytes, $off per mille off $target"
 [ "${off#-}" -lt 10 ] || fail "after tuning the film is $again bytes, more than 1 % off $target"
 press_exit
-echo "a real encode, dropped from another program and tuned: the next encode fits: ok"
+echo "$kind: a real encode, dropped from another program and tuned: the next encode fits: ok"

@@ -2,13 +2,42 @@
 # Helpers for driving the real program in a virtual X display; sourced by the end-to-end tests.
 # The sourcing script sets `lumeto` (the program to run) and `work` (a scratch folder).
 
-# Reruns the calling script inside its own Xvfb, once.
+# Reruns the calling script inside a virtual X display of its own, once.
 in_virtual_display() {
     if [ -z "${LUMETO_E2E_DISPLAY:-}" ]; then
-        exec env LUMETO_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+        exec env LUMETO_E2E_DISPLAY=1 "$(dirname "${BASH_SOURCE[0]}")/../../tools/in-virtual-display" "$0" "$@"
     fi
     unset QT_QPA_PLATFORM
 }
+
+# Reruns the calling script with a D-Bus session of its own, once, for the accessibility bus.
+in_session_bus() {
+    if [ -z "${LUMETO_E2E_DBUS:-}" ]; then
+        exec env LUMETO_E2E_DBUS=1 dbus-run-session -- "$0" "$@"
+    fi
+}
+
+# Starts the accessibility bus on that session, so that the program's windows can be read as a
+# screen reader reads them; sets bus_pid. The bus's socket is named after the display number, in
+# the runtime folder: one of this test's own, so that a bus left by an earlier test on a display
+# of the same number is never the one the program finds.
+start_accessibility_bus() {
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    bus_pid=$!
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# Ends the accessibility bus with the daemon it started.
+stop_accessibility_bus() {
+    [ -n "${bus_pid:-}" ] || return 0
+    pkill -P "$bus_pid" 2>/dev/null || true
+    kill "$bus_pid" 2>/dev/null || true
+}
+
+# What a screen reader finds in the running Lumeto: role, name and text, a line each.
+read_out() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/read_out.py"; }
 
 fail() {
     echo "FAIL: $*" >&2

@@ -711,3 +711,52 @@ TEST(Win32Window, ScreenReadersHearTheFieldsByTheirCaptionsAndTheLanguageListByI
     if (const HRESULT hr = PropertyServiceAnswer(); FAILED(hr))
         GTEST_SKIP() << "the list's own name needs the property service, which answers " << std::hex << hr;
 }
+
+namespace {
+
+// WM_DPICHANGED as Windows sends it when a window moves to a monitor of another density: the
+// new density and the place it suggests at that density.
+RECT SendDensityChange(HWND window, UINT dpi, int left, int top)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const UINT old = GetDpiForWindow(window);
+    RECT outer{0, 0, MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(old)),
+               MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(old))};
+    AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), dpi);
+    RECT suggested{left, top, left + outer.right - outer.left, top + outer.bottom - outer.top};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    return suggested;
+}
+
+int FontHeight(HWND control)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+} // namespace
+
+TEST(Win32Window, MovedToAScreenOfAnotherDensityBothWindowsLayThemselvesOutAnew)
+{
+    Started s;
+    const UINT dpi = 144;
+    const RECT suggested = SendDensityChange(s.Form->Hwnd(), dpi, 150, 120);
+    RECT now{};
+    GetWindowRect(s.Form->Hwnd(), &now);
+    EXPECT_TRUE(EqualRect(&now, &suggested)) << "the window is not at the place Windows suggested";
+    ExpectPlacesScaled(*s.Form, dpi);
+    // The result's own large face, at the new density: 24 pixels at 96 dpi.
+    EXPECT_EQ(FontHeight(s.Form->Hwnd(M::Label7)), -36);
+    bool seen = false;
+    WhenWindowAppears(L"TForm2", [&](HWND d) {
+        SendDensityChange(d, dpi, 200, 160);
+        ExpectPlacesScaled(*Win32Form2::Of(d), dpi);
+        seen = true;
+        SendMessageW(d, WM_CLOSE, 0, 0);
+    });
+    SendMessageW(s.Form->Hwnd(M::Button4), BM_CLICK, 0, 0);
+    EXPECT_TRUE(seen);
+}
