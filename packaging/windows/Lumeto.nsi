@@ -1,7 +1,7 @@
 ; SPDX-License-Identifier: MIT
 ; The Windows installer: per user, no administrator rights, English or Italian from the
-; system's language. makensis gets LUMETO_EXE, LUMETO_ICON, LUMETO_LICENSE and OUTFILE from the
-; build.
+; system's language. makensis gets LUMETO_EXE, LUMETO_ICON, LUMETO_LICENSE, OUTFILE, VERSION
+; (the version as shown, "1.503 beta") and VERSION4 (the same in four numbers) from the build.
 ; The program is 64-bit, and so is its setup.
 Target amd64-unicode
 RequestExecutionLevel user
@@ -10,7 +10,6 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 
 !define APP "Lumeto"
-!define VERSION "1.503 beta"
 !define PUBLISHER "The Lumeto developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumeto"
 
@@ -20,7 +19,7 @@ InstallDir "$LOCALAPPDATA\Programs\Lumeto"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${APP} ${VERSION}"
 
-VIProductVersion "1.503.0.0"
+VIProductVersion "${VERSION4}"
 VIAddVersionKey /LANG=1033 "ProductName" "${APP}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FileProbe.h"
 
+#include "Utf.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -18,12 +20,10 @@ namespace lumeto {
 
 std::optional<std::uint64_t> ReadableFileSize(const std::string& path)
 {
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0);
-    if (path.empty() || n <= 0)
+    const std::optional<std::u16string> name = TryUtf8ToUtf16(path);
+    if (path.empty() || !name)
         return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(), n);
+    const std::wstring wide(name->begin(), name->end());
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

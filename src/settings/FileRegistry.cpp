@@ -60,14 +60,13 @@ FileRegistry::FileRegistry(std::string file, std::string keyPath)
 
 FileRegistry::Load FileRegistry::LoadFile()
 {
-    doc_ = {};
+    if (loaded_)
+        return *loaded_;
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return Load::Missing;
-        openError_ = SystemReason(error);
-        return Load::Unreadable;
+        problem_ = SystemReason(error);
+        return *(loaded_ = error == ENOENT || error == ENOTDIR ? Load::Missing : Load::Unreadable);
     }
     // Read no more than one byte past the limit: enough for the parser to refuse it. A typical
     // file is a few hundred bytes, so the buffer grows with what is read rather than being
@@ -80,15 +79,25 @@ FileRegistry::Load FileRegistry::LoadFile()
         bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        openError_ = "read error";
-        return Load::Unreadable;
+        problem_ = "read error";
+        return *(loaded_ = Load::Unreadable);
     }
     RegParseError error;
     auto doc = ParseRegFile(bytes, error);
-    if (!doc)
-        throw ERegistryException(CorruptFileMessage(file_, error));
+    if (!doc) {
+        problem_ = CorruptFileMessage(file_, error);
+        return *(loaded_ = Load::Corrupt);
+    }
     doc_ = std::move(*doc);
-    return Load::Loaded;
+    return *(loaded_ = Load::Loaded);
+}
+
+FileRegistry::Load FileRegistry::LoadFileOrRaise()
+{
+    const Load load = LoadFile();
+    if (load == Load::Corrupt)
+        throw ERegistryException(problem_);
+    return load;
 }
 
 std::string FileRegistry::SectionPath(std::string_view path) const { return std::string(Root) + std::string(path); }
@@ -97,7 +106,7 @@ bool FileRegistry::IsOurKey(std::string_view path) const { return SameText(path,
 
 bool FileRegistry::KeyExists(std::string_view path)
 {
-    if (!IsOurKey(path) || LoadFile() != Load::Loaded)
+    if (!IsOurKey(path) || LoadFileOrRaise() != Load::Loaded)
         return false;
     const std::string key = SectionPath(path);
     for (const RegSection& s : doc_.Sections)
@@ -109,7 +118,7 @@ bool FileRegistry::KeyExists(std::string_view path)
 bool FileRegistry::OpenKeyReadOnly(std::string_view path)
 {
     CloseKey();
-    if (!IsOurKey(path) || LoadFile() != Load::Loaded || !doc_.Find(SectionPath(path)))
+    if (!IsOurKey(path) || LoadFileOrRaise() != Load::Loaded || !doc_.Find(SectionPath(path)))
         return false;
     open_ = SectionPath(path);
     writable_ = false;
@@ -124,14 +133,18 @@ bool FileRegistry::OpenKey(std::string_view path, bool canCreate)
         openError_ = "not the settings key";
         return false;
     }
-    try {
-        if (LoadFile() == Load::Unreadable)
-            return false;
-        corrupt_ = false;
-    } catch (const ERegistryException&) {
+    switch (LoadFile()) {
+    case Load::Unreadable:
+        openError_ = problem_;
+        return false;
+    case Load::Corrupt:
         // Written over from scratch, the unreadable file set aside first.
         doc_ = {};
         corrupt_ = true;
+        break;
+    case Load::Missing:
+    case Load::Loaded:
+        break;
     }
     const std::string section = SectionPath(path);
     if (!doc_.Find(section)) {
@@ -197,6 +210,7 @@ void FileRegistry::Write(RegValue value)
         s->Values.push_back(std::move(value));
     }
     SaveFile(WriteRegFile(doc_), name);
+    loaded_ = Load::Loaded;
 }
 
 void FileRegistry::WriteInteger(std::string_view name, std::int32_t value)
@@ -281,22 +295,26 @@ bool FileRegistry::DeleteKey(std::string_view path)
     CloseKey();
     if (!IsOurKey(path))
         return false;
-    try {
-        if (LoadFile() != Load::Loaded)
-            return false;
-    } catch (const ERegistryException&) {
-        // Nothing readable to keep: removing the settings removes the file.
-        return std::remove(file_.c_str()) == 0;
-    }
-    const std::string key = SectionPath(path);
-    std::erase_if(doc_.Sections, [&](const RegSection& s) { return IsUnder(s.Path, key); });
-    if (doc_.Sections.empty())
-        return std::remove(file_.c_str()) == 0;
-    try {
-        SaveFile(WriteRegFile(doc_), keyPath_);
-    } catch (const ERegistryException&) {
+    const Load load = LoadFile();
+    if (load == Load::Missing || load == Load::Unreadable)
         return false;
+    // What stays is kept apart until it is on disk: a key that could not be deleted is still there.
+    RegDocument kept = load == Load::Corrupt ? RegDocument{} : doc_;
+    const std::string key = SectionPath(path);
+    std::erase_if(kept.Sections, [&](const RegSection& s) { return IsUnder(s.Path, key); });
+    if (kept.Sections.empty()) {
+        // Nothing readable or nothing else to keep: removing the settings removes the file.
+        if (std::remove(file_.c_str()) != 0)
+            return false;
+        loaded_ = Load::Missing;
+    } else {
+        try {
+            SaveFile(WriteRegFile(kept), keyPath_);
+        } catch (const ERegistryException&) {
+            return false;
+        }
     }
+    doc_ = std::move(kept);
     return true;
 }
 

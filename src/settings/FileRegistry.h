@@ -31,9 +31,13 @@ public:
     const std::string& File() const { return file_; }
 
 private:
-    enum class Load { Missing, Unreadable, Loaded };
-    // Reads the file into doc_; a file that is not the format raises ERegistryException.
+    enum class Load { Missing, Unreadable, Corrupt, Loaded };
+    // The file as this accessor first read it into doc_ (one read for each settings operation,
+    // which makes an accessor of its own), and as it has written it since. `problem_` says why
+    // it could not be read or is not the format.
     Load LoadFile();
+    // A file that is not the format is reported by every look at the key.
+    Load LoadFileOrRaise();
     std::string SectionPath(std::string_view path) const;
     bool IsOurKey(std::string_view path) const;
     const RegValue* Current(std::string_view name);
@@ -43,6 +47,8 @@ private:
 
     std::string file_;
     std::string keyPath_;
+    std::optional<Load> loaded_;
+    std::string problem_;
     RegDocument doc_;
     std::optional<std::string> open_; // section path of the open key
     bool writable_ = false;

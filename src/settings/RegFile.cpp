@@ -2,7 +2,10 @@
 #include "RegFile.h"
 
 #include "core/IntText.h"
+#include "core/Utf.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace lumeto {
@@ -10,108 +13,6 @@ namespace {
 
 constexpr std::string_view Header5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view Header4 = "REGEDIT4";
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-void AppendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16LE after its byte-order mark, to UTF-8; fails on a cut-off unit or a lone surrogate.
-bool Utf16ToUtf8(std::string_view in, std::string& out, RegParseError& error)
-{
-    int line = 1;
-    if (in.size() % 2 != 0) {
-        error = {1, "UTF-16 text with an odd number of bytes"};
-        return false;
-    }
-    for (std::size_t i = 0; i < in.size(); i += 2) {
-        std::uint32_t u = static_cast<std::uint8_t>(in[i]) | (static_cast<std::uint8_t>(in[i + 1]) << 8);
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 3 >= in.size()) {
-                error = {line, "cut-off UTF-16 character"};
-                return false;
-            }
-            const std::uint32_t lo = static_cast<std::uint8_t>(in[i + 2]) | (static_cast<std::uint8_t>(in[i + 3]) << 8);
-            if (lo < 0xDC00 || lo > 0xDFFF) {
-                error = {line, "invalid UTF-16 character"};
-                return false;
-            }
-            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-            i += 2;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            error = {line, "invalid UTF-16 character"};
-            return false;
-        }
-        if (u == '\n')
-            ++line;
-        AppendUtf8(out, u);
-    }
-    return true;
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0.
-std::size_t Utf8Length(std::string_view s, std::size_t i)
-{
-    const auto b = static_cast<std::uint8_t>(s[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (b < 0x80)
-        return 1;
-    if ((b & 0xE0) == 0xC0) {
-        n = 2;
-        cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3;
-        cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4;
-        cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size())
-        return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<std::uint8_t>(s[i + k]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-// Why a raw line is not text, or nothing when it is.
-const char* TextFault(std::string_view line)
-{
-    for (std::size_t i = 0; i < line.size();) {
-        if (line[i] == '\0')
-            return "binary data (a NUL byte)";
-        const std::size_t n = Utf8Length(line, i);
-        if (n == 0)
-            return "not UTF-8 or UTF-16 text";
-        i += n;
-    }
-    return nullptr;
-}
 
 std::string_view TrimSpaces(std::string_view s)
 {
@@ -122,12 +23,66 @@ std::string_view TrimSpaces(std::string_view s)
     return s;
 }
 
-int HexDigit(char c)
+// One to `most` hexadecimal digits and nothing else.
+std::optional<std::uint32_t> HexNumber(std::string_view digits, std::size_t most)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = Lower(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    std::uint32_t value = 0;
+    const char* end = digits.data() + digits.size();
+    if (digits.empty() || digits.size() > most)
+        return std::nullopt;
+    const auto [stop, ec] = std::from_chars(digits.data(), end, value, 16);
+    if (ec != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// Why a raw line is not text, or nothing when it is.
+const char* TextFault(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '\0')
+            return "binary data (a NUL byte)";
+        const std::size_t n = DecodeUtf8(line, i).Length;
+        if (n == 0)
+            return "not UTF-8 or UTF-16 text";
+        i += n;
+    }
+    return nullptr;
+}
+
+// A line-based format cannot quote line breaks or other control characters.
+bool Quotable(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = DecodeUtf8(s, i).Length;
+        if (n == 0 || static_cast<unsigned char>(s[i]) < 0x20 || s[i] == 0x7F)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// UTF-16LE text after its byte-order mark, as UTF-8.
+bool DecodeUtf16File(std::string_view bytes, std::string& out, RegParseError& error)
+{
+    if (bytes.size() % 2 != 0) {
+        error = {1, "UTF-16 text with an odd number of bytes"};
+        return false;
+    }
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    std::size_t fault = 0;
+    std::optional<std::string> text = TryUtf16ToUtf8(units, &fault);
+    if (!text) {
+        const int line = 1 + static_cast<int>(std::count(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(fault), u'\n'));
+        const bool cutOff = fault + 1 == units.size() && units[fault] >= 0xD800 && units[fault] <= 0xDBFF;
+        error = {line, cutOff ? "cut-off UTF-16 character" : "invalid UTF-16 character"};
+        return false;
+    }
+    out = std::move(*text);
+    return true;
 }
 
 // Reads a quoted text starting at s[0] == '"'; returns the index past the closing quote.
@@ -151,141 +106,246 @@ std::optional<std::size_t> ReadQuoted(std::string_view s, std::string& out, std:
     return std::nullopt;
 }
 
+// Two-digit hexadecimal bytes separated by commas, spaces around them allowed.
 bool ParseHexBytes(std::string_view s, std::vector<std::uint8_t>& out)
 {
     s = TrimSpaces(s);
-    if (s.empty())
-        return true;
-    std::size_t i = 0;
-    while (true) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
-        if (i + 1 >= s.size() || HexDigit(s[i]) < 0 || HexDigit(s[i + 1]) < 0)
+    while (!s.empty()) {
+        const std::size_t comma = s.find(',');
+        const std::string_view item = TrimSpaces(s.substr(0, comma));
+        const std::optional<std::uint32_t> byte = item.size() == 2 ? HexNumber(item, 2) : std::nullopt;
+        if (!byte)
             return false;
-        out.push_back(static_cast<std::uint8_t>(HexDigit(s[i]) * 16 + HexDigit(s[i + 1])));
-        i += 2;
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
-        if (i == s.size())
+        out.push_back(static_cast<std::uint8_t>(*byte));
+        if (comma == std::string_view::npos)
             return true;
-        if (s[i] != ',')
+        s = s.substr(comma + 1);
+        if (TrimSpaces(s).empty())
             return false;
-        ++i;
     }
+    return true;
 }
 
-// Parses the part after "=" of a value line.
+bool ParseQuotedData(std::string_view data, RegValue& v, std::string& what)
+{
+    const auto end = ReadQuoted(data, v.Text, what);
+    if (!end)
+        return false;
+    if (!TrimSpaces(data.substr(*end)).empty()) {
+        what = "text after the closing quote";
+        return false;
+    }
+    v.Type = RegSz;
+    v.Form = RegValue::Form::Quoted;
+    return true;
+}
+
+bool ParseDwordData(std::string_view digits, RegValue& v, std::string& what)
+{
+    const std::optional<std::uint32_t> x = HexNumber(digits, 8);
+    if (!x) {
+        what = "dword needs one to eight hexadecimal digits";
+        return false;
+    }
+    v.Type = RegDword;
+    v.Form = RegValue::Form::Dword;
+    v.Bytes = DwordBytes(*x);
+    return true;
+}
+
+// "hex:" bytes, or "hex(type):" bytes of another registry type.
+bool ParseHexData(std::string_view rest, RegValue& v, std::string& what)
+{
+    std::uint32_t type = RegBinary;
+    if (!rest.empty() && rest.front() == '(') {
+        const std::size_t close = rest.find(')');
+        const std::optional<std::uint32_t> given =
+            close == std::string_view::npos ? std::nullopt : HexNumber(rest.substr(1, close - 1), 8);
+        if (!given) {
+            what = "bad hex(type) form";
+            return false;
+        }
+        type = *given;
+        rest.remove_prefix(close + 1);
+    }
+    if (rest.empty() || rest.front() != ':') {
+        what = "hex data needs a colon";
+        return false;
+    }
+    v.Type = type;
+    v.Form = RegValue::Form::Hex;
+    if (!ParseHexBytes(rest.substr(1), v.Bytes)) {
+        what = "hex data must be two-digit bytes separated by commas";
+        return false;
+    }
+    return true;
+}
+
+// The part after "=" of a value line.
 bool ParseData(std::string_view data, RegValue& v, std::string& what)
 {
     data = TrimSpaces(data);
-    if (!data.empty() && data.front() == '"') {
-        const auto end = ReadQuoted(data, v.Text, what);
-        if (!end)
-            return false;
-        if (!TrimSpaces(data.substr(*end)).empty()) {
-            what = "text after the closing quote";
-            return false;
-        }
-        v.Type = RegSz;
-        v.Form = RegValue::Form::Quoted;
-        return true;
-    }
-    if (data.substr(0, 6) == "dword:") {
-        const std::string_view digits = data.substr(6);
-        if (digits.empty() || digits.size() > 8) {
-            what = "dword needs one to eight hexadecimal digits";
-            return false;
-        }
-        std::uint32_t x = 0;
-        for (char c : digits) {
-            if (HexDigit(c) < 0) {
-                what = "dword needs one to eight hexadecimal digits";
-                return false;
-            }
-            x = x * 16 + static_cast<std::uint32_t>(HexDigit(c));
-        }
-        v.Type = RegDword;
-        v.Form = RegValue::Form::Dword;
-        v.Bytes = DwordBytes(x);
-        return true;
-    }
-    if (data.substr(0, 3) == "hex") {
-        std::string_view rest = data.substr(3);
-        std::uint32_t type = RegBinary;
-        if (!rest.empty() && rest.front() == '(') {
-            const std::size_t close = rest.find(')');
-            if (close == std::string_view::npos || close == 1 || close > 9) {
-                what = "bad hex(type) form";
-                return false;
-            }
-            type = 0;
-            for (char c : rest.substr(1, close - 1)) {
-                if (HexDigit(c) < 0) {
-                    what = "bad hex(type) form";
-                    return false;
-                }
-                type = type * 16 + static_cast<std::uint32_t>(HexDigit(c));
-            }
-            rest.remove_prefix(close + 1);
-        }
-        if (rest.empty() || rest.front() != ':') {
-            what = "hex data needs a colon";
-            return false;
-        }
-        v.Type = type;
-        v.Form = RegValue::Form::Hex;
-        if (!ParseHexBytes(rest.substr(1), v.Bytes)) {
-            what = "hex data must be two-digit bytes separated by commas";
-            return false;
-        }
-        return true;
-    }
+    if (!data.empty() && data.front() == '"')
+        return ParseQuotedData(data, v, what);
+    if (data.starts_with("dword:"))
+        return ParseDwordData(data.substr(6), v, what);
+    if (data.starts_with("hex"))
+        return ParseHexData(data.substr(3), v, what);
     what = "unknown value data (expected \"text\", dword: or hex:)";
     return false;
 }
 
-// UTF-8 to UTF-16LE bytes with the terminator, as the registry holds a string.
+// Reads a registry export line by line into a document.
+class Parser {
+public:
+    Parser(std::string_view text, RegParseError& error) : text_(text), error_(error) {}
+
+    std::optional<RegDocument> Run()
+    {
+        while (const std::optional<std::string_view> raw = NextLine()) {
+            const std::string_view line = TrimSpaces(*raw);
+            if (line.empty() || line.front() == ';')
+                continue;
+            const bool ok = !haveHeader_        ? Header(line)
+                            : line.front() == '[' ? Section(line)
+                                                  : Value(line);
+            if (!ok)
+                return std::nullopt;
+        }
+        if (failed_)
+            return std::nullopt;
+        if (!haveHeader_) {
+            Fail(line_ == 0 ? 1 : line_, "empty file: no registry export header");
+            return std::nullopt;
+        }
+        return std::move(doc_);
+    }
+
+private:
+    // The next line as it stands in the file, or nothing at the end or on a line that is not
+    // text (the error is set then).
+    std::optional<std::string_view> NextLine()
+    {
+        if (failed_ || pos_ >= text_.size())
+            return std::nullopt;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        const std::string_view raw = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        ++line_;
+        if (const char* fault = TextFault(raw)) {
+            Fail(line_, fault);
+            return std::nullopt;
+        }
+        return raw;
+    }
+
+    bool Header(std::string_view line)
+    {
+        if (line != Header5 && line != Header4)
+            return Fail(line_, "not a registry export (the first line must be \"" + std::string(Header5) + "\")");
+        haveHeader_ = true;
+        return true;
+    }
+
+    bool Section(std::string_view line)
+    {
+        if (line.back() != ']' || line.size() < 3)
+            return Fail(line_, "key line without its closing bracket");
+        std::string path(line.substr(1, line.size() - 2));
+        if (path.front() == '-')
+            return Fail(line_, "key deletions are not settings");
+        section_ = doc_.Find(path);
+        if (!section_) {
+            doc_.Sections.push_back({std::move(path), {}});
+            section_ = &doc_.Sections.back();
+        }
+        return true;
+    }
+
+    bool Value(std::string_view line)
+    {
+        if (!section_)
+            return Fail(line_, "a value outside any [key] section");
+        const int first = line_;
+        RegValue v;
+        std::size_t afterName = 1;
+        if (line.front() == '"') {
+            std::string what;
+            const auto end = ReadQuoted(line, v.Name, what);
+            if (!end)
+                return Fail(line_, what);
+            afterName = *end;
+        } else if (line.front() != '@') {
+            return Fail(line_, "a value line must start with a quoted name or @");
+        }
+        std::string_view rest = TrimSpaces(line.substr(afterName));
+        if (rest.empty() || rest.front() != '=')
+            return Fail(line_, "a value name must be followed by =");
+        rest = TrimSpaces(rest.substr(1));
+        std::string joined;
+        if (rest.starts_with("hex") && rest.ends_with('\\')) {
+            if (!JoinContinuations(rest, joined))
+                return false;
+            rest = joined;
+        }
+        if (rest == "-")
+            return Fail(first, "value deletions are not settings");
+        std::string what;
+        if (!ParseData(rest, v, what))
+            return Fail(first, what);
+        if (RegValue* existing = section_->Find(v.Name))
+            *existing = std::move(v);
+        else
+            section_->Values.push_back(std::move(v));
+        return true;
+    }
+
+    // Hex data may run over several lines, each but the last ending in a backslash.
+    bool JoinContinuations(std::string_view first, std::string& joined)
+    {
+        joined = std::string(first.substr(0, first.size() - 1));
+        for (bool more = true; more;) {
+            const std::optional<std::string_view> raw = NextLine();
+            if (!raw)
+                return failed_ ? false : Fail(line_, "hex data cut off after a continuation backslash");
+            std::string_view next = TrimSpaces(*raw);
+            more = next.ends_with('\\');
+            if (more)
+                next.remove_suffix(1);
+            joined += next;
+        }
+        return true;
+    }
+
+    bool Fail(int line, std::string what)
+    {
+        error_ = {line, std::move(what)};
+        failed_ = true;
+        return false;
+    }
+
+    std::string_view text_;
+    RegParseError& error_;
+    std::size_t pos_ = 0;
+    int line_ = 0;
+    bool haveHeader_ = false;
+    bool failed_ = false;
+    RegDocument doc_;
+    RegSection* section_ = nullptr;
+};
+
+// A text as the registry holds a string: UTF-16LE with its terminator.
 std::vector<std::uint8_t> Utf16Bytes(std::string_view s)
 {
     std::vector<std::uint8_t> out;
-    auto unit = [&](std::uint32_t u) {
-        out.push_back(static_cast<std::uint8_t>(u));
+    for (const char16_t u : Utf8ToUtf16(s)) {
+        out.push_back(static_cast<std::uint8_t>(u & 0xFF));
         out.push_back(static_cast<std::uint8_t>(u >> 8));
-    };
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = Utf8Length(s, i);
-        std::uint32_t cp = 0xFFFD;
-        if (n == 1) {
-            cp = static_cast<std::uint8_t>(s[i]);
-        } else if (n > 1) {
-            cp = static_cast<std::uint8_t>(s[i]) & (0xFF >> (n + 1));
-            for (std::size_t k = 1; k < n; ++k)
-                cp = (cp << 6) | (static_cast<std::uint8_t>(s[i + k]) & 0x3F);
-        }
-        i += n ? n : 1;
-        if (cp >= 0x10000) {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            unit(cp);
-        }
     }
-    unit(0);
+    out.insert(out.end(), {0, 0});
     return out;
-}
-
-// A line-based format cannot quote line breaks or other control characters.
-bool Quotable(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<std::uint8_t>(s[i]) < 0x20 || s[i] == 0x7F)
-            return false;
-        const std::size_t n = Utf8Length(s, i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
 }
 
 std::string EscapeQuoted(std::string_view s)
@@ -324,21 +384,14 @@ void WriteHex(std::string& out, std::size_t prefixLength, const std::vector<std:
 
 std::string Utf16LeToUtf8(const std::vector<std::uint8_t>& bytes)
 {
-    std::string out;
+    std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u = bytes[i] | (bytes[i + 1] << 8);
+        const auto u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
         if (u == 0)
             break;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-            const std::uint32_t lo = bytes[i + 2] | (bytes[i + 3] << 8);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, u);
+        units += u;
     }
-    return out;
+    return Utf16ToUtf8(units);
 }
 
 RegValue RegValue::String(std::string name, std::string text)
@@ -394,122 +447,20 @@ RegSection* RegDocument::Find(std::string_view path)
 std::optional<RegDocument> ParseRegFile(std::string_view bytes, RegParseError& error)
 {
     if (bytes.size() > RegFileLimit) {
-        int line = 1;
-        for (std::size_t i = 0; i < RegFileLimit; ++i)
-            line += bytes[i] == '\n';
+        const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + RegFileLimit, '\n'));
         error = {line, "the file is larger than 1 MiB"};
         return std::nullopt;
     }
     std::string decoded;
     std::string_view text = bytes;
-    if (bytes.substr(0, 2) == "\xFF\xFE") {
-        if (!Utf16ToUtf8(bytes.substr(2), decoded, error))
+    if (bytes.starts_with("\xFF\xFE")) {
+        if (!DecodeUtf16File(bytes.substr(2), decoded, error))
             return std::nullopt;
         text = decoded;
-    } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-
-    RegDocument doc;
-    RegSection* section = nullptr;
-    bool haveHeader = false;
-    int lineNo = 0;
-    std::size_t pos = 0;
-    auto fail = [&](int line, std::string what) {
-        error = {line, std::move(what)};
-        return std::nullopt;
-    };
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view raw = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        const int startLine = lineNo;
-        if (const char* fault = TextFault(raw))
-            return fail(lineNo, fault);
-        std::string_view line = TrimSpaces(raw);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (!haveHeader) {
-            if (line != Header5 && line != Header4)
-                return fail(lineNo, "not a registry export (the first line must be \"" + std::string(Header5) + "\")");
-            haveHeader = true;
-            continue;
-        }
-        if (line.front() == '[') {
-            if (line.back() != ']' || line.size() < 3)
-                return fail(lineNo, "key line without its closing bracket");
-            std::string path(line.substr(1, line.size() - 2));
-            if (path.front() == '-')
-                return fail(lineNo, "key deletions are not settings");
-            if (RegSection* existing = doc.Find(path)) {
-                section = existing;
-            } else {
-                doc.Sections.push_back({std::move(path), {}});
-                section = &doc.Sections.back();
-            }
-            continue;
-        }
-        if (!section)
-            return fail(lineNo, "a value outside any [key] section");
-
-        RegValue v;
-        std::size_t afterName = 0;
-        if (line.front() == '@') {
-            afterName = 1;
-        } else if (line.front() == '"') {
-            std::string what;
-            const auto endName = ReadQuoted(line, v.Name, what);
-            if (!endName)
-                return fail(lineNo, what);
-            afterName = *endName;
-        } else {
-            return fail(lineNo, "a value line must start with a quoted name or @");
-        }
-        std::string_view rest = TrimSpaces(line.substr(afterName));
-        if (rest.empty() || rest.front() != '=')
-            return fail(lineNo, "a value name must be followed by =");
-        rest.remove_prefix(1);
-        rest = TrimSpaces(rest);
-        // Hex data may run over several lines, each but the last ending in a backslash.
-        std::string joined;
-        if (rest.substr(0, 3) == "hex" && !rest.empty() && rest.back() == '\\') {
-            joined = std::string(rest.substr(0, rest.size() - 1));
-            bool more = true;
-            while (more) {
-                if (pos >= text.size())
-                    return fail(lineNo, "hex data cut off after a continuation backslash");
-                std::size_t e = text.find('\n', pos);
-                if (e == std::string_view::npos)
-                    e = text.size();
-                std::string_view next = text.substr(pos, e - pos);
-                pos = e + 1;
-                ++lineNo;
-                if (const char* fault = TextFault(next))
-                    return fail(lineNo, fault);
-                next = TrimSpaces(next);
-                more = !next.empty() && next.back() == '\\';
-                if (more)
-                    next.remove_suffix(1);
-                joined += next;
-            }
-            rest = joined;
-        }
-        if (rest == "-")
-            return fail(startLine, "value deletions are not settings");
-        std::string what;
-        if (!ParseData(rest, v, what))
-            return fail(startLine, what);
-        if (RegValue* existing = section->Find(v.Name))
-            *existing = std::move(v);
-        else
-            section->Values.push_back(std::move(v));
-    }
-    if (!haveHeader)
-        return fail(lineNo == 0 ? 1 : lineNo, "empty file: no registry export header");
-    return doc;
+    return Parser(text, error).Run();
 }
 
 std::string WriteRegFile(const RegDocument& doc)

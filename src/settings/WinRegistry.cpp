@@ -2,6 +2,8 @@
 #include "WinRegistry.h"
 
 #ifdef _WIN32
+#include "core/Utf.h"
+
 #include <vector>
 
 namespace lumeto {
@@ -26,23 +28,13 @@ std::string SystemReason(LONG code)
 
 std::wstring Widen(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
+    const std::u16string units = Utf8ToUtf16(text);
+    return {units.begin(), units.end()};
 }
 
 std::string Narrow(std::wstring_view text)
 {
-    if (text.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
+    return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
 
 WinRegistry::~WinRegistry() { CloseKey(); }

@@ -5,13 +5,14 @@
 # installed programs; the installed program started; an install over it; a silent uninstall
 # that leaves nothing of the program and keeps the user's settings.
 # Run by hand, in English and in Italian, the setup shows Lumeto's licence before it installs.
-# usage: wine_installer.sh path/to/Lumeto-setup.exe path/to/window_texts.exe
+# usage: wine_installer.sh path/to/Lumeto-setup.exe path/to/window_texts.exe VERSION-AS-SHOWN
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
 in_virtual_display "$@"
 setup=$(realpath "$1")
 window_texts=$(realpath "$2")
+version=$3
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 wineserver -k 2>/dev/null || true
@@ -52,7 +53,7 @@ wine "$setup" /S || fail "the silent install failed"
 [ -f "$program_dir/Uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 [ "$(entry_value DisplayName)" = "Lumeto" ] || fail "the entry's name is '$(entry_value DisplayName)'"
-[ "$(entry_value DisplayVersion)" = "1.503 beta" ] || fail "the entry's version is '$(entry_value DisplayVersion)'"
+[ "$(entry_value DisplayVersion)" = "$version" ] || fail "the entry's version is '$(entry_value DisplayVersion)'"
 [ -n "$(entry_value Publisher)" ] || fail "the entry names no publisher"
 [ -n "$(entry_value DisplayIcon)" ] || fail "the entry has no icon"
 [ "$(entry_value UninstallString)" = "\"$local_appdata\\Programs\\Lumeto\\Uninstall.exe\"" ] ||

@@ -264,3 +264,44 @@ TEST_F(FileStore, SectionsOfOtherKeysAreNotTheSettings)
     RemoveSettings(Factory(), s, ui);
     EXPECT_NE(Contents().find("[HKEY_CURRENT_USER\\software\\Other]"), std::string::npos);
 }
+
+TEST_F(FileStore, OneAccessorReadsTheFileOnceForItsWholeOperation)
+{
+    RecordingUi ui;
+    ASSERT_TRUE(Save(ui, 95));
+    FileRegistry reg(file_, std::string(SettingsKeyPath));
+    ASSERT_TRUE(reg.KeyExists(SettingsKeyPath));
+    // Another program rewrites the file between the key test and the reads of the same load.
+    Put("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
+        "\"Durata\"=dword:00000001\n");
+    ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKeyPath));
+    EXPECT_EQ(reg.ReadInteger("Durata"), 95);
+    reg.CloseKey();
+    // The next operation's accessor reads what is there now.
+    FileRegistry next(file_, std::string(SettingsKeyPath));
+    ASSERT_TRUE(next.OpenKeyReadOnly(SettingsKeyPath));
+    EXPECT_EQ(next.ReadInteger("Durata"), 1);
+}
+
+TEST_F(FileStore, AKeyThatCouldNotBeRemovedIsReportedAndStays)
+{
+    // Another key in the file, so removing ours rewrites the file; a full disk makes that fail.
+    const std::string both = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Other]\n"
+                             "\"A\"=dword:00000001\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
+                             "\"Durata\"=dword:0000005f\n";
+    Put(both);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    RecordingUi ui;
+    CalculatorState s;
+    RemoveSettings(Factory(), s, ui);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ui.Ended, 0) << "the program ended as if the settings were gone";
+    EXPECT_EQ(ui.Messages, std::vector<std::string>{"Failed to remove the settings key 'software\\Pardovi\\Lumeto'"});
+    EXPECT_EQ(Contents(), both);
+}
