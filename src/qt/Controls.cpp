@@ -42,6 +42,54 @@ protected:
 
 QString Latin1(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A new widget of the row's kind, with what Qt needs for it to behave as the handlers expect.
+template <typename Id>
+QWidget* NewWidget(const ControlRow<Id>& row, QWidget* parent)
+{
+    switch (row.Kind) {
+    case ControlKind::Check:
+        return new QCheckBox(parent);
+    case ControlKind::Radio:
+        return new TabStopRadioButton(parent);
+    case ControlKind::Group:
+        return new QGroupBox(parent);
+    case ControlKind::Label: {
+        auto* label = new QLabel(parent);
+        // Captions start at the top of their box, as the layouts were drawn.
+        label->setAlignment((row.Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setWordWrap(row.WordWrap);
+        return label;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(parent);
+        // Numbers read left to right whatever the desktop's language.
+        edit->setLayoutDirection(Qt::LeftToRight);
+        edit->setText(Text(row.Text));
+        return edit;
+    }
+    case ControlKind::List: {
+        auto* list = new QComboBox(parent);
+        for (const char* item : row.Items)
+            list->addItem(QString::fromLatin1(item));
+        list->setCurrentIndex(-1);
+        return list;
+    }
+    case ControlKind::Button: {
+        auto* button = new QPushButton(parent);
+        // Neither window has a default button: Enter presses only the focused one.
+        button->setAutoDefault(false);
+        return button;
+    }
+    case ControlKind::Menu:
+        return new QMenu(parent);
+    case ControlKind::Window:
+    case ControlKind::MenuItem:
+        break;
+    }
+    return nullptr;
+}
+
+
 } // namespace
 
 template <typename View, typename Logic>
@@ -67,69 +115,24 @@ template <typename View, typename Logic>
 void QtControls<View, Logic>::Make(const ControlRow<Id>& row)
 {
     QObject*& made = objects_[IndexOf(row.Control)];
-    QWidget* parent = row.Kind == ControlKind::Window ? nullptr : Widget(row.Parent);
-    QWidget* widget = nullptr;
-    switch (row.Kind) {
-    case ControlKind::Window:
-        widget = &root_;
+    if (row.Kind == ControlKind::Window) {
+        made = &root_;
+        root_.setObjectName(Latin1(row.Name));
         root_.setWindowTitle(::lumeto::Text(row.Text));
         root_.setFont(UiFont());
         root_.setFixedSize(row.At.Width, row.At.Height);
         root_.move(row.At.Left, row.At.Top);
-        break;
-    case ControlKind::Check:
-        widget = new QCheckBox(parent);
-        break;
-    case ControlKind::Radio:
-        widget = new TabStopRadioButton(parent);
-        break;
-    case ControlKind::Group:
-        widget = new QGroupBox(parent);
-        break;
-    case ControlKind::Label: {
-        auto* label = new QLabel(parent);
-        // Captions start at the top of their box, as the layouts were drawn.
-        label->setAlignment((row.Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        label->setWordWrap(row.WordWrap);
-        widget = label;
-        break;
-    }
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(parent);
-        // Numbers read left to right whatever the desktop's language.
-        edit->setLayoutDirection(Qt::LeftToRight);
-        edit->setText(::lumeto::Text(row.Text));
-        widget = edit;
-        break;
-    }
-    case ControlKind::List: {
-        auto* list = new QComboBox(parent);
-        for (const char* item : row.Items)
-            list->addItem(QString::fromLatin1(item));
-        list->setCurrentIndex(-1);
-        widget = list;
-        break;
-    }
-    case ControlKind::Button: {
-        auto* button = new QPushButton(parent);
-        // Neither window has a default button: Enter presses only the focused one.
-        button->setAutoDefault(false);
-        widget = button;
-        break;
-    }
-    case ControlKind::Menu:
-        widget = new QMenu(&root_);
-        break;
-    case ControlKind::MenuItem: {
-        QAction* item = Widget<QMenu>(row.Parent)->addAction(::lumeto::Text(row.Text));
-        item->setObjectName(Latin1(row.Name));
-        made = item;
         return;
     }
+    if (row.Kind == ControlKind::MenuItem) {
+        made = Widget<QMenu>(row.Parent)->addAction(::lumeto::Text(row.Text));
+        made->setObjectName(Latin1(row.Name));
+        return;
     }
-    widget->setObjectName(Latin1(row.Name));
+    QWidget* widget = NewWidget(row, Widget(row.Parent));
     made = widget;
-    if (row.Kind == ControlKind::Window || row.Kind == ControlKind::Menu)
+    widget->setObjectName(Latin1(row.Name));
+    if (row.Kind == ControlKind::Menu)
         return;
     if (row.SizedToText)
         widget->move(row.At.Left, row.At.Top);

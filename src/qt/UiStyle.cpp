@@ -13,7 +13,7 @@ namespace lumeto {
 
 QFont UiFont(int pixels)
 {
-    QFont font(QString::fromLatin1(UiFontFamily));
+    QFont font(Text(NarrowFace));
     font.setPixelSize(pixels);
     font.setStyleHint(QFont::SansSerif);
     return font;

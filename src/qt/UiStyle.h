@@ -7,9 +7,7 @@ class QApplication;
 
 namespace lumeto {
 
-// A narrow sans face from Debian's fonts-liberation, at the pixel sizes the layout was drawn for.
-inline constexpr const char* UiFontFamily = "Liberation Sans Narrow";
-// The windows' own font, 8 point at 96 dpi.
+// The windows' own font in the narrow face: 8 point at 96 dpi.
 inline constexpr int UiFontPixels = 11;
 
 QFont UiFont(int pixels = UiFontPixels);

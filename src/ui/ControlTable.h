@@ -12,6 +12,10 @@ namespace lumeto {
 
 enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button, Menu, MenuItem };
 
+// The narrow face the layouts were drawn for, from Debian's fonts-liberation: every caption fits
+// its control in it, in both languages. The Windows program asks for the system's own face first.
+inline constexpr std::string_view NarrowFace = "Liberation Sans Narrow";
+
 struct ControlPlace {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };

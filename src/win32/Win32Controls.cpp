@@ -75,8 +75,9 @@ Font CreateUiFont(int pixelHeight)
     const std::wstring face = FaceOf(font.Get());
     if (face == L"MS Sans Serif" || face == L"Microsoft Sans Serif")
         return font;
-    Font narrow(CreateFace(pixelHeight, L"Liberation Sans Narrow"));
-    return FaceOf(narrow.Get()) == L"Liberation Sans Narrow" ? std::move(narrow) : std::move(font);
+    const std::wstring narrowFace = Widen(NarrowFace);
+    Font narrow(CreateFace(pixelHeight, narrowFace.c_str()));
+    return FaceOf(narrow.Get()) == narrowFace ? std::move(narrow) : std::move(font);
 }
 
 TTTOOLINFOW ToolFor(HWND window, HWND control, std::wstring& text)

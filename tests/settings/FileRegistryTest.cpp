@@ -24,6 +24,29 @@ namespace {
 constexpr const char* AudioItems[] = {"128", "192"};
 constexpr const char* LanguageItems[] = {"English", "Italiano"};
 
+// While it lives, a file size limit makes any write past `bytes` fail the way a full disk does.
+class DiskFull {
+public:
+    explicit DiskFull(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~DiskFull()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+
+private:
+    rlimit old_{};
+    void (*handler_)(int);
+};
+
 class FileStore : public ::testing::Test {
 protected:
     void SetUp() override
@@ -214,17 +237,12 @@ TEST_F(FileStore, ADiskFullInTheMiddleOfASaveLeavesThePreviousFileWhole)
 {
     RecordingUi ui;
     ASSERT_TRUE(Save(ui));
-    // A file size limit makes the write fail the way a full disk does.
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
     RecordingUi failing;
-    const bool saved = Save(failing, 120);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        const DiskFull full(64);
+        saved = Save(failing, 120);
+    }
     EXPECT_FALSE(saved);
     ASSERT_EQ(failing.Messages.size(), 1u);
     EXPECT_EQ(failing.Messages[0].rfind("Failed to set data for 'WndPosX': ", 0), 0u) << failing.Messages[0];
@@ -290,17 +308,12 @@ TEST_F(FileStore, AKeyThatCouldNotBeRemovedIsReportedAndStays)
                              "\"A\"=dword:00000001\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
                              "\"Durata\"=dword:0000005f\n";
     Put(both);
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
     RecordingUi ui;
     CalculatorState s;
-    RemoveSettings(Factory(), s, ui);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const DiskFull full(16);
+        RemoveSettings(Factory(), s, ui);
+    }
     EXPECT_EQ(ui.Ended, 0) << "the program ended as if the settings were gone";
     EXPECT_EQ(ui.Messages, std::vector<std::string>{"Failed to remove the settings key 'software\\Pardovi\\Lumeto'"});
     EXPECT_EQ(Contents(), both);

@@ -95,11 +95,11 @@ void ExpectEverythingFits(QWidget& root)
 TEST(LayoutFit, TheWindowUsesTheChosenFontAtTheLayoutSizes)
 {
     auto form = ShowForm();
-    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).family(), UiFontFamily);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).family(), "Liberation Sans Narrow");
     EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).pixelSize(), UiFontPixels);
     EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label5)->font()).pixelSize(), UiFontPixels);
     EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label7)->font()).pixelSize(), 24);
-    EXPECT_EQ(QFontInfo(form->Widget<QPushButton>(M::Button4)->font()).family(), UiFontFamily);
+    EXPECT_EQ(QFontInfo(form->Widget<QPushButton>(M::Button4)->font()).family(), "Liberation Sans Narrow");
 }
 
 TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
