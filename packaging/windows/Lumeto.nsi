@@ -6,6 +6,9 @@
 Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+; The files' times would make every build of the same sources another setup program; Windows
+; gives the installed files the time of the installation instead.
+SetDateSave off
 
 !include "MUI2.nsh"
 

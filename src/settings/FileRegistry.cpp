@@ -4,6 +4,7 @@
 #include "core/IntText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,25 @@ void FileRegistry::SaveFile(const std::string& contents, std::string_view valueN
     if (const int dir = open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
         fsync(dir);
         close(dir);
+    }
+    RemoveStaleTemporaries(target);
+}
+
+void FileRegistry::RemoveStaleTemporaries(const std::filesystem::path& target)
+{
+    // A save killed between making its temporary file and the rename leaves the file behind.
+    // One older than a minute belongs to no save still running: a second instance saving at
+    // this moment keeps its own.
+    namespace fs = std::filesystem;
+    const std::string prefix = "." + target.filename().string() + ".";
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) || !entry.is_regular_file(ec))
+            continue;
+        if (entry.last_write_time(ec) < stale && !ec)
+            fs::remove(entry.path(), ec);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "RegFile.h"
 #include "Registry.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,7 @@ private:
     void Write(RegValue value);
     // Replaces the file in one step; raises with the system's reason.
     void SaveFile(const std::string& contents, std::string_view valueName);
+    void RemoveStaleTemporaries(const std::filesystem::path& target);
 
     std::string file_;
     std::string keyPath_;

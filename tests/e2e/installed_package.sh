@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the .deb from a built tree, checks what it declares and ships, unpacks it into a
-# throwaway root and uses the installed program, started from its launcher, under a virtual
-# display: a length, a CD preset, a language switch, a tuning run, Exit; then reads the settings.
-# usage: installed_package.sh path/to/build-dir
+# The Debian packages as ./dev test builds them from the source package: Debian's checker finds
+# no fault with the source or the binary package and no missing hardening, the program is
+# hardened as Debian's own are; then the .deb is unpacked into a throwaway root and the installed
+# program, started from its launcher under a virtual display, used: a length, a CD preset, a
+# language switch, a tuning run, Exit; then the settings are read.
+# usage: installed_package.sh path/to/package-folder   (the folder ./dev test builds them in)
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
 in_virtual_display "$@"
-build=$(realpath "$1")
+packages=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-debs=("$work"/pkg/lumeto_*.deb)
+changes=("$packages"/lumeto_*_amd64.changes)
+debs=("$packages"/lumeto_*_amd64.deb)
 deb=${debs[0]}
-[ -f "$deb" ] || fail "no lumeto_*.deb was built"
-# As Debian's own checker sees it: no error and no warning.
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the package"; }
+[ -f "${changes[0]}" ] && [ -f "$deb" ] || fail "no packages in $packages: ./dev test builds them before the tests"
+# As Debian's own checker sees the source and the binary package: no error and no warning, and
+# no hardening tag even among the informational ones.
+lintian --fail-on error,warning --display-info --pedantic "${changes[0]}" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian finds fault with the packages"; }
+if grep -E '^[A-Z]: .*hardening-' "$work/lintian.log" >&2; then
+    fail "lintian finds hardening missing"
+fi
 # Listed whole first: grep -q stopping early would break dpkg-deb's pipe.
 contents=$(dpkg-deb -c "$deb")
 for doc in usr/share/doc/lumeto/copyright usr/share/doc/lumeto/changelog.gz usr/share/man/man1/lumeto.1.gz; do
@@ -25,6 +32,7 @@ for doc in usr/share/doc/lumeto/copyright usr/share/doc/lumeto/changelog.gz usr/
 done
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lumeto/copyright)
 grep -qx 'License: Expat' <<<"$copyright" || fail "the copyright file does not give the MIT (Expat) licence"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland" ] || fail "the package does not recommend qt6-wayland"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
@@ -35,6 +43,14 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# Hardened as Debian hardens its own programs. The control-flow protection is in Lumeto's own
+# code (every function starts with an endbr64), but the program cannot carry its mark: Debian
+# 12's C start files (Scrt1.o, crti.o, crtn.o) have none, so the linker marks no program on
+# Debian 12, /usr/bin/ls neither, and hardening-check would fail them all for it.
+hardening-check --nocfprotection "$root/usr/bin/lumeto" >"$work/hardening.log" 2>&1 ||
+    { cat "$work/hardening.log" >&2; fail "the packaged program is not hardened"; }
+landings=$(objdump -d --no-show-raw-insn "$root/usr/bin/lumeto" | grep -c endbr64 || true)
+[ "$landings" -gt 0 ] || fail "the program's code is not built with control-flow protection"
 launcher=$root/usr/share/applications/org.example.lumeto.desktop
 metainfo=$root/usr/share/metainfo/org.example.lumeto.metainfo.xml
 [ -x "$root/usr/bin/lumeto" ] || fail "the package has no /usr/bin/lumeto"
