@@ -93,6 +93,18 @@ QWidget* NewWidget(const ControlRow<Id>& row, QWidget* parent)
 } // namespace
 
 template <typename View, typename Logic>
+QtControls<View, Logic>::~QtControls()
+{
+    // Qt deletes the window's widgets only after this part of the window is gone, and a field
+    // that loses the focus as it goes would run its handler on a window half taken down; so the
+    // widgets lose their way to the handlers first.
+    delete relay_;
+    for (QObject* object : objects_)
+        if (object && object != &root_)
+            QObject::disconnect(object, nullptr, &root_, nullptr);
+}
+
+template <typename View, typename Logic>
 void QtControls<View, Logic>::Build(Logic& logic)
 {
     logic_ = &logic;

@@ -69,6 +69,8 @@ public:
     int ClientHeight() const override;
     WindowRect Bounds(Id control) const override;
 
+    ~QtControls() override;
+
 protected:
     QtControls(QWidget& root, const WindowTable<Id>& table) : root_(root), table_(table) {}
 

@@ -4,6 +4,7 @@
 #include "QtForm2.h"
 
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -281,4 +282,26 @@ TEST(Tuning, DroppingTheEncodedFileFillsTheSize)
         QTest::mouseClick(d->Widget<QPushButton>(D::Button1), Qt::LeftButton);
     });
     EXPECT_DOUBLE_EQ(form->State().Overhead, 12345.0 / ((128 + 951) * 5400 * 125.0) - 1.0);
+}
+
+// Under load the platform can leave the focus in a field of the dialog it has just hidden, and
+// Qt then takes the focus away as the field is deleted, after the dialog's handler side has gone.
+// That leaving must run no handler; here the same event is sent to the size field as the first of
+// the dialog's controls is deleted.
+TEST(Tuning, AFieldLeftAsTheDialogIsDeletedRunsNoHandler)
+{
+    auto form = Film();
+    QString afterLeaving;
+    RunTuning(*form, [&](QtForm2* d) {
+        QLineEdit* size = d->Widget<QLineEdit>(D::Edit1);
+        TypeInto(size, "12x");
+        QObject::connect(d->Widget(D::Label1), &QObject::destroyed, [size, &afterLeaving] {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(size, &out);
+            afterLeaving = size->text();
+        });
+        d->Widget<QPushButton>(D::Button2)->click();
+    });
+    // Leaving the field of a live dialog would have made it "0".
+    EXPECT_EQ(afterLeaving, "12x");
 }
