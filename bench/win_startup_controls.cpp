@@ -43,7 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         const wchar_t* cls = L"STATIC";
         DWORD kind = 0;
         DWORD ex = 0;
-        const ControlPlace p = mainwindow::Controls.ClientPlace(row.Control);
+        const Rect p = mainwindow::Controls.ClientPlace(row.Control);
         int height = p.Height;
         switch (row.Kind) {
         case ControlKind::Edit: cls = L"EDIT"; kind = ES_AUTOHSCROLL; ex = WS_EX_CLIENTEDGE; break;

@@ -126,4 +126,14 @@ std::optional<std::string> TryUtf16ToUtf8(std::u16string_view text, std::size_t*
 
 std::string Utf16ToUtf8(std::u16string_view text) { return *ToUtf8<false>(text, nullptr); }
 
+#ifdef _WIN32
+std::wstring Widen(std::string_view text)
+{
+    const std::u16string units = Utf8ToUtf16(text);
+    return {units.begin(), units.end()};
+}
+
+std::string Narrow(std::wstring_view text) { return Utf16ToUtf8(std::u16string(text.begin(), text.end())); }
+#endif
+
 } // namespace lumeto

@@ -27,4 +27,10 @@ std::u16string Utf8ToUtf16(std::string_view text);
 std::optional<std::string> TryUtf16ToUtf8(std::u16string_view text, std::size_t* faultAt = nullptr);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+#ifdef _WIN32
+// The same at the Windows API, whose wide strings are UTF-16.
+std::wstring Widen(std::string_view text);
+std::string Narrow(std::wstring_view text);
+#endif
+
 } // namespace lumeto

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The main window in Qt: the controls of its table, wired to the shared handlers.
+// The main window in Qt: the controls of its table, and what only the main window does (the
+// screen, the CD menu, the message boxes, the end of the program).
 
-#include "Controls.h"
-#include "Unit1.h"
+#include "QtControls.h"
+#include "ui/Unit1.h"
 #include "settings/Settings.h"
 
 #include <QWidget>
@@ -36,13 +37,8 @@ signals:
     // Exit after a successful save, or a confirmed uninstall: the program should end.
     void quitRequested();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TForm1 logic_;
-    bool activated_ = false;
 };
 
 } // namespace lumeto

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The tuning dialog in Qt: the controls of its table, wired to the shared handlers.
+// The tuning dialog in Qt: the controls of its table, shown modally over the main window.
 
-#include "Controls.h"
-#include "Unit2.h"
+#include "QtControls.h"
+#include "ui/Unit2.h"
 
 #include <QDialog>
 
@@ -17,19 +17,15 @@ public:
     QtForm2(QtForm1& main, TForm2& handlers);
 
     // TuningDialogView
-    WindowRect Frame() const override;
+    Rect Frame() const override;
     void ShowModal() override;
     void Close() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     QtForm1& main_;
-    TForm2& handlers_;
 };
 
 } // namespace lumeto

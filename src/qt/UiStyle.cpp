@@ -2,7 +2,8 @@
 #include "UiStyle.h"
 
 #include "Application.h"
-#include "Controls.h"
+#include "ControlTable.h"
+#include "QtText.h"
 #include "ListAccessible.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@ namespace lumeto {
 
 QFont UiFont(int pixels)
 {
-    QFont font(Text(NarrowFace));
+    QFont font(ToQString(NarrowFace));
     font.setPixelSize(pixels);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -21,7 +22,7 @@ QFont UiFont(int pixels)
 
 void ApplyAppStyle(QApplication& app)
 {
-    QApplication::setApplicationName(Text(AppTitle));
+    QApplication::setApplicationName(ToQString(AppTitle));
     // The fixed layout is measured against one style; the desktop's choice must not move it.
     // Replacing a style that already is Fusion would only repolish every widget for nothing.
     if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ui/ControlTable.h"
+
 #include <QFont>
 
 class QApplication;
 
 namespace lumeto {
 
-// The windows' own font in the narrow face: 8 point at 96 dpi.
-inline constexpr int UiFontPixels = 11;
-
-QFont UiFont(int pixels = UiFontPixels);
+// The windows' own font in the narrow face.
+QFont UiFont(int pixels = WindowFontPixels);
 
 // The style every window of the program is drawn with, and how its lists are read out; shared by
 // the program, tests and benches.

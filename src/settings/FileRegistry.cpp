@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileRegistry.h"
 
+#include "core/Calculator.h"
 #include "core/IntText.h"
 
 #include <algorithm>
@@ -44,7 +45,10 @@ std::string DefaultSettingsFile()
         }
         base = std::string(home) + "/.config";
     }
-    return base + "/Pardovi/Lumeto.reg";
+    // The key's path below "software", as folders and a file.
+    std::string key(SettingsKeyPath.substr(SettingsKeyPath.find('\\') + 1));
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return base + "/" + key + ".reg";
 }
 
 std::string CorruptFileMessage(const std::string& file, const RegParseError& error)

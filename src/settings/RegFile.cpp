@@ -295,9 +295,12 @@ private:
         std::string what;
         if (!ParseData(rest, v, what))
             return Fail(first, what);
-        if (RegValue* existing = section_->Find(v.Name))
+        // A value named again, in any letters, is imported again: the last data stands, and
+        // the value keeps the name it was made with.
+        if (RegValue* existing = section_->Find(v.Name)) {
+            v.Name = std::move(existing->Name);
             *existing = std::move(v);
-        else
+        } else
             section_->Values.push_back(std::move(v));
         return true;
     }

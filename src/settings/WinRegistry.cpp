@@ -26,17 +26,6 @@ std::string SystemReason(LONG code)
 
 } // namespace
 
-std::wstring Widen(std::string_view text)
-{
-    const std::u16string units = Utf8ToUtf16(text);
-    return {units.begin(), units.end()};
-}
-
-std::string Narrow(std::wstring_view text)
-{
-    return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
-}
-
 WinRegistry::~WinRegistry() { CloseKey(); }
 
 bool WinRegistry::KeyExists(std::string_view path)

@@ -37,9 +37,5 @@ private:
     HKEY key_ = nullptr;
 };
 
-// UTF-8 inside the program, UTF-16 at the API.
-std::wstring Widen(std::string_view text);
-std::string Narrow(std::wstring_view text);
-
 } // namespace lumeto
 #endif

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Which handler a control's event runs: one table per window, read by every front end and by the
-// tests' fake controls alike.
+// Which handler an event of a window runs: one table per window, read by every front end and by
+// the tests' fake controls alike. A front end turns what its toolkit reports into one of the
+// inputs below and hands it to Dispatch; it wires no handler of its own.
 
-#include <cstddef>
+#include <span>
+#include <string>
 
 namespace lumeto {
 
@@ -16,6 +18,17 @@ enum class Event {
     Close,    // a close request from outside
 };
 
+// The pointer moving over a control, at a point relative to its corner.
+struct PointerMove {
+    int X = 0;
+    int Y = 0;
+};
+
+// Files dropped onto a window, as the system's own paths.
+struct FileDrop {
+    std::span<const std::string> Paths;
+};
+
 template <typename Form, typename Id>
 struct Binding {
     Id Control;
@@ -23,66 +36,110 @@ struct Binding {
     void (Form::*Run)();
 };
 
-// The pointer moving over a control, at a point relative to its corner.
 template <typename Form, typename Id>
 struct PointerBinding {
     Id Control;
     void (Form::*Run)(int x, int y);
 };
 
+// A window that takes dropped files. `Takes` says, while the files are still being dragged,
+// whether `Run` would take them, so that the desktop shows the drop as possible or not.
+template <typename Form, typename Id>
+struct DropBinding {
+    Id Control;
+    bool (Form::*Run)(std::span<const std::string> paths);
+    bool (*Takes)(std::span<const std::string> paths);
+};
+
 // Each window's handler class names its tables by specialising this: `Events`, a table of
-// Binding, and, where a control follows the pointer, `Pointer`, a table of PointerBinding.
+// Binding, and where they are needed `Pointer` (PointerBinding) and `Drops` (DropBinding).
 template <typename Form>
 struct HandlerTables;
 
+namespace bindings {
+
 template <typename Form>
-constexpr auto FindHandler(typename Form::Control control, Event on) -> void (Form::*)()
+constexpr auto Find(typename Form::Control control, Event on) -> const Binding<Form, typename Form::Control>*
 {
     for (const auto& b : HandlerTables<Form>::Events)
         if (b.Control == control && b.On == on)
-            return b.Run;
+            return &b;
     return nullptr;
 }
 
 template <typename Form>
-constexpr bool HasHandler(typename Form::Control control, Event on)
-{
-    return FindHandler<Form>(control, on) != nullptr;
-}
-
-// Runs the handler bound to the control's event, if there is one; true when one ran.
-template <typename Form>
-bool RunHandler(Form& form, typename Form::Control control, Event on)
-{
-    const auto run = FindHandler<Form>(control, on);
-    if (run)
-        (form.*run)();
-    return run != nullptr;
-}
-
-template <typename Form>
-constexpr auto FindPointerHandler(typename Form::Control control) -> void (Form::*)(int, int)
+constexpr auto Find(typename Form::Control control, PointerMove) -> const PointerBinding<Form, typename Form::Control>*
 {
     if constexpr (requires { HandlerTables<Form>::Pointer; })
         for (const auto& b : HandlerTables<Form>::Pointer)
             if (b.Control == control)
-                return b.Run;
+                return &b;
     return nullptr;
 }
 
 template <typename Form>
-constexpr bool HasPointerHandler(typename Form::Control control)
+constexpr auto Find(typename Form::Control control, FileDrop) -> const DropBinding<Form, typename Form::Control>*
 {
-    return FindPointerHandler<Form>(control) != nullptr;
+    if constexpr (requires { HandlerTables<Form>::Drops; })
+        for (const auto& b : HandlerTables<Form>::Drops)
+            if (b.Control == control)
+                return &b;
+    return nullptr;
+}
+
+} // namespace bindings
+
+template <typename Form>
+constexpr bool HasHandler(typename Form::Control control, Event on)
+{
+    return bindings::Find<Form>(control, on) != nullptr;
 }
 
 template <typename Form>
-bool RunPointerHandler(Form& form, typename Form::Control control, int x, int y)
+constexpr bool FollowsPointer(typename Form::Control control)
 {
-    const auto run = FindPointerHandler<Form>(control);
-    if (run)
-        (form.*run)(x, y);
-    return run != nullptr;
+    return bindings::Find<Form>(control, PointerMove{}) != nullptr;
+}
+
+template <typename Form>
+constexpr bool TakesDrops(typename Form::Control control)
+{
+    return bindings::Find<Form>(control, FileDrop{}) != nullptr;
+}
+
+// Whether a drop of `paths` onto the control would be taken, asked while they are dragged.
+template <typename Form>
+bool WouldTakeDrop(typename Form::Control control, std::span<const std::string> paths)
+{
+    const auto* b = bindings::Find<Form>(control, FileDrop{});
+    return b && b->Takes(paths);
+}
+
+// Runs the handler bound to the control's event, if there is one. True when one ran, and for a
+// drop when its handler took the files.
+template <typename Form>
+bool Dispatch(Form& form, typename Form::Control control, Event on)
+{
+    const auto* b = bindings::Find<Form>(control, on);
+    if (b)
+        (form.*(b->Run))();
+    return b != nullptr;
+}
+
+template <typename Form>
+bool Dispatch(Form& form, typename Form::Control control, PointerMove at)
+{
+    const auto* b = bindings::Find<Form>(control, at);
+    if (b)
+        (form.*(b->Run))(at.X, at.Y);
+    return b != nullptr;
+}
+
+template <typename Form>
+bool Dispatch(Form& form, typename Form::Control control, FileDrop drop)
+{
+    const auto* b = bindings::Find<Form>(control, drop);
+    return b && (form.*(b->Run))(drop.Paths);
 }
 
 } // namespace lumeto

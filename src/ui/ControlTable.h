@@ -16,7 +16,18 @@ enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button,
 // its control in it, in both languages. The Windows program asks for the system's own face first.
 inline constexpr std::string_view NarrowFace = "Liberation Sans Narrow";
 
-struct ControlPlace {
+// The windows' face is 8 point: 11 pixels at 96 dpi. Pixels at a density round as Windows rounds.
+inline constexpr int WindowFontPoints = 8;
+constexpr int PointsToPixels(int points, int dpi) { return (points * dpi + 36) / 72; }
+inline constexpr int WindowFontPixels = PointsToPixels(WindowFontPoints, 96);
+static_assert(WindowFontPixels == 11);
+
+// A drop-down list opens below its field, 26 entries of 13 pixels high, so that every audio rate
+// is in view at once.
+inline constexpr int OpenListHeight = 26 * 13;
+
+// A place and size: a control's within its parent, a window's frame on the screen.
+struct Rect {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
@@ -28,7 +39,7 @@ struct ControlRow {
     ControlKind Kind;
     // Within the parent. The window's row holds its design place and its client size; a label
     // sized to its text has only its corner.
-    ControlPlace At = {};
+    Rect At = {};
     Id Parent = Id{}; // the window, unless a group box or the menu holds it
     bool SizedToText = false;
     bool WordWrap = false;
@@ -38,7 +49,6 @@ struct ControlRow {
     std::span<const char* const> Items = {}; // a list's entries
     Id Caption = Id{};          // the label that names this field (for screen readers)
     int Tab = -1;               // place in the window's Tab order; -1: not a stop
-    bool Hint = false;          // shows a hint on hover
 };
 
 template <typename Id>
@@ -83,9 +93,9 @@ struct WindowTable {
     constexpr const ControlRow<Id>& Window() const { return Rows[0]; }
 
     // The place within the window's client area, through the group boxes that hold it.
-    constexpr ControlPlace ClientPlace(Id id) const
+    constexpr Rect ClientPlace(Id id) const
     {
-        ControlPlace p = (*this)[id].At;
+        Rect p = (*this)[id].At;
         for (Id parent = (*this)[id].Parent; parent != Id{}; parent = (*this)[parent].Parent) {
             p.Left += (*this)[parent].At.Left;
             p.Top += (*this)[parent].At.Top;

@@ -12,12 +12,9 @@
 
 namespace lumeto {
 
-struct WindowRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-};
+// Each window's table, found by the type of its ids.
+constexpr const WindowTable<mainwindow::Control>& TableOf(mainwindow::Control) { return mainwindow::Controls; }
+constexpr const WindowTable<tuningdialog::Control>& TableOf(tuningdialog::Control) { return tuningdialog::Controls; }
 
 template <typename Id>
 class FormView {
@@ -45,12 +42,12 @@ public:
     // an edit has its whole text selected, so that typing replaces it.
     virtual void SetFocus(Id control) = 0;
     // The window's outer frame: left and top on the screen, outer width and height.
-    virtual WindowRect Frame() const = 0;
+    virtual Rect Frame() const = 0;
     virtual void MoveFrameTo(int left, int top) = 0;
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
     // A control's place and size within the window's client area, in the window's own pixels.
-    virtual WindowRect Bounds(Id control) const = 0;
+    virtual Rect Bounds(Id control) const = 0;
 };
 
 class TForm2;

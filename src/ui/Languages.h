@@ -11,6 +11,7 @@
 namespace lumeto {
 
 inline constexpr int LanguageCount = 2;
+static_assert(LanguageCount == mainwindow::Languages.size(), "a language list entry for every language of the texts");
 
 enum class TextRole {
     Caption,         // caption of the control, or the window's

@@ -16,7 +16,7 @@ TForm1::TForm1(MainWindowView& view, SettingsUi& ui, RegistryFactory registry)
 
 void TForm1::PlaceWindow()
 {
-    const WindowRect frame = view_.Frame();
+    const Rect frame = view_.Frame();
     if (view_.ScreenWidth() < frame.Width + state_.PosX || state_.PosX < 0)
         state_.PosX = (view_.ScreenWidth() - frame.Width) / 2;
     if (view_.ScreenHeight() < frame.Height + state_.PosY || state_.PosY < 0)
@@ -123,11 +123,11 @@ void TForm1::Button2Click()
 {
     // A click opens the menu at the pointer; a key, below the button, since a pointer position
     // from earlier has nothing to do with it.
-    const WindowRect button = view_.Bounds(Control::Button2);
+    const Rect button = view_.Bounds(Control::Button2);
     const bool pointer = view_.LastPress() == PressedBy::Pointer;
     const int x = pointer ? state_.PosX : 0;
     const int y = pointer ? state_.PosY : button.Height;
-    const WindowRect frame = view_.Frame();
+    const Rect frame = view_.Frame();
     const int border = (frame.Width - view_.ClientWidth()) / 2;
     view_.PopupCdMenu(frame.Left + border + button.Left + x,
                       frame.Top + frame.Height - view_.ClientHeight() - border + button.Top + y);
@@ -149,7 +149,7 @@ void TForm1::Button1Click()
 {
     // Where the program cannot place its window it cannot tell where it is either (Wayland
     // reports a made-up place): what was stored stays.
-    const WindowRect frame = view_.Frame();
+    const Rect frame = view_.Frame();
     const bool known = view_.CanPlaceWindows();
     const WindowSnapshot window{known ? frame.Left : storedLeft_, known ? frame.Top : storedTop_,
                                 view_.Text(Control::ComboBox2), view_.Text(Control::ComboBox1)};

@@ -75,8 +75,8 @@ void OpenTuning(TForm1& main)
     TuningDialogView& view = dialog.View();
     ApplyTexts(view, TuningDialogTexts(), LanguageIndex(mainView.Text(MainControl::ComboBox1)), nullptr);
 
-    const WindowRect m = mainView.Frame();
-    const WindowRect d = view.Frame();
+    const Rect m = mainView.Frame();
+    const Rect d = view.Frame();
     view.MoveFrameTo(m.Left + (m.Width - d.Width) / 2, m.Top + (m.Height - d.Height) / 2);
 
     view.SetText(Control::Label1, view.Text(Control::Label1) + mainView.Text(MainControl::Edit1));

@@ -51,13 +51,23 @@ inline constexpr Binding<TForm2, Control> Handlers[] = {
 
 } // namespace tuningdialog
 
+// Whether a drop of `files` would be taken: exactly one regular file that can be opened.
+bool IsDroppableFile(std::span<const std::string> files);
+
+namespace tuningdialog {
+
+// The encoded file dropped anywhere on the dialog gives its size.
+inline constexpr DropBinding<TForm2, Control> DropHandlers[] = {
+    {Control::Form2, &TForm2::FilesDropped, &IsDroppableFile},
+};
+
+} // namespace tuningdialog
+
 template <>
 struct HandlerTables<TForm2> {
     static constexpr auto& Events = tuningdialog::Handlers;
+    static constexpr auto& Drops = tuningdialog::DropHandlers;
 };
-
-// Whether a drop of `files` would be taken: exactly one regular file that can be opened.
-bool IsDroppableFile(std::span<const std::string> files);
 
 // The whole tuning run started by the main window's re-compressing button.
 void OpenTuning(TForm1& main);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Forms.h"
 
+#include "Win32Text.h"
+#include "core/Utf.h"
+#include "ui/Application.h"
+
 #include <objbase.h>
-#include <shellapi.h>
-#include <windowsx.h>
 
 #include <vector>
 
@@ -31,12 +33,11 @@ bool PumpMessages(Win32Form1& main, const std::function<bool()>& done)
         if (got < 0)
             return false;
         HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (top && top == main.Hwnd()) {
-            main.SeeInput(msg);
-            if (main.TakeTabKey(msg))
-                continue;
-        }
         Win32Window* form = Win32Window::Of(top);
+        if (form)
+            form->SeeInput(msg);
+        if (top && top == main.Hwnd() && main.TakeTabKey(msg))
+            continue;
         // Tab, the arrows and Space work as in a dialog in both windows.
         if (!form || !IsDialogMessageW(top, &msg)) {
             TranslateMessage(&msg);
@@ -51,7 +52,7 @@ bool PumpMessages(Win32Form1& main, const std::function<bool()>& done)
 
 Win32Form1::Win32Form1(RegistryFactory registry) : Win32Controls(mainwindow::Controls), logic_(*this, *this, std::move(registry))
 {
-    Create(L"TForm1", nullptr, 0, logic_);
+    Create(nullptr, logic_);
 }
 
 void Win32Form1::Show()
@@ -61,19 +62,6 @@ void Win32Form1::Show()
     // whatever the desktop does with a new window.
     SetForegroundWindow(Hwnd());
     SetActiveWindow(Hwnd());
-}
-
-void Win32Form1::SeeInput(const MSG& msg)
-{
-    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
-        lastInput_ = PressedBy::Pointer;
-        if (msg.message == WM_MOUSEMOVE)
-            if (const std::optional<Control> over = ControlOf(msg.hwnd))
-                Guarded(ShowErrorReport,
-                        [&] { RunPointerHandler(logic_, *over, GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)); });
-    } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-        lastInput_ = PressedBy::Keyboard;
-    }
 }
 
 bool Win32Form1::TakeTabKey(const MSG& msg)
@@ -148,7 +136,7 @@ void Win32Form1::EndProgram() { DestroyWindow(Hwnd()); }
 
 Win32Form2::Win32Form2(Win32Form1& main, TForm2& handlers) : Win32Controls(tuningdialog::Controls), main_(main)
 {
-    Create(L"TForm2", main.Hwnd(), WS_EX_ACCEPTFILES, handlers);
+    Create(main.Hwnd(), handlers);
 }
 
 Win32Form2* Win32Form2::Of(HWND window) { return dynamic_cast<Win32Form2*>(Win32Window::Of(window)); }
@@ -164,23 +152,6 @@ void Win32Form2::ShowModal()
     EnableWindow(main_.Hwnd(), TRUE);
     SetActiveWindow(main_.Hwnd());
     ShowWindow(Hwnd(), SW_HIDE);
-}
-
-LRESULT Win32Form2::Handle(UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg != WM_DROPFILES)
-        return DefWindowProcW(Hwnd(), msg, wp, lp);
-    HDROP drop = reinterpret_cast<HDROP>(wp);
-    std::vector<std::string> files;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-        files.push_back(Narrow(path));
-    }
-    DragFinish(drop);
-    Guarded(ShowErrorReport, [&] { logic_->FilesDropped(files); });
-    return 0;
 }
 
 } // namespace lumeto

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The two windows as native Win32 windows, wired to the shared handlers.
+// The two windows as native Win32 windows: the controls of their tables, and what only one window
+// does (the main window's screen, CD menu, message boxes and Tab order; the dialog's modal loop).
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "Win32Controls.h"
+#include "Win32ErrorReport.h"
 #include "settings/Settings.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <functional>
 #include <memory>
@@ -35,7 +37,7 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     bool CanPlaceWindows() const override { return true; }
-    PressedBy LastPress() const override { return lastInput_; }
+    PressedBy LastPress() const override { return LastButtonPress(); }
     void PopupCdMenu(int screenX, int screenY) override;
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
 
@@ -43,8 +45,6 @@ public:
     bool Confirm(const std::string& question) override;
     void EndProgram() override;
 
-    // What the message loop tells the window before it dispatches an input message.
-    void SeeInput(const MSG& msg);
     // Tab and Shift+Tab through the table's order, every enabled mode button a stop of its own
     // (the dialog manager would stop at the checked one only); true when the key was taken.
     bool TakeTabKey(const MSG& msg);
@@ -56,7 +56,6 @@ protected:
 private:
     ComApartment com_;
     TForm1 logic_;
-    PressedBy lastInput_ = PressedBy::Keyboard;
 };
 
 class Win32Form2 : public Win32Controls<TuningDialogView, TForm2> {
@@ -70,7 +69,7 @@ public:
     void Close() override { open_ = false; }
 
 protected:
-    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override { return DefWindowProcW(Hwnd(), msg, wp, lp); }
 
 private:
     Win32Form1& main_;

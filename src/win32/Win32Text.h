@@ -2,7 +2,7 @@
 #pragma once
 // Window texts in UTF-8, as the program holds its texts.
 
-#include "WinRegistry.h" // Widen and Narrow
+#include "core/Utf.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Windows program's entry routine.
 #include "Win32Forms.h"
+#include "ui/Application.h"
 
 #include <windows.h>
 #include <commctrl.h>

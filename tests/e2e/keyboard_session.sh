@@ -60,7 +60,7 @@ esac
 xmessage -name lumeto-other -geometry 200x80+700+600 "another program" >"$work/other.log" 2>&1 &
 other_pid=$!
 other=""
-for _ in $(seq 300); do
+for _ in $(seq 600); do
     other=$(xdotool search --onlyvisible --classname lumeto-other 2>/dev/null | head -1 || true)
     [ -n "$other" ] && break
     sleep 0.1

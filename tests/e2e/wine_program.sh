@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: MIT
 # The real Lumeto.exe under Wine in a virtual display, driven with xdotool as a user would, its
 # settings read back from the registry with Wine's own reg tool.
-# usage: wine_program.sh path/to/Lumeto.exe   (WINEPREFIX: a prefix to use, made by the caller)
+# usage: wine_program.sh path/to/Lumeto.exe VERSION   (VERSION as shown, "1.503 beta";
+#        WINEPREFIX: a prefix to use, made by the caller)
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
 in_virtual_display "$@"
 exe=$(realpath "$1")
+shown_version=$2
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 export WINEDEBUG=-all
@@ -48,6 +50,19 @@ for type in '[type=icon ' '[type=group_icon ' '[type=version ' '--type=24 '; do
 done
 version=$(wrestool -x --raw --type=16 "$exe" | strings -el)
 grep -qxF 'Copyright (C) 2026 The Lumeto developers' <<<"$version" || fail "Lumeto.exe's version names no copyright"
+for field in FileVersion ProductVersion; do
+    value=$(grep -A1 -xF "$field" <<<"$version" | sed -n 2p)
+    [ "$value" = "$shown_version" ] || fail "Lumeto.exe's $field is '$value', not '$shown_version'"
+done
+# The same in four numbers, as Explorer shows them: 1.503 is 1.503.0.0.
+numbers=$(wrestool -x --raw --type=16 "$exe" | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+at = data.index(struct.pack("<I", 0xFEEF04BD))
+fms, fls, pms, pls = struct.unpack_from("<4I", data, at + 8)
+print("%d.%d.%d.%d %d.%d.%d.%d" % (fms >> 16, fms & 0xFFFF, fls >> 16, fls & 0xFFFF, pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF))')
+four="${shown_version%% *}.0.0"
+[ "$numbers" = "$four $four" ] || fail "Lumeto.exe's version numbers are '$numbers', not '$four $four'"
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $imports; do
     case "$dll" in

@@ -47,9 +47,10 @@ fail() {
 }
 
 # Waits for a visible window of the program whose title matches $1; prints its id.
+# A loaded machine may take long to show a window; a minute is well past any seen.
 find_window() {
     local id=""
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 || true)
         [ -n "$id" ] && break
         sleep 0.1

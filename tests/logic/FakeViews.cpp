@@ -21,15 +21,15 @@ FakeControls<Id>::FakeControls(const WindowTable<Id>& table) : Table(table)
 }
 
 template <typename Id>
-WindowRect FakeControls<Id>::Outer() const
+Rect FakeControls<Id>::Outer() const
 {
     return {FrameRect.Left, FrameRect.Top, Width + FrameLeft + FrameRight, Height + FrameTop + FrameBottom};
 }
 
 template <typename Id>
-WindowRect FakeControls<Id>::Bounds(Id id) const
+Rect FakeControls<Id>::Bounds(Id id) const
 {
-    const ControlPlace p = Table.ClientPlace(id);
+    const Rect p = Table.ClientPlace(id);
     return {p.Left, p.Top, p.Width, p.Height};
 }
 
@@ -38,7 +38,7 @@ template struct FakeControls<tuningdialog::Control>;
 
 FakeMainWindow::FakeMainWindow(RegistryFactory registry) : Logic(*this, *this, std::move(registry)) {}
 
-void FakeMainWindow::Show() { RunHandler(Logic, C::Form1, Event::Activate); }
+void FakeMainWindow::Show() { Dispatch(Logic, C::Form1, Event::Activate); }
 
 void FakeMainWindow::Type(C edit, std::string_view text)
 {
@@ -48,16 +48,16 @@ void FakeMainWindow::Type(C edit, std::string_view text)
     if (!c.Text.empty()) {
         c.Text.clear();
         Changes.push_back(edit);
-        RunHandler(Logic, edit, Event::Change);
+        Dispatch(Logic, edit, Event::Change);
     }
     for (char ch : text) {
         c.Text += ch;
         Changes.push_back(edit);
-        RunHandler(Logic, edit, Event::Change);
+        Dispatch(Logic, edit, Event::Change);
     }
 }
 
-void FakeMainWindow::Leave(C edit) { RunHandler(Logic, edit, Event::Exit); }
+void FakeMainWindow::Leave(C edit) { Dispatch(Logic, edit, Event::Exit); }
 
 void FakeMainWindow::Click(C control)
 {
@@ -71,7 +71,7 @@ void FakeMainWindow::Click(C control)
         return;
     }
     Press = PressedBy::Pointer;
-    RunHandler(Logic, control, Event::Click);
+    Dispatch(Logic, control, Event::Click);
 }
 
 void FakeMainWindow::Pick(C list, std::string_view entry)
@@ -80,7 +80,7 @@ void FakeMainWindow::Pick(C list, std::string_view entry)
     for (std::size_t i = 0; i < c.Items.size(); ++i)
         if (c.Items[i] == entry)
             c.ItemIndex = static_cast<int>(i);
-    RunHandler(Logic, list, Event::Pick);
+    Dispatch(Logic, list, Event::Pick);
 }
 
 std::string FakeMainWindow::Text(C control) const
@@ -99,7 +99,7 @@ void FakeMainWindow::SetText(C control, std::string_view text)
     c.Text = std::string(text);
     if (c.Kind == ControlKind::Edit) {
         Changes.push_back(control);
-        RunHandler(Logic, control, Event::Change);
+        Dispatch(Logic, control, Event::Change);
     }
 }
 
@@ -117,7 +117,7 @@ void FakeMainWindow::SetChecked(C control, bool checked)
             Form[b.Button].Checked = false;
     }
     c.Checked = checked;
-    RunHandler(Logic, control, Event::Click);
+    Dispatch(Logic, control, Event::Click);
 }
 
 void FakeMainWindow::MoveFrameTo(int left, int top)
@@ -139,8 +139,9 @@ void FakeDialog::Type(C edit, std::string_view text)
     Form[edit].Text = std::string(text);
 }
 
-void FakeDialog::Leave(C edit) { RunHandler(Handlers, edit, Event::Exit); }
-void FakeDialog::Click(C button) { RunHandler(Handlers, button, Event::Click); }
+void FakeDialog::Leave(C edit) { Dispatch(Handlers, edit, Event::Exit); }
+void FakeDialog::Click(C button) { Dispatch(Handlers, button, Event::Click); }
+void FakeDialog::Drop(std::span<const std::string> paths) { Dispatch(Handlers, C::Form2, FileDrop{paths}); }
 
 void FakeDialog::ShowModal()
 {
@@ -149,7 +150,7 @@ void FakeDialog::ShowModal()
         Main.InDialog(*this);
     // A user who did nothing closes the dialog as a close request would.
     if (Open)
-        RunHandler(Handlers, C::Form2, Event::Close);
+        Dispatch(Handlers, C::Form2, Event::Close);
 }
 
 namespace {

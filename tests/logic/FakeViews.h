@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +37,14 @@ struct FakeControls {
     const WindowTable<Id>& Table;
     std::array<FakeControl, IndexOf(Id::Count)> Controls;
     std::optional<Id> Focused;
-    WindowRect FrameRect;
+    Rect FrameRect;
     int FrameLeft = 4, FrameTop = 23, FrameRight = 4, FrameBottom = 4; // as a themed Windows frame
     int Width = 0, Height = 0;
 
     FakeControl& operator[](Id id) { return Controls[IndexOf(id)]; }
     const FakeControl& operator[](Id id) const { return Controls[IndexOf(id)]; }
-    WindowRect Outer() const;
-    WindowRect Bounds(Id id) const;
+    Rect Outer() const;
+    Rect Bounds(Id id) const;
 };
 
 class FakeDialog;
@@ -87,11 +88,11 @@ public:
     void SetEnabled(C control, bool enabled) override { Form[control].Enabled = enabled; }
     void SetItemIndex(C list, int index) override { Form[list].ItemIndex = index; }
     void SetFocus(C control) override { Form.Focused = control; }
-    WindowRect Frame() const override { return Form.Outer(); }
+    Rect Frame() const override { return Form.Outer(); }
     void MoveFrameTo(int left, int top) override;
     int ClientWidth() const override { return Form.Width; }
     int ClientHeight() const override { return Form.Height; }
-    WindowRect Bounds(C control) const override { return Form.Bounds(control); }
+    Rect Bounds(C control) const override { return Form.Bounds(control); }
     int ScreenWidth() const override { return Screen[0]; }
     int ScreenHeight() const override { return Screen[1]; }
     bool CanPlaceWindows() const override { return Placeable; }
@@ -123,6 +124,7 @@ public:
     void Type(C edit, std::string_view text);
     void Leave(C edit);
     void Click(C button);
+    void Drop(std::span<const std::string> paths);
 
     std::string Text(C control) const override { return Form[control].Text; }
     void SetText(C control, std::string_view text) override { Form[control].Text = std::string(text); }
@@ -134,11 +136,11 @@ public:
     void SetEnabled(C control, bool enabled) override { Form[control].Enabled = enabled; }
     void SetItemIndex(C, int) override {}
     void SetFocus(C control) override { Form.Focused = control; }
-    WindowRect Frame() const override { return Form.Outer(); }
+    Rect Frame() const override { return Form.Outer(); }
     void MoveFrameTo(int left, int top) override { Form.FrameRect = {left, top, 0, 0}; }
     int ClientWidth() const override { return Form.Width; }
     int ClientHeight() const override { return Form.Height; }
-    WindowRect Bounds(C control) const override { return Form.Bounds(control); }
+    Rect Bounds(C control) const override { return Form.Bounds(control); }
     void ShowModal() override;
     void Close() override { Open = false; }
 };

@@ -49,7 +49,7 @@ TEST(HandlerLogic, FirstStartShowsTheDefaultsInItalian)
 {
     Session s;
     s.Window.Show();
-    const WindowRect frame = s.Window.Frame();
+    const Rect frame = s.Window.Frame();
     EXPECT_EQ(frame.Left, 100);
     EXPECT_EQ(frame.Top, 100);
     EXPECT_EQ(s.Window.Text(C::Edit1), "0");
@@ -367,7 +367,7 @@ TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
         std::string size;
         s.Window.InDialog = [&](FakeDialog& d) {
             d.Type(D::Edit1, "77");
-            d.Handlers.FilesDropped(c.Files);
+            d.Drop(c.Files);
             size = d.Text(D::Edit1);
         };
         s.Window.Click(C::Button4);

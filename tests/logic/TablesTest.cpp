@@ -3,6 +3,7 @@
 // contradicts another would go wrong in both programs at once.
 #include "Application.h"
 #include "Languages.h"
+#include "Probes.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -45,21 +46,56 @@ void ExpectEveryBindingCanFire(const WindowTable<Id>& table)
         SCOPED_TRACE(table[b.Control].Name);
         EXPECT_TRUE(Raises(table[b.Control].Kind, b.On)) << "event " << static_cast<int>(b.On);
     }
+    // Files are dropped onto a window as a whole; the pointer moves over a control of it.
+    if constexpr (test::DropCount<Form>() > 0) {
+        for (const auto& b : HandlerTables<Form>::Drops)
+            EXPECT_EQ(table[b.Control].Kind, ControlKind::Window) << table[b.Control].Name;
+    }
+    if constexpr (test::PointerCount<Form>() > 0) {
+        for (const auto& b : HandlerTables<Form>::Pointer)
+            EXPECT_NE(table[b.Control].Kind, ControlKind::MenuItem) << table[b.Control].Name;
+    }
 }
 
-// The language tables give a hint, in both languages, to exactly the rows that show one.
+// The fake controls hand every event to the shared Dispatch: each binding runs its own handler
+// alone, and an event no binding names runs nothing.
+template <typename Form>
+void ExpectDispatchRunsEachBindingAlone()
+{
+    using Id = typename Form::Control;
+    using In = typename test::ProbedBinding<Id>::Input;
+    const std::string path = "film.avi";
+    for (const auto& b : test::BindingsOf<Form>()) {
+        SCOPED_TRACE(b.Name);
+        test::Probe<Form> probe;
+        const bool ran = b.Kind == In::Pointer ? Dispatch(probe, b.Control, PointerMove{1, 2})
+                         : b.Kind == In::Drop  ? Dispatch(probe, b.Control, FileDrop{{&path, 1}})
+                                               : Dispatch(probe, b.Control, b.On);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(probe.Ran, std::vector<std::string>{b.Name});
+    }
+    test::Probe<Form> probe;
+    const Id other = TableOf(Id{}).Rows[1].Control; // bound to none of these
+    EXPECT_FALSE(Dispatch(probe, other, Event::Close));
+    EXPECT_FALSE(Dispatch(probe, other, PointerMove{}));
+    EXPECT_FALSE(Dispatch(probe, other, FileDrop{}));
+    EXPECT_TRUE(probe.Ran.empty());
+}
+
+// A hint is given, in both languages, to a control the pointer can rest on, and once.
 template <typename Id>
-void ExpectHintsWhereTheRowsSay(const WindowTable<Id>& table, std::span<const TextEntry<Id>> texts)
+void ExpectHintsOnControlsThatShowThem(const WindowTable<Id>& table, std::span<const TextEntry<Id>> texts)
 {
     std::set<Id> hinted;
     for (const TextEntry<Id>& e : texts)
         if (e.Role == TextRole::Hint) {
-            hinted.insert(e.Control);
+            SCOPED_TRACE(table[e.Control].Name);
+            EXPECT_TRUE(hinted.insert(e.Control).second) << "two hints";
+            const ControlKind kind = table[e.Control].Kind;
+            EXPECT_TRUE(kind != ControlKind::Window && kind != ControlKind::Menu && kind != ControlKind::MenuItem);
             EXPECT_STRNE(e.Text[0], "");
             EXPECT_STRNE(e.Text[1], "");
         }
-    for (const ControlRow<Id>& row : table.Rows)
-        EXPECT_EQ(hinted.contains(row.Control), row.Hint) << row.Name;
 }
 
 // A caption is a label of its own; a tab stop is a control the keyboard can reach.
@@ -88,10 +124,16 @@ TEST(ControlTables, EveryBindingIsForAnEventItsControlRaises)
     ExpectEveryBindingCanFire<TForm2>(tuningdialog::Controls);
 }
 
+TEST(Dispatch, EveryBindingRunsItsOwnHandlerAndNoOther)
+{
+    ExpectDispatchRunsEachBindingAlone<TForm1>();
+    ExpectDispatchRunsEachBindingAlone<TForm2>();
+}
+
 TEST(ControlTables, HintsAreGivenToTheControlsThatShowThem)
 {
-    ExpectHintsWhereTheRowsSay(mainwindow::Controls, MainWindowTexts());
-    ExpectHintsWhereTheRowsSay(tuningdialog::Controls, TuningDialogTexts());
+    ExpectHintsOnControlsThatShowThem(mainwindow::Controls, MainWindowTexts());
+    ExpectHintsOnControlsThatShowThem(tuningdialog::Controls, TuningDialogTexts());
 }
 
 TEST(ControlTables, CaptionsAreLabelsAndTabStopsTakeTheKeyboard)
@@ -103,10 +145,10 @@ TEST(ControlTables, CaptionsAreLabelsAndTabStopsTakeTheKeyboard)
 TEST(ControlTables, ControlsInsideAGroupArePlacedThroughIt)
 {
     // GroupBox3 stands at 16,40 and GroupBox1 at 176,112 in the window.
-    const ControlPlace radio = mainwindow::Controls.ClientPlace(mainwindow::Control::RadioButton10);
+    const Rect radio = mainwindow::Controls.ClientPlace(mainwindow::Control::RadioButton10);
     EXPECT_EQ(radio.Left, 24);
     EXPECT_EQ(radio.Top, 136);
-    const ControlPlace result = mainwindow::Controls.ClientPlace(mainwindow::Control::Label7);
+    const Rect result = mainwindow::Controls.ClientPlace(mainwindow::Control::Label7);
     EXPECT_EQ(result.Left, 248);
     EXPECT_EQ(result.Top, 152);
     EXPECT_EQ(result.Width, 121);

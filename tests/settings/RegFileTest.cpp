@@ -47,6 +47,23 @@ const char* const EveryType = R"(Windows Registry Editor Version 5.00
 
 } // namespace
 
+TEST(RegFile, AValueNamedTwiceKeepsItsLastDataUnderItsFirstName)
+{
+    // As a hand edit leaves it, the second time in other letters; the registry editor imports
+    // the lines in order, so the last data stands, under the name the value was made with.
+    RegDocument doc = Parse("Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
+                            "\"Durata\"=dword:0000005a\n\"Audio\"=\"128\"\n\"DURATA\"=dword:0000005f\n"
+                            "\"audio\"=\"192\"\n");
+    ASSERT_EQ(doc.Sections.size(), 1u);
+    const std::vector<RegValue>& values = doc.Sections[0].Values;
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].Name, "Durata");
+    EXPECT_EQ(values[0].Bytes, (std::vector<std::uint8_t>{0x5f, 0, 0, 0}));
+    EXPECT_EQ(values[1].Name, "Audio");
+    EXPECT_EQ(values[1].Text, "192");
+}
+
 TEST(RegFile, ReadsEveryValueForm)
 {
     RegDocument doc = Parse(EveryType);

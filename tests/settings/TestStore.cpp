@@ -2,6 +2,7 @@
 #include "TestStore.h"
 
 #include "core/Calculator.h"
+#include "core/Utf.h"
 
 #ifdef _WIN32
 #include "WinRegistry.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "UiTestSupport.h"
 
+#include "WrittenPlaces.h"
 #include "UiStyle.h"
 #include "QtForm2.h"
 
@@ -96,8 +97,8 @@ TEST(LayoutFit, TheWindowUsesTheChosenFontAtTheLayoutSizes)
 {
     auto form = ShowForm();
     EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).family(), "Liberation Sans Narrow");
-    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).pixelSize(), UiFontPixels);
-    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label5)->font()).pixelSize(), UiFontPixels);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label1)->font()).pixelSize(), WindowFontPixels);
+    EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label5)->font()).pixelSize(), WindowFontPixels);
     EXPECT_EQ(QFontInfo(form->Widget<QLabel>(M::Label7)->font()).pixelSize(), 24);
     EXPECT_EQ(QFontInfo(form->Widget<QPushButton>(M::Button4)->font()).family(), "Liberation Sans Narrow");
 }
@@ -114,6 +115,41 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
         ASSERT_EQ(form->Widget<QLabel>(M::Label7)->text().size(), QString("4248 kbps").size());
         ExpectEverythingFits(*form);
     }
+}
+
+namespace {
+
+// Every control at its written-out place in the window, in the window's own pixels.
+template <typename Window>
+void ExpectWrittenPlaces(const Window& window)
+{
+    using Id = typename Window::Id;
+    for (const WrittenPlace<Id>& place : WrittenPlacesOf(Id{})) {
+        SCOPED_TRACE(TableOf(Id{})[place.Control].Name);
+        const Rect at = window.Bounds(place.Control);
+        EXPECT_EQ(at.Left, place.At.Left);
+        EXPECT_EQ(at.Top, place.At.Top);
+        if (place.CornerOnly)
+            continue;
+        EXPECT_EQ(at.Width, place.At.Width);
+        EXPECT_EQ(at.Height, place.At.Height);
+    }
+}
+
+} // namespace
+
+TEST(LayoutFit, EveryControlStandsAtItsPlaceInItsParent)
+{
+    auto form = ShowForm();
+    ExpectWrittenPlaces(*form);
+    bool checked = false;
+    WhenModal<QtForm2>([&](QtForm2* dialog) {
+        ExpectWrittenPlaces(*dialog);
+        checked = true;
+        dialog->Widget<QPushButton>(D::Button2)->click();
+    });
+    form->Widget<QPushButton>(M::Button4)->click();
+    EXPECT_TRUE(checked);
 }
 
 TEST(LayoutFit, TheTuningDialogFitsInBothLanguages)

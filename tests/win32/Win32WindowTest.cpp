@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The Windows front end's real windows, under Wine: the control rules, and what the handlers
 // reach through the common controls.
+#include "DroppedFiles.h"
 #include "FakeViews.h"
 #include "PlatformRules.h"
+#include "WrittenPlaces.h"
 #include "TempFolder.h"
 #include "Win32Forms.h"
 #include "Win32Text.h"
@@ -163,23 +165,6 @@ void ClickWithTheMouse(HWND control)
     clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, clicks, sizeof(INPUT));
 }
-
-// A DROPFILES block as the shell hands dropped files over.
-HGLOBAL DroppedFiles(const std::vector<std::wstring>& paths)
-{
-    std::wstring list;
-    for (const std::wstring& p : paths)
-        list += p + L'\0';
-    list += L'\0';
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-    files->pFiles = sizeof(DROPFILES);
-    files->fWide = TRUE;
-    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(files + 1));
-    GlobalUnlock(block);
-    return block;
-}
-
 
 } // namespace
 
@@ -436,43 +421,34 @@ void ExpectCaptionsFit(const Form& form)
     }
 }
 
-// Every control stands at its table place scaled to `dpi`; labels that grow with their text
-// keep only their corner.
+// Every control stands at its written-out place scaled to `dpi`, as Windows scales (MulDiv);
+// labels that grow with their text keep only their corner.
 template <typename Form>
 void ExpectPlacesScaled(const Form& form, UINT dpi)
 {
     const auto scaled = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
-    for (const auto& row : form.Table().Rows) {
-        HWND h = form.Hwnd(row.Control);
-        if (row.Kind == ControlKind::Window || !h)
-            continue;
-        SCOPED_TRACE(row.Name);
+    using Id = typename Form::Id;
+    for (const WrittenPlace<Id>& place : WrittenPlacesOf(Id{})) {
+        SCOPED_TRACE(form.Table()[place.Control].Name);
         RECT r{};
-        GetWindowRect(h, &r);
+        GetWindowRect(form.Hwnd(place.Control), &r);
         MapWindowPoints(HWND_DESKTOP, form.Hwnd(), reinterpret_cast<POINT*>(&r), 2);
-        const ControlPlace p = form.Place(row.Control);
-        EXPECT_EQ(r.left, scaled(p.Left));
-        EXPECT_EQ(r.top, scaled(p.Top));
-        if (row.SizedToText)
+        EXPECT_EQ(r.left, scaled(place.At.Left));
+        EXPECT_EQ(r.top, scaled(place.At.Top));
+        if (place.CornerOnly)
             continue;
-        EXPECT_EQ(r.right - r.left, scaled(p.Width));
-        // A drop-down list is as high as its font makes it.
+        EXPECT_EQ(r.right - r.left, scaled(place.At.Width));
+        const auto& row = form.Table()[place.Control];
         if (row.Kind != ControlKind::List) {
-            EXPECT_EQ(r.bottom - r.top, scaled(p.Height));
+            EXPECT_EQ(r.bottom - r.top, scaled(place.At.Height));
+            continue;
         }
-    }
-    // Controls inside the group boxes, placed through them: written out here.
-    if constexpr (std::is_same_v<Form, Win32Form1>) {
-        const std::pair<M, POINT> inGroups[] = {{M::RadioButton7, {24, 64}}, {M::RadioButton10, {24, 136}},
-                                                {M::Label5, {248, 136}},     {M::Label7, {248, 152}}};
-        for (const auto& [control, corner] : inGroups) {
-            SCOPED_TRACE(mainwindow::Controls[control].Name);
-            RECT r{};
-            GetWindowRect(form.Hwnd(control), &r);
-            MapWindowPoints(HWND_DESKTOP, form.Hwnd(), reinterpret_cast<POINT*>(&r), 2);
-            EXPECT_EQ(r.left, scaled(corner.x));
-            EXPECT_EQ(r.top, scaled(corner.y));
-        }
+        // A drop-down list's field is as high as its font makes it; open, it shows every entry.
+        RECT open{};
+        SendMessageW(form.Hwnd(place.Control), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+        const auto item = static_cast<int>(SendMessageW(form.Hwnd(place.Control), CB_GETITEMHEIGHT, 0, 0));
+        EXPECT_GE(open.bottom - open.top, static_cast<int>(row.Items.size()) * item)
+            << "the open list does not show every entry";
     }
 }
 
@@ -539,6 +515,73 @@ TEST(Win32Window, TabWalksTheLayoutsOrderEveryEnabledModeAStop)
     EXPECT_EQ(std::vector<std::string>(walked.begin(), walked.begin() + 6),
               (std::vector<std::string>{"CheckBox1", "RadioButton7", "RadioButton8", "RadioButton9", "RadioButton10",
                                         "Edit1"}));
+}
+
+TEST(Win32Window, TheDialogsTabGoesRoundThroughEveryFieldAndButton)
+{
+    Started s;
+    std::vector<std::string> forwards, backwards;
+    WhenWindowAppears(L"TForm2", [&](HWND d) {
+        auto* dialog = Win32Form2::Of(d);
+        const auto name = [&](HWND h) {
+            for (const auto& row : tuningdialog::Controls.Rows)
+                if (row.Kind != ControlKind::Window && dialog->Hwnd(row.Control) == h)
+                    return std::string(row.Name);
+            return std::string("?");
+        };
+        // Where the dialog manager takes Tab and Shift+Tab, from Abort and from the rate field.
+        for (HWND at = dialog->Hwnd(D::Button2); forwards.size() < 5;)
+            forwards.push_back(name(at = GetNextDlgTabItem(d, at, FALSE)));
+        for (HWND at = dialog->Hwnd(D::Edit2); backwards.size() < 5;)
+            backwards.push_back(name(at = GetNextDlgTabItem(d, at, TRUE)));
+        SendMessageW(d, WM_CLOSE, 0, 0);
+    });
+    SendMessageW(s.Form->Hwnd(M::Button4), BM_CLICK, 0, 0);
+    EXPECT_EQ(forwards, (std::vector<std::string>{"Edit2", "Edit1", "Button1", "Button2", "Edit2"}));
+    EXPECT_EQ(backwards, (std::vector<std::string>{"Button2", "Button1", "Edit1", "Edit2", "Button2"}));
+}
+
+TEST(Win32Window, TheVersionLineStandsCentredUnderTheWindow)
+{
+    Started s;
+    HWND line = s.Form->Hwnd(M::Label9);
+    RedrawWindow(s.Form->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const DWORD until = GetTickCount() + 300;
+    Started::PumpUntil([&] { return GetTickCount() >= until; });
+    // What the screen shows of the line, read once.
+    RECT r{};
+    GetWindowRect(line, &r);
+    RECT client{};
+    GetClientRect(s.Form->Hwnd(), &client);
+    MapWindowPoints(s.Form->Hwnd(), HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+    r.bottom = std::min(r.bottom, client.bottom);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(copy, picture);
+    BitBlt(copy, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    int first = w, last = -1;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[y * w + x] & 0xFFFFFF) != background) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    SelectObject(copy, old);
+    DeleteObject(picture);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+    ASSERT_GE(last, first) << "nothing of the version line is on the screen";
+    // The text's ink has as much room on its left as on its right.
+    EXPECT_NEAR(first, w - 1 - last, 3) << "ink from " << first << " to " << last << " in " << w << " pixels";
 }
 
 TEST(Win32Window, ACloseRequestFromOutsideEndsWithoutSaving)

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
-#include "Controls.h"
+#pragma once
+// The definitions of QtControls, for the windows that instantiate it: the program's two, and the
+// tests' probes of the dispatcher.
 
+#include "QtControls.h"
+
+#include "ErrorReport.h"
+#include "QtText.h"
+#include "QtWidgets.h"
 #include "UiStyle.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "ui/Application.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,80 +24,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
 
 namespace lumeto {
-namespace {
-
-// Qt takes Tab focus from a group's other buttons whenever one of them gains the focus,
-// leaving only that one in the Tab chain; here every mode button is a stop of its own.
-class TabStopRadioButton : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QRadioButton::focusInEvent(e);
-        if (QWidget* group = parentWidget())
-            for (QRadioButton* b : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-                b->setFocusPolicy(Qt::StrongFocus);
-    }
-};
-
-QString Latin1(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-
-// A new widget of the row's kind, with what Qt needs for it to behave as the handlers expect.
-template <typename Id>
-QWidget* NewWidget(const ControlRow<Id>& row, QWidget* parent)
-{
-    switch (row.Kind) {
-    case ControlKind::Check:
-        return new QCheckBox(parent);
-    case ControlKind::Radio:
-        return new TabStopRadioButton(parent);
-    case ControlKind::Group:
-        return new QGroupBox(parent);
-    case ControlKind::Label: {
-        auto* label = new QLabel(parent);
-        // Captions start at the top of their box, as the layouts were drawn.
-        label->setAlignment((row.Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        label->setWordWrap(row.WordWrap);
-        return label;
-    }
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(parent);
-        // Numbers read left to right whatever the desktop's language.
-        edit->setLayoutDirection(Qt::LeftToRight);
-        edit->setText(Text(row.Text));
-        return edit;
-    }
-    case ControlKind::List: {
-        auto* list = new QComboBox(parent);
-        for (const char* item : row.Items)
-            list->addItem(QString::fromLatin1(item));
-        list->setCurrentIndex(-1);
-        return list;
-    }
-    case ControlKind::Button: {
-        auto* button = new QPushButton(parent);
-        // Neither window has a default button: Enter presses only the focused one.
-        button->setAutoDefault(false);
-        return button;
-    }
-    case ControlKind::Menu:
-        return new QMenu(parent);
-    case ControlKind::Window:
-    case ControlKind::MenuItem:
-        break;
-    }
-    return nullptr;
-}
-
-
-} // namespace
 
 template <typename View, typename Logic>
 QtControls<View, Logic>::~QtControls()
@@ -111,13 +50,8 @@ void QtControls<View, Logic>::Build(Logic& logic)
     for (const ControlRow<Id>& row : table_.Rows)
         Make(row);
 
-    std::vector<const ControlRow<Id>*> stops;
-    for (const ControlRow<Id>& row : table_.Rows)
-        if (row.Tab >= 0)
-            stops.push_back(&row);
-    std::sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->Tab < b->Tab; });
-    for (std::size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(Widget(stops[i - 1]->Control), Widget(stops[i]->Control));
+    for (int place = 1; place < table_.TabStops(); ++place)
+        QWidget::setTabOrder(Widget(table_.TabStop(place - 1)), Widget(table_.TabStop(place)));
 
     for (const ControlRow<Id>& row : table_.Rows)
         Wire(row);
@@ -130,18 +64,20 @@ void QtControls<View, Logic>::Make(const ControlRow<Id>& row)
     if (row.Kind == ControlKind::Window) {
         made = &root_;
         root_.setObjectName(Latin1(row.Name));
-        root_.setWindowTitle(::lumeto::Text(row.Text));
+        // A fixed border with a title and no title-bar buttons, whatever kind of window it is.
+        root_.setWindowFlags(root_.windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        root_.setWindowTitle(ToQString(row.Text));
         root_.setFont(UiFont());
         root_.setFixedSize(row.At.Width, row.At.Height);
         root_.move(row.At.Left, row.At.Top);
         return;
     }
     if (row.Kind == ControlKind::MenuItem) {
-        made = Widget<QMenu>(row.Parent)->addAction(::lumeto::Text(row.Text));
+        made = Widget<QMenu>(row.Parent)->addAction(ToQString(row.Text));
         made->setObjectName(Latin1(row.Name));
         return;
     }
-    QWidget* widget = NewWidget(row, Widget(row.Parent));
+    QWidget* widget = NewWidget({row.Kind, row.Text, row.Items, row.Centred, row.WordWrap}, Widget(row.Parent));
     made = widget;
     widget->setObjectName(Latin1(row.Name));
     if (row.Kind == ControlKind::Menu)
@@ -154,6 +90,9 @@ void QtControls<View, Logic>::Make(const ControlRow<Id>& row)
         widget->setFont(UiFont(row.FontPixels));
     if (row.Caption != Id{})
         Widget<QLabel>(row.Caption)->setBuddy(widget);
+    // In a window that takes dropped files a file's name never lands in a field as text.
+    if (row.Kind == ControlKind::Edit && TakesDrops<Logic>(Id{}))
+        widget->setAcceptDrops(false);
 }
 
 template <typename View, typename Logic>
@@ -161,8 +100,16 @@ void QtControls<View, Logic>::Wire(const ControlRow<Id>& row)
 {
     const Id id = row.Control;
     QObject* object = objects_[IndexOf(id)];
-    const auto run = [this, id](Event on) { return [this, id, on] { Run(id, on); }; };
+    const auto run = [this, id](Event on) { return [this, id, on] { Raise(id, on); }; };
     switch (row.Kind) {
+    case ControlKind::Window:
+        // The window's own events (being shown, a close request, files dropped) come without
+        // signals of their own.
+        if (HasHandler<Logic>(id, Event::Activate) || HasHandler<Logic>(id, Event::Close) || TakesDrops<Logic>(id))
+            Watch(object);
+        if (TakesDrops<Logic>(id))
+            root_.setAcceptDrops(true);
+        return;
     case ControlKind::Edit:
         if (HasHandler<Logic>(id, Event::Change))
             QObject::connect(Widget<QLineEdit>(id), &QLineEdit::textChanged, &root_, run(Event::Change));
@@ -176,7 +123,7 @@ void QtControls<View, Logic>::Wire(const ControlRow<Id>& row)
         if (HasHandler<Logic>(id, Event::Click))
             QObject::connect(Widget<QRadioButton>(id), &QRadioButton::toggled, &root_, [this, id](bool on) {
                 if (on)
-                    Run(id, Event::Click);
+                    Raise(id, Event::Click);
             });
         break;
     case ControlKind::Check:
@@ -196,12 +143,16 @@ void QtControls<View, Logic>::Wire(const ControlRow<Id>& row)
     }
     // Leaving a field, the pointer over a control, and how a button was pressed are events
     // without signals of their own.
-    const bool watched = (row.Kind == ControlKind::Edit && HasHandler<Logic>(id, Event::Exit)) ||
-                         row.Kind == ControlKind::Button || HasPointerHandler<Logic>(id);
-    if (!watched)
-        return;
-    if (HasPointerHandler<Logic>(id))
+    if (FollowsPointer<Logic>(id))
         Widget(id)->setMouseTracking(true);
+    if ((row.Kind == ControlKind::Edit && HasHandler<Logic>(id, Event::Exit)) || row.Kind == ControlKind::Button ||
+        FollowsPointer<Logic>(id))
+        Watch(object);
+}
+
+template <typename View, typename Logic>
+void QtControls<View, Logic>::Watch(QObject* object)
+{
     if (!relay_)
         relay_ = new EventRelay(&root_, [this](QObject* w, QEvent* e) { return Filter(w, e); });
     object->installEventFilter(relay_);
@@ -210,6 +161,8 @@ void QtControls<View, Logic>::Wire(const ControlRow<Id>& row)
 template <typename View, typename Logic>
 bool QtControls<View, Logic>::Filter(QObject* watched, QEvent* event)
 {
+    if (watched == &root_ || (watched == root_.windowHandle() && watched))
+        return FilterWindow(event);
     const auto found = std::find(objects_.begin(), objects_.end(), watched);
     if (found == objects_.end())
         return false;
@@ -217,11 +170,11 @@ bool QtControls<View, Logic>::Filter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusOut:
         if (IsLeavingField(*event))
-            Run(id, Event::Exit);
+            Raise(id, Event::Exit);
         break;
     case QEvent::MouseMove: {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-        Guard([&] { RunPointerHandler(*logic_, id, p.x(), p.y()); });
+        Raise(id, PointerMove{p.x(), p.y()});
         break;
     }
     // A button clicks as the mouse button or the key is released; remember which.
@@ -239,9 +192,56 @@ bool QtControls<View, Logic>::Filter(QObject* watched, QEvent* event)
 }
 
 template <typename View, typename Logic>
-void QtControls<View, Logic>::Run(Id control, Event on)
+bool QtControls<View, Logic>::FilterWindow(QEvent* event)
 {
-    Guard([&] { RunHandler(*logic_, control, on); });
+    switch (event->type()) {
+    case QEvent::Show:
+        // Under a window manager the frame is added only once the window is mapped, and the
+        // window's place is the frame's: the start-up sequence waits for the first exposure,
+        // when the frame is known, and runs once whatever the window manager does with the focus.
+        if (!activated_ && HasHandler<Logic>(Id{}, Event::Activate) && root_.windowHandle())
+            root_.windowHandle()->installEventFilter(relay_);
+        return false;
+    case QEvent::Expose:
+        if (!activated_ && root_.windowHandle()->isExposed()) {
+            activated_ = true;
+            root_.windowHandle()->removeEventFilter(relay_);
+            Raise(Id{}, Event::Activate);
+        }
+        return false;
+    case QEvent::Close:
+        // The handler closes the window itself when it should; without one the window closes.
+        if (!HasHandler<Logic>(Id{}, Event::Close))
+            return false;
+        event->ignore();
+        Raise(Id{}, Event::Close);
+        return true;
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (WouldTakeDrop<Logic>(Id{}, DroppedPaths(drag->mimeData())))
+            drag->acceptProposedAction();
+        return TakesDrops<Logic>(Id{});
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::vector<std::string> paths = DroppedPaths(drop->mimeData());
+        if (Raise(Id{}, FileDrop{paths}))
+            drop->acceptProposedAction();
+        return TakesDrops<Logic>(Id{});
+    }
+    default:
+        return false;
+    }
+}
+
+template <typename View, typename Logic>
+template <typename Input>
+bool QtControls<View, Logic>::Raise(Id control, Input input)
+{
+    bool ran = false;
+    Guarded([this](std::string_view text) { ShowErrorReport(&root_, text); },
+            [&] { ran = Dispatch(*logic_, control, input); });
+    return ran;
 }
 
 template <typename View, typename Logic>
@@ -275,7 +275,7 @@ template <typename View, typename Logic>
 void QtControls<View, Logic>::SetText(Id control, std::string_view text)
 {
     QObject* object = objects_[IndexOf(control)];
-    const QString t = ::lumeto::Text(text);
+    const QString t = ToQString(text);
     switch (table_[control].Kind) {
     case ControlKind::Window:
         root_.setWindowTitle(t);
@@ -314,13 +314,13 @@ void QtControls<View, Logic>::SetText(Id control, std::string_view text)
 template <typename View, typename Logic>
 void QtControls<View, Logic>::SetHint(Id control, std::string_view hint)
 {
-    Widget(control)->setToolTip(::lumeto::Text(hint));
+    Widget(control)->setToolTip(ToQString(hint));
 }
 
 template <typename View, typename Logic>
 void QtControls<View, Logic>::SetAccessibleName(Id control, std::string_view name)
 {
-    Widget(control)->setAccessibleName(::lumeto::Text(name));
+    Widget(control)->setAccessibleName(ToQString(name));
 }
 
 template <typename View, typename Logic>
@@ -376,7 +376,7 @@ void QtControls<View, Logic>::SetFocus(Id control)
 }
 
 template <typename View, typename Logic>
-WindowRect QtControls<View, Logic>::Frame() const
+Rect QtControls<View, Logic>::Frame() const
 {
     const QRect r = root_.frameGeometry();
     return {r.left(), r.top(), r.width(), r.height()};
@@ -401,14 +401,11 @@ int QtControls<View, Logic>::ClientHeight() const
 }
 
 template <typename View, typename Logic>
-WindowRect QtControls<View, Logic>::Bounds(Id control) const
+Rect QtControls<View, Logic>::Bounds(Id control) const
 {
     QWidget* w = Widget(control);
     const QPoint corner = w->mapTo(&root_, QPoint(0, 0));
     return {corner.x(), corner.y(), w->width(), w->height()};
 }
-
-template class QtControls<MainWindowView, TForm1>;
-template class QtControls<TuningDialogView, TForm2>;
 
 } // namespace lumeto

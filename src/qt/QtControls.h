@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One Qt window's controls, made from its control table and kept by id, behind the
-// toolkit-neutral view. Qt's own signals already follow the platform rules the handlers expect:
-// a line edit reports a change only when its text differs, auto-exclusive radio buttons uncheck
-// each other, and a program's setCurrentIndex emits no `activated`.
+// toolkit-neutral view, and the one place where the window's events reach their handlers. Qt's
+// own signals already follow the platform rules the handlers expect: a line edit reports a
+// change only when its text differs, auto-exclusive radio buttons uncheck each other, and a
+// program's setCurrentIndex emits no `activated`.
 
-#include "Application.h"
-#include "Bindings.h"
-#include "ControlTable.h"
-#include "ErrorReport.h"
-#include "FormView.h"
+#include "ui/Bindings.h"
+#include "ui/ControlTable.h"
+#include "ui/FormView.h"
 
 #include <QObject>
-#include <QString>
 
 #include <array>
 #include <functional>
@@ -23,9 +21,7 @@ class QWidget;
 
 namespace lumeto {
 
-inline QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// Hands the events of the controls it watches to a function of the window's.
+// Hands the events of the objects it watches to a function of the window's.
 class EventRelay : public QObject {
 public:
     template <typename F>
@@ -63,28 +59,20 @@ public:
     void SetEnabled(Id control, bool enabled) override;
     void SetItemIndex(Id list, int index) override;
     void SetFocus(Id control) override;
-    WindowRect Frame() const override;
+    Rect Frame() const override;
     void MoveFrameTo(int left, int top) override;
     int ClientWidth() const override;
     int ClientHeight() const override;
-    WindowRect Bounds(Id control) const override;
+    Rect Bounds(Id control) const override;
 
     ~QtControls() override;
 
 protected:
     QtControls(QWidget& root, const WindowTable<Id>& table) : root_(root), table_(table) {}
 
-    // Makes every control of the table and wires each to `logic`'s handlers. Called once, from the
-    // window's constructor, when the window itself is set up.
+    // Makes every control of the table and wires every event of the window's handler tables to
+    // `logic`. Called once, from the window's constructor, when the window itself is set up.
     void Build(Logic& logic);
-    // Runs the handler of a control's event, if it has one, through the error guard.
-    void Run(Id control, Event on);
-    // Runs `f` through the error guard, any error shown over this window.
-    template <typename F>
-    void Guard(F&& f)
-    {
-        Guarded([this](std::string_view text) { ShowErrorReport(&root_, text); }, std::forward<F>(f));
-    }
     // How the last button pressed in the window was pressed.
     PressedBy LastButtonPress() const { return lastPress_; }
 
@@ -93,13 +81,20 @@ protected:
 private:
     void Make(const ControlRow<Id>& row);
     void Wire(const ControlRow<Id>& row);
+    void Watch(QObject* object);
     bool Filter(QObject* watched, QEvent* event);
+    bool FilterWindow(QEvent* event);
+    // Every event of the window reaches its handler here, through the error guard: true when a
+    // handler ran, and for a drop when it took the files.
+    template <typename Input>
+    bool Raise(Id control, Input input);
 
     const WindowTable<Id>& table_;
     Logic* logic_ = nullptr;
     EventRelay* relay_ = nullptr;
     std::array<QObject*, IndexOf(Id::Count)> objects_{};
     PressedBy lastPress_ = PressedBy::Keyboard;
+    bool activated_ = false;
 };
 
 } // namespace lumeto

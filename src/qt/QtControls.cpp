@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include "QtControlsImpl.h"
+
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace lumeto {
+
+template class QtControls<MainWindowView, TForm1>;
+template class QtControls<TuningDialogView, TForm2>;
+
+} // namespace lumeto

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "QtWidgets.h"
+
+#include "QtText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+
+namespace lumeto {
+namespace {
+
+// Qt takes Tab focus from a group's other buttons whenever one of them gains the focus,
+// leaving only that one in the Tab chain; here every mode button is a stop of its own.
+class TabStopRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QRadioButton::focusInEvent(e);
+        if (QWidget* group = parentWidget())
+            for (QRadioButton* b : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                b->setFocusPolicy(Qt::StrongFocus);
+    }
+};
+
+} // namespace
+
+QWidget* NewWidget(const WidgetSpec& spec, QWidget* parent)
+{
+    switch (spec.Kind) {
+    case ControlKind::Check:
+        return new QCheckBox(parent);
+    case ControlKind::Radio:
+        return new TabStopRadioButton(parent);
+    case ControlKind::Group:
+        return new QGroupBox(parent);
+    case ControlKind::Label: {
+        auto* label = new QLabel(parent);
+        // Captions start at the top of their box, as the layouts were drawn.
+        label->setAlignment((spec.Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setWordWrap(spec.WordWrap);
+        return label;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(parent);
+        // Numbers read left to right whatever the desktop's language.
+        edit->setLayoutDirection(Qt::LeftToRight);
+        edit->setText(ToQString(spec.Text));
+        return edit;
+    }
+    case ControlKind::List: {
+        auto* list = new QComboBox(parent);
+        for (const char* item : spec.Items)
+            list->addItem(QString::fromLatin1(item));
+        list->setCurrentIndex(-1);
+        return list;
+    }
+    case ControlKind::Button: {
+        auto* button = new QPushButton(parent);
+        // Neither window has a default button: Enter presses only the focused one.
+        button->setAutoDefault(false);
+        return button;
+    }
+    case ControlKind::Menu:
+        return new QMenu(parent);
+    case ControlKind::Window:
+    case ControlKind::MenuItem:
+        break;
+    }
+    return nullptr;
+}
+
+bool IsLeavingField(const QEvent& event)
+{
+    if (event.type() != QEvent::FocusOut)
+        return false;
+    const auto reason = static_cast<const QFocusEvent&>(event).reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+std::vector<std::string> DroppedPaths(const QMimeData* mime)
+{
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+} // namespace lumeto
