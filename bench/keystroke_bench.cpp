@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Keystroke to answer: a digit typed into the real length field and erased again, each key
 // running the change rule, the engine and both result labels; and the language switch.
-#include "UiStyle.h"
-#include "QtForm1.h"
+#include "qt/UiStyle.h"
+#include "qt/QtForm1.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Memory that stays flat: resident memory before and after 1,000 tuning runs and 1,000
 // language switches through the real window. Prints the figures; asserts nothing.
-#include "UiStyle.h"
-#include "QtForm1.h"
-#include "QtForm2.h"
+#include "qt/UiStyle.h"
+#include "qt/QtForm1.h"
+#include "qt/QtForm2.h"
 
 #include <QApplication>
 #include <QComboBox>

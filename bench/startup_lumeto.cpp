@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Start-up of the real program: the entry routine's steps, then out after the first frame.
 #include "FirstFrame.h"
-#include "UiStyle.h"
-#include "QtForm1.h"
+#include "qt/UiStyle.h"
+#include "qt/QtForm1.h"
 
 #include <QApplication>
 

@@ -5,8 +5,8 @@
 // this floor shows what the set costs, so that what Lumeto adds on top can be told apart.
 #include "WinFirstFrame.h"
 
-#include "Form1Controls.h"
-#include "Languages.h"
+#include "ui/Form1Controls.h"
+#include "ui/Languages.h"
 
 #include <commctrl.h>
 

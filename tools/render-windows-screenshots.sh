@@ -17,5 +17,6 @@ export WINEDEBUG=-all
 wineserver -k 2>/dev/null || true
 wine explorer /desktop=lumeto-shots,640x480 "$exe" "$(winepath -w "$work")"
 for bmp in "$work"/*.bmp; do
-    convert "$bmp" "$out/$(basename "${bmp%.bmp}").png"
+    # Without the time of the rendering, so that the same picture is the same file.
+    convert "$bmp" -strip "$out/$(basename "${bmp%.bmp}").png"
 done

@@ -2,9 +2,9 @@
 // Renders the README's pictures from the real windows: the main window in Italian and in
 // English, and the tuning dialog, each for a 90-minute film on one 700 MB CD.
 // usage: lumeto_screenshots output-folder
-#include "UiStyle.h"
-#include "QtForm1.h"
-#include "QtForm2.h"
+#include "qt/UiStyle.h"
+#include "qt/QtForm1.h"
+#include "qt/QtForm2.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // Renders the Windows program's windows into BMP pictures (frame included) for the README:
 // a first run with 90 minutes on 700 MB, in Italian and in English, and the tuning dialog.
 // usage: win_screenshots.exe OUTPUT-FOLDER
-#include "Win32Forms.h"
+#include "win32/Win32Forms.h"
 
 #include <windows.h>
 
@@ -44,9 +44,16 @@ void Pump(int milliseconds)
 }
 
 // The whole window, frame and all, as it stands on the screen, into a 24-bit BMP file. Run in a
-// Wine virtual desktop, where Wine draws the frames itself.
+// Wine virtual desktop, where Wine draws the frames itself. Two renderings are the same to the
+// bit: the window is drawn active, as a user sees the one in front, and without the caret, whose
+// blinking would otherwise decide what the picture shows.
 bool Save(HWND window, const std::string& path)
 {
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    for (int i = 0; i < 100 && GetActiveWindow() != window; ++i)
+        Pump(20);
+    HideCaret(nullptr);
     RECT r{};
     GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -74,7 +81,8 @@ bool Save(HWND window, const std::string& path)
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    return printed && out.good();
+    ShowCaret(nullptr);
+    return printed && GetActiveWindow() == window && out.good();
 }
 
 std::string g_out;

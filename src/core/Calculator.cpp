@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Calculator.h"
+#include "core/Calculator.h"
 
-#include "IntText.h"
+#include "core/IntText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// The text of the general error report, the same in every front end.
 
 #include <string>
 #include <string_view>

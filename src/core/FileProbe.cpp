@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "FileProbe.h"
+#include "core/FileProbe.h"
 
-#include "Utf.h"
+#include "core/Utf.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "IntText.h"
+#include "core/IntText.h"
 
 #include <charconv>
 #include <cmath>

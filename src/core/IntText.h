@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The one rule by which every numeric field's text becomes an integer.
+// The text rules of the program: how a numeric field's text becomes an integer (or a
+// floating-point number) and back, and how list entries and stored names compare and trim.
 
 #include <cstdint>
 #include <optional>

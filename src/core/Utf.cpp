@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Utf.h"
+#include "core/Utf.h"
 
 namespace lumeto {
 namespace {

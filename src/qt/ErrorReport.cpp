@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ErrorReport.h"
+#include "qt/ErrorReport.h"
 
-#include "Application.h"
-#include "QtText.h"
+#include "ui/Application.h"
+#include "qt/QtText.h"
 
 #include <QMessageBox>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ListAccessible.h"
+#include "qt/ListAccessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

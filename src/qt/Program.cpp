@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "Program.h"
+#include "qt/Program.h"
 
-#include "Application.h"
-#include "ErrorReport.h"
-#include "QtForm1.h"
-#include "UiStyle.h"
+#include "ui/Application.h"
+#include "qt/ErrorReport.h"
+#include "qt/QtForm1.h"
+#include "qt/UiStyle.h"
 
 #include <QApplication>
 

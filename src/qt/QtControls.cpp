@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QtControlsImpl.h"
+#include "qt/QtControlsImpl.h"
 
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

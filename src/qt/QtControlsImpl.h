@@ -3,12 +3,12 @@
 // The definitions of QtControls, for the windows that instantiate it: the program's two, and the
 // tests' probes of the dispatcher.
 
-#include "QtControls.h"
+#include "qt/QtControls.h"
 
-#include "ErrorReport.h"
-#include "QtText.h"
-#include "QtWidgets.h"
-#include "UiStyle.h"
+#include "qt/ErrorReport.h"
+#include "qt/QtText.h"
+#include "qt/QtWidgets.h"
+#include "qt/UiStyle.h"
 #include "ui/Application.h"
 
 #include <QAction>

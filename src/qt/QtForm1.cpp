@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "QtForm1.h"
+#include "qt/QtForm1.h"
 
-#include "QtForm2.h"
-#include "QtText.h"
+#include "qt/QtForm2.h"
+#include "qt/QtText.h"
 #include "ui/Application.h"
 
 #include <QGuiApplication>

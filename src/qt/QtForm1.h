@@ -3,7 +3,7 @@
 // The main window in Qt: the controls of its table, and what only the main window does (the
 // screen, the CD menu, the message boxes, the end of the program).
 
-#include "QtControls.h"
+#include "qt/QtControls.h"
 #include "ui/Unit1.h"
 #include "settings/Settings.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "QtForm2.h"
+#include "qt/QtForm2.h"
 
-#include "QtForm1.h"
+#include "qt/QtForm1.h"
 
 #include <QKeyEvent>
 

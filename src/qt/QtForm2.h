@@ -2,7 +2,7 @@
 #pragma once
 // The tuning dialog in Qt: the controls of its table, shown modally over the main window.
 
-#include "QtControls.h"
+#include "qt/QtControls.h"
 #include "ui/Unit2.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "QtWidgets.h"
+#include "qt/QtWidgets.h"
 
-#include "QtText.h"
+#include "qt/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "UiStyle.h"
+#include "qt/UiStyle.h"
 
-#include "Application.h"
-#include "ControlTable.h"
-#include "QtText.h"
-#include "ListAccessible.h"
+#include "ui/Application.h"
+#include "ui/ControlTable.h"
+#include "qt/QtText.h"
+#include "qt/ListAccessible.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// How every window of the Qt program is drawn: its face and its style.
 
 #include "ui/ControlTable.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "Program.h"
-#include "QtForm1.h"
+#include "qt/Program.h"
+#include "qt/QtForm1.h"
 
 #include <QApplication>
 

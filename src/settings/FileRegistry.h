@@ -3,8 +3,8 @@
 // The registry layer on systems without a registry: the settings key lives in one registry
 // export file, rewritten atomically on every write.
 
-#include "RegFile.h"
-#include "Registry.h"
+#include "settings/RegFile.h"
+#include "settings/Registry.h"
 
 #include <filesystem>
 #include <optional>

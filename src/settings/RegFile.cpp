@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RegFile.h"
+#include "settings/RegFile.h"
 
 #include "core/IntText.h"
 #include "core/Utf.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "Registry.h"
+#include "settings/Registry.h"
 
 #include "core/Calculator.h"
 
 #ifdef _WIN32
-#include "WinRegistry.h"
+#include "settings/WinRegistry.h"
 #else
-#include "FileRegistry.h"
+#include "settings/FileRegistry.h"
 #endif
 
 namespace lumeto {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include "core/Calculator.h"
 #include "core/IntText.h"

@@ -3,7 +3,7 @@
 // Loading, saving and removing the per-user settings. The window supplies what the user sees;
 // nothing here shows anything itself.
 
-#include "Registry.h"
+#include "settings/Registry.h"
 
 #include <functional>
 #include <span>

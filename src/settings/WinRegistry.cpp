@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WinRegistry.h"
+#include "settings/WinRegistry.h"
 
 #ifdef _WIN32
 #include "core/Utf.h"

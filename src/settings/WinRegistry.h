@@ -2,7 +2,7 @@
 #pragma once
 // The registry layer on Windows: the per-user registry through the Win32 API.
 
-#include "Registry.h"
+#include "settings/Registry.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ApplyTexts.h"
+#include "ui/ApplyTexts.h"
 
 #include "core/IntText.h"
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// Writing a window's texts in a language, and finding list entries and languages by their text.
 
-#include "FormView.h"
-#include "Languages.h"
+#include "ui/FormView.h"
+#include "ui/Languages.h"
 #include "core/Calculator.h"
 
 #include <span>

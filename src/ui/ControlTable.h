@@ -2,7 +2,7 @@
 #pragma once
 // How a window is described once for every toolkit: one row per control, addressed by a typed
 // id. Each front end walks the rows to make its window; what it adds is only how its toolkit
-// makes a control of a kind.
+// makes a control of a kind. Also what every window shares: its face and the open list's height.
 
 #include <cstddef>
 #include <span>

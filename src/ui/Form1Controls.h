@@ -3,7 +3,7 @@
 // The main window, described once: its controls, their places and settings, and the values
 // that its mode buttons and CD presets stand for.
 
-#include "ControlTable.h"
+#include "ui/ControlTable.h"
 #include "core/Calculator.h"
 
 #include <array>
@@ -93,8 +93,8 @@ inline constexpr ControlRow<Control> Table[] = {
     {.Control = N2x74min1, .Name = "N2x74min1", .Kind = K::MenuItem, .Parent = PopupMenu1, .Text = "2 x 74 min."},
     {.Control = N2x80min1, .Name = "N2x80min1", .Kind = K::MenuItem, .Parent = PopupMenu1, .Text = "2 x 80 min."},
 };
-static_assert(RowsFollowTheirIds(Table));
-static_assert(TabOrderIsComplete(Table));
+static_assert(RowsFollowTheirIds(Table), "a row for every control, in the order of its ids");
+static_assert(TabOrderIsComplete(Table), "the Tab places 0, 1, ... each once");
 
 } // namespace rows
 

@@ -2,7 +2,7 @@
 #pragma once
 // The tuning dialog, described once.
 
-#include "ControlTable.h"
+#include "ui/ControlTable.h"
 
 namespace lumeto::tuningdialog {
 
@@ -36,8 +36,8 @@ inline constexpr ControlRow<Control> Table[] = {
     {.Control = Button1, .Name = "Button1", .Kind = K::Button, .At = {16, 140, 73, 21}, .Tab = 2},
     {.Control = Button2, .Name = "Button2", .Kind = K::Button, .At = {96, 140, 73, 21}, .Tab = 3},
 };
-static_assert(RowsFollowTheirIds(Table));
-static_assert(TabOrderIsComplete(Table));
+static_assert(RowsFollowTheirIds(Table), "a row for every control, in the order of its ids");
+static_assert(TabOrderIsComplete(Table), "the Tab places 0, 1, ... each once");
 
 } // namespace rows
 

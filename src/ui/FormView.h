@@ -3,8 +3,8 @@
 // What the handler logic needs of a window and its controls. Each toolkit implements it; the
 // logic itself knows no toolkit. Controls are named by the ids of the window's control table.
 
-#include "Form1Controls.h"
-#include "Form2Controls.h"
+#include "ui/Form1Controls.h"
+#include "ui/Form2Controls.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Languages.h"
+#include "ui/Languages.h"
 
 namespace lumeto {
 namespace {

@@ -3,8 +3,8 @@
 // The program's texts in both languages, compiled in. A language is its index in the
 // language list: 0 English, 1 Italiano.
 
-#include "Form1Controls.h"
-#include "Form2Controls.h"
+#include "ui/Form1Controls.h"
+#include "ui/Form2Controls.h"
 
 #include <span>
 

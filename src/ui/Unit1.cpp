@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "ApplyTexts.h"
-#include "Unit2.h"
+#include "ui/ApplyTexts.h"
+#include "ui/Unit2.h"
 #include "core/IntText.h"
 
 namespace lumeto {

@@ -3,8 +3,8 @@
 // The main window's handlers, written once for every toolkit: they read and write the controls
 // through a MainWindowView and keep the calculator state.
 
-#include "Bindings.h"
-#include "FormView.h"
+#include "ui/Bindings.h"
+#include "ui/FormView.h"
 #include "core/Calculator.h"
 #include "settings/Settings.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "ApplyTexts.h"
-#include "Unit1.h"
+#include "ui/ApplyTexts.h"
+#include "ui/Unit1.h"
 #include "core/Calculator.h"
 #include "core/FileProbe.h"
 #include "core/IntText.h"

@@ -2,8 +2,8 @@
 #pragma once
 // The tuning dialog's handlers and the tuning run, written once for every toolkit.
 
-#include "Bindings.h"
-#include "FormView.h"
+#include "ui/Bindings.h"
+#include "ui/FormView.h"
 
 #include <memory>
 #include <span>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Win32ControlsImpl.h"
+#include "win32/Win32ControlsImpl.h"
 
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

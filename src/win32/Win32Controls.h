@@ -7,8 +7,8 @@
 // and a radio button or the check box changed from the program runs its click handler, which
 // BM_SETCHECK never does.
 
-#include "Win32Font.h"
-#include "Win32Window.h"
+#include "win32/Win32Font.h"
+#include "win32/Win32Window.h"
 #include "ui/Bindings.h"
 #include "ui/ControlTable.h"
 #include "ui/FormView.h"

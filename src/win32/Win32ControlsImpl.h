@@ -3,10 +3,10 @@
 // The definitions of Win32Controls, for the windows that instantiate it: the program's two, and
 // the tests' probes of the dispatcher.
 
-#include "Win32Controls.h"
+#include "win32/Win32Controls.h"
 
-#include "Win32ErrorReport.h"
-#include "Win32Text.h"
+#include "win32/Win32ErrorReport.h"
+#include "win32/Win32Text.h"
 #include "core/Utf.h"
 #include "ui/Application.h"
 

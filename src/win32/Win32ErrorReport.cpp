@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Win32ErrorReport.h"
+#include "win32/Win32ErrorReport.h"
 
 #include "core/Utf.h"
 #include "ui/Application.h"

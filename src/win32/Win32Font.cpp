@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Win32Font.h"
+#include "win32/Win32Font.h"
 
 #include "core/Utf.h"
 #include "ui/ControlTable.h"

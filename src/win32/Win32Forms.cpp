@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Win32Forms.h"
+#include "win32/Win32Forms.h"
 
-#include "Win32Text.h"
+#include "win32/Win32Text.h"
 #include "core/Utf.h"
 #include "ui/Application.h"
 

@@ -3,8 +3,8 @@
 // The two windows as native Win32 windows: the controls of their tables, and what only one window
 // does (the main window's screen, CD menu, message boxes and Tab order; the dialog's modal loop).
 
-#include "Win32Controls.h"
-#include "Win32ErrorReport.h"
+#include "win32/Win32Controls.h"
+#include "win32/Win32ErrorReport.h"
 #include "settings/Settings.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Win32Window.h"
+#include "win32/Win32Window.h"
 
 #include <commctrl.h>
 

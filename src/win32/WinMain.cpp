@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Windows program's entry routine.
-#include "Win32Forms.h"
+#include "win32/Win32Forms.h"
 #include "ui/Application.h"
 
 #include <windows.h>

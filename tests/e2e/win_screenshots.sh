@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's Windows pictures can be rendered: each one is written, frame and all, and the two
-# languages differ.
+# The README's Windows pictures can be rendered: each one is written, frame and all, the two
+# languages differ, and a second rendering gives the same pictures to the bit.
 # usage: win_screenshots.sh path/to/render-windows-screenshots.sh path/to/win_screenshots.exe
 set -euo pipefail
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+again=$(mktemp -d)
+trap 'rm -rf "$out" "$again"' EXIT
 "$1" "$2" "$out"
+"$1" "$2" "$again"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for want in lumeto-win-it.png:392x248 lumeto-win-en.png:392x248 lumeto-win-tuning.png:183x165; do
     name=${want%%:*}
@@ -20,4 +22,8 @@ for want in lumeto-win-it.png:392x248 lumeto-win-en.png:392x248 lumeto-win-tunin
     [ "$(identify -format '%k' "$out/$name")" -gt 8 ] || fail "$name is nearly blank"
 done
 cmp -s "$out/lumeto-win-it.png" "$out/lumeto-win-en.png" && fail "both languages look the same"
+for name in lumeto-win-it.png lumeto-win-en.png lumeto-win-tuning.png; do
+    cmp -s "$out/$name" "$again/$name" ||
+        fail "$name came out otherwise the second time ($(compare -metric AE "$out/$name" "$again/$name" null: 2>&1) pixels)"
+done
 echo "Windows screenshots rendered: ok"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FakeViews.h"
+#include "logic/FakeViews.h"
 
 #include "core/IntText.h"
 

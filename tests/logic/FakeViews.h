@@ -4,8 +4,8 @@
 // so the handler logic runs without any toolkit. User actions (typing, leaving, clicking,
 // picking) are separate from what the program does to the controls.
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <array>
 #include <functional>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The handler logic of both windows with fake controls: no toolkit, the same run natively and
 // under Wine.
-#include "FakeViews.h"
+#include "logic/FakeViews.h"
 
-#include "PlatformRules.h"
-#include "TempFolder.h"
+#include "rules/PlatformRules.h"
+#include "rules/Scenarios.h"
+#include "support/TempFolder.h"
 #include "core/IntText.h"
 
 #include <gtest/gtest.h>
@@ -45,58 +46,44 @@ struct Session {
 
 } // namespace
 
-TEST(HandlerLogic, FirstStartShowsTheDefaultsInItalian)
+// The fake controls' user, for the scenarios every front end runs.
+class FakeUser : public UserDriver {
+public:
+    void Start(const std::vector<StoredSetting>& stored) override
+    {
+        session_ = std::make_unique<Session>();
+        for (const StoredSetting& v : stored)
+            std::visit([&](const auto& value) { session_->Store(v.Name, value); }, v.Value);
+        session_->Window.Show();
+    }
+    void Type(C edit, const std::string& text) override { session_->Window.Type(edit, text); }
+    void Leave(C edit) override { session_->Window.Leave(edit); }
+    void Click(C control) override { session_->Window.Click(control); }
+    void Pick(C list, const std::string& entry) override { session_->Window.Pick(list, entry); }
+    std::string Text(C control) override { return session_->Window.Text(control); }
+    bool Checked(C control) override { return session_->Window.Checked(control); }
+    bool Enabled(C control) override { return session_->Window.Enabled(control); }
+    CalculatorState& State() override { return session_->State(); }
+
+private:
+    std::unique_ptr<Session> session_;
+};
+
+TEST(Scenarios, FakeControls)
+{
+    FakeUser user;
+    RunScenarios(user);
+}
+
+TEST(HandlerLogic, AFirstStartPlacesTheWindowAtItsDefaultsAndStoresNothing)
 {
     Session s;
     s.Window.Show();
     const Rect frame = s.Window.Frame();
     EXPECT_EQ(frame.Left, 100);
     EXPECT_EQ(frame.Top, 100);
-    EXPECT_EQ(s.Window.Text(C::Edit1), "0");
-    EXPECT_EQ(s.Window.Text(C::ComboBox2), "128");
-    EXPECT_EQ(s.Window.Text(C::Edit3), "700");
-    EXPECT_TRUE(s.Checked(C::RadioButton8));
-    EXPECT_TRUE(s.Checked(C::CheckBox1));
-    EXPECT_FALSE(s.Enabled(C::RadioButton9));
-    EXPECT_FALSE(s.Enabled(C::RadioButton10));
-    EXPECT_EQ(s.Window.Text(C::ComboBox1), "Italiano");
-    EXPECT_EQ(s.Window.Text(C::Form1), "Lumeto - Quivera");
-    EXPECT_EQ(s.Window.Text(C::Button1), "Chiudi");
     EXPECT_EQ(s.Window.Form[C::Button2].Hint, "Clic per scegliere la dimensione del CD");
-    EXPECT_EQ(s.Window.Text(C::Label9), "Versione 1.503 beta - lumeto@example.org");
-    EXPECT_EQ(s.Bps(), "-");
-    EXPECT_EQ(s.Kbps(), "-");
     EXPECT_FALSE(s.Key->Exists) << "nothing is stored before Exit";
-}
-
-TEST(HandlerLogic, StoredModeDecidesTheButtonsInStartUpOrder)
-{
-    struct Case {
-        std::int32_t Stored;
-        std::optional<C> Radio; // none checked
-        bool Profiles;
-        std::int32_t Mode;
-        const char* Bps;
-    };
-    const Case cases[] = {
-        {1, C::RadioButton8, true, 1, "951853 bps"},  {2, C::RadioButton7, true, 2, "981604 bps"},
-        {3, C::RadioButton7, true, 2, "981604 bps"},  {4, C::RadioButton9, false, 4, "993043 bps"},
-        {8, C::RadioButton10, false, 8, "950781 bps"}, {12, C::RadioButton9, false, 4, "993043 bps"},
-        {16, std::nullopt, false, 16, "959412 bps"},  {0, std::nullopt, false, 0, "959412 bps"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Stored);
-        Session s;
-        s.Store("Modalita", c.Stored);
-        s.Store("Durata", 90);
-        s.Window.Show();
-        for (const mainwindow::ModeButton& b : mainwindow::ModeButtons)
-            EXPECT_EQ(s.Window.Checked(b.Button), b.Button == c.Radio) << mainwindow::Controls[b.Button].Name;
-        EXPECT_EQ(s.Checked(C::CheckBox1), c.Profiles);
-        EXPECT_EQ(s.Enabled(C::RadioButton9), !c.Profiles);
-        EXPECT_EQ(s.State().Mode, c.Mode);
-        EXPECT_EQ(s.Bps(), c.Bps);
-    }
 }
 
 TEST(HandlerLogic, PlacementCentresAWindowThatWouldLeaveTheScreen)
@@ -116,38 +103,6 @@ TEST(HandlerLogic, PlacementCentresAWindowThatWouldLeaveTheScreen)
         s.Window.Show();
         EXPECT_EQ(s.Window.Frame().Left, c.Left);
         EXPECT_EQ(s.Window.Frame().Top, c.Top);
-    }
-}
-
-TEST(HandlerLogic, ProfileCheckBoxRules)
-{
-    struct Case {
-        C Checked;                 // the mode button checked before the box is clicked
-        std::int32_t LastProfile;  // the profile mode chosen last
-        C ThenChecked;             // after checking the box
-        std::int32_t Mode;
-    };
-    const Case cases[] = {
-        {C::RadioButton10, 0, C::RadioButton8, 1},
-        {C::RadioButton9, 2, C::RadioButton7, 2},
-        {C::RadioButton10, 1, C::RadioButton8, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(mainwindow::Controls[c.Checked].Name);
-        Session s;
-        s.Window.Show();
-        s.Window.Click(C::CheckBox1); // off: the single and double pass modes come back
-        EXPECT_TRUE(s.Enabled(C::RadioButton9));
-        EXPECT_TRUE(s.Checked(C::RadioButton8)) << "unchecking keeps the mode";
-        s.State().LastProfileMode = c.LastProfile;
-        s.Window.Click(c.Checked);
-        s.Window.Click(C::CheckBox1);
-        EXPECT_TRUE(s.Checked(c.ThenChecked));
-        EXPECT_FALSE(s.Checked(c.Checked));
-        EXPECT_FALSE(s.Enabled(C::RadioButton9));
-        EXPECT_FALSE(s.Enabled(C::RadioButton10));
-        EXPECT_EQ(s.State().Mode, c.Mode);
-        EXPECT_EQ(s.State().LastProfileMode, c.Mode);
     }
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What both front ends take from the shared tables and mechanisms: a row or binding that
 // contradicts another would go wrong in both programs at once.
-#include "Application.h"
-#include "Languages.h"
-#include "Probes.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "ui/Application.h"
+#include "ui/Languages.h"
+#include "support/Probes.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 #pragma once
 // The rules of when a control's handler runs, which every front end must give the handler
 // logic: one table, run against the fake controls, the Qt window and the Win32 window. Each
-// case watches for a handler by its effect on the state.
+// case watches for a handler by its effect on the state, and sets up what it starts from itself,
+// so that no case depends on what the one before it left.
 
-#include "FormView.h"
+#include "ui/FormView.h"
 #include "core/Calculator.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,12 @@ inline void CheckPlatformRules(RulesHarness h)
              v.SetText(C::Edit3, "700");
          },
          [&] { EXPECT_EQ(s.SizeMB, 5); }},
-        {"an edit set to another text runs its change handler", [&] { v.SetText(C::Edit3, "650"); },
+        {"an edit set to another text runs its change handler",
+         [&] {
+             v.SetText(C::Edit3, "700");
+             s.SizeMB = 5;
+             v.SetText(C::Edit3, "650");
+         },
          [&] { EXPECT_EQ(s.SizeMB, 650); }},
         {"checking a radio button from code runs its click and unchecks the others",
          [&] {
@@ -53,12 +59,14 @@ inline void CheckPlatformRules(RulesHarness h)
          }},
         {"checking the checked radio button from code runs nothing",
          [&] {
+             v.SetChecked(C::RadioButton7, true);
              s.Mode = 99;
              v.SetChecked(C::RadioButton7, true);
          },
          [&] { EXPECT_EQ(s.Mode, 99); }},
         {"unchecking a radio button runs nothing",
          [&] {
+             v.SetChecked(C::RadioButton7, true);
              s.Mode = 99;
              v.SetChecked(C::RadioButton7, false);
          },
@@ -76,7 +84,12 @@ inline void CheckPlatformRules(RulesHarness h)
              EXPECT_EQ(s.Mode, 99);
              EXPECT_TRUE(v.Checked(C::RadioButton8));
          }},
-        {"the user's click on another radio button runs its click", [&] { h.UserClick(C::RadioButton7); },
+        {"the user's click on another radio button runs its click",
+         [&] {
+             v.SetChecked(C::RadioButton8, true);
+             s.Mode = 99;
+             h.UserClick(C::RadioButton7);
+         },
          [&] {
              EXPECT_EQ(s.Mode, 2);
              EXPECT_FALSE(v.Checked(C::RadioButton8));
@@ -90,6 +103,7 @@ inline void CheckPlatformRules(RulesHarness h)
          [&] { EXPECT_TRUE(v.Enabled(C::RadioButton9)); }},
         {"changing the check box from code runs its click",
          [&] {
+             v.SetChecked(C::CheckBox1, true);
              v.SetEnabled(C::RadioButton9, false);
              v.SetChecked(C::CheckBox1, false);
          },

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The .reg file backend: the exact file, what it keeps, and what it does when things go wrong.
-#include "FileRegistry.h"
-#include "TestStore.h"
+#include "settings/FileRegistry.h"
+#include "settings/TestStore.h"
 
 #include "core/Calculator.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The settings file when the program is killed in the middle of a save: every value in it is the
 // old one or the new one, and what a killed save leaves behind does not pile up.
-#include "FileRegistry.h"
-#include "RegFile.h"
-#include "TempFolder.h"
-#include "TestStore.h"
+#include "settings/FileRegistry.h"
+#include "settings/RegFile.h"
+#include "support/TempFolder.h"
+#include "settings/TestStore.h"
 
 #include "core/Calculator.h"
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The settings operations against the backend of the platform: the .reg file natively, the
 // real registry API when built for Windows.
-#include "TestStore.h"
+#include "settings/TestStore.h"
 
 #include "core/Calculator.h"
+#include "settings/Registry.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace lumeto;
 using namespace lumeto::test;
@@ -89,6 +92,80 @@ TEST(LoadSettings, ReadsWhatIsStoredAndPassesOverTheRest)
         EXPECT_EQ(s.StoredLanguage, c.Expected.Language);
         EXPECT_TRUE(ui.Messages.empty());
         EXPECT_EQ(store.KeyExists(), !c.Stored.empty()) << "loading must create nothing";
+    }
+}
+
+namespace {
+
+// The platform's store, but reading one value fails as a damaged or locked store fails.
+class FailingRead : public Registry {
+public:
+    FailingRead(std::unique_ptr<Registry> store, std::string failing) : store_(std::move(store)), failing_(std::move(failing)) {}
+    bool KeyExists(std::string_view path) override { return store_->KeyExists(path); }
+    bool OpenKeyReadOnly(std::string_view path) override { return store_->OpenKeyReadOnly(path); }
+    bool OpenKey(std::string_view path, bool canCreate) override { return store_->OpenKey(path, canCreate); }
+    bool ValueExists(std::string_view name) override { return store_->ValueExists(name); }
+    RegDataType GetDataType(std::string_view name) override { return store_->GetDataType(name); }
+    std::int32_t ReadInteger(std::string_view name) override
+    {
+        Check(name);
+        return store_->ReadInteger(name);
+    }
+    std::string ReadString(std::string_view name) override
+    {
+        Check(name);
+        return store_->ReadString(name);
+    }
+    void WriteInteger(std::string_view name, std::int32_t value) override { store_->WriteInteger(name, value); }
+    void WriteString(std::string_view name, std::string_view value) override { store_->WriteString(name, value); }
+    bool DeleteKey(std::string_view path) override { return store_->DeleteKey(path); }
+    void CloseKey() override { store_->CloseKey(); }
+
+private:
+    void Check(std::string_view name)
+    {
+        if (name == failing_)
+            throw ERegistryException("Invalid data type for '" + failing_ + "'");
+    }
+    std::unique_ptr<Registry> store_;
+    std::string failing_;
+};
+
+} // namespace
+
+TEST(LoadSettings, AFailedReadShowsItsMessageAndLeavesTheValuesAfterItAtTheirDefaults)
+{
+    // Integers first in the key's order, then the texts: what was read before the failure
+    // stands, the rest keep their start-up values.
+    const std::pair<const char*, Loaded> cases[] = {
+        {"WndPosX", {}},
+        {"Dimensione", {40, 50, 95, 700, 1, "128", "Italiano"}},
+        {"Modalita", {40, 50, 95, 1400, 1, "128", "Italiano"}},
+        {"Audio", {40, 50, 95, 1400, 8, "128", "Italiano"}},
+        {"Lingua", {40, 50, 95, 1400, 8, "192", "Italiano"}},
+    };
+    for (const auto& [failing, expected] : cases) {
+        SCOPED_TRACE(failing);
+        TestStore store;
+        for (const auto& [name, value] : std::vector<std::pair<std::string, RawValue>>{
+                 {"WndPosX", RawDword(40)}, {"WndPosY", RawDword(50)}, {"Durata", RawDword(95)},
+                 {"Audio", RawString("192")}, {"Dimensione", RawDword(1400)}, {"Modalita", RawDword(8)},
+                 {"Lingua", RawString("English")}})
+            store.Seed(name, value);
+        const std::string name = failing;
+        const RegistryFactory factory = [&store, name] { return std::make_unique<FailingRead>(store.Factory()(), name); };
+        CalculatorState s;
+        SetStartupDefaults(s);
+        RecordingUi ui;
+        EXPECT_FALSE(LoadSettings(factory, s, {AudioItems, LanguageItems}, ui));
+        EXPECT_EQ(ui.Messages, std::vector<std::string>{"Invalid data type for '" + name + "'"});
+        EXPECT_EQ(s.PosX, expected.PosX);
+        EXPECT_EQ(s.PosY, expected.PosY);
+        EXPECT_EQ(s.LengthMin, expected.Length);
+        EXPECT_EQ(s.SizeMB, expected.Size);
+        EXPECT_EQ(s.Mode, expected.Mode);
+        EXPECT_EQ(s.StoredAudioText, expected.Audio);
+        EXPECT_EQ(s.StoredLanguage, expected.Language);
     }
 }
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "TestStore.h"
+#include "settings/TestStore.h"
 
 #include "core/Calculator.h"
 #include "core/Utf.h"
 
 #ifdef _WIN32
-#include "WinRegistry.h"
+#include "settings/WinRegistry.h"
 #else
-#include "FileRegistry.h"
-#include "RegFile.h"
+#include "settings/FileRegistry.h"
+#include "settings/RegFile.h"
 
 #include <cstdlib>
 #include <filesystem>

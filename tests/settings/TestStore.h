@@ -3,8 +3,8 @@
 // The settings key of the backend under test, with raw access for seeding values of any type
 // and reading back exactly what was stored.
 
-#include "Registry.h"
-#include "Settings.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
 
 #include <cstdint>
 #include <optional>

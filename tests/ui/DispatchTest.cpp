@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every binding of both windows' tables, raised in the Qt front end as the toolkit raises it,
 // reaches its handler and no other.
-#include "Probes.h"
-#include "TempFolder.h"
-#include "UiTestSupport.h"
+#include "support/Probes.h"
+#include "support/TempFolder.h"
+#include "ui/UiTestSupport.h"
 #include "qt/QtControlsImpl.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "UiTestSupport.h"
+#include "ui/UiTestSupport.h"
 
-#include "WrittenPlaces.h"
-#include "UiStyle.h"
-#include "QtForm2.h"
+#include "rules/WrittenPlaces.h"
+#include "qt/UiStyle.h"
+#include "qt/QtForm2.h"
 
 #include <QCheckBox>
 #include <QFontInfo>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "UiTestSupport.h"
+#include "ui/UiTestSupport.h"
 
-#include "PlatformRules.h"
+#include "rules/PlatformRules.h"
+#include "rules/Scenarios.h"
 
-#include "ErrorReport.h"
-#include "Program.h"
+#include "qt/ErrorReport.h"
+#include "qt/Program.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,24 +25,60 @@ QString Kbps(const QtForm1& f) { return f.Widget<QLabel>(M::Label7)->text(); }
 
 } // namespace
 
-TEST(MainWindow, StartsWithTheDefaults)
+// The Qt window's user, for the scenarios every front end runs: real keys and clicks.
+class QtUser : public UserDriver {
+public:
+    void Start(const std::vector<StoredSetting>& stored) override
+    {
+        std::string values;
+        for (const StoredSetting& v : stored) {
+            char line[128];
+            if (const auto* n = std::get_if<std::int32_t>(&v.Value))
+                std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", v.Name.c_str(), static_cast<unsigned>(*n));
+            else
+                std::snprintf(line, sizeof line, "\"%s\"=\"%s\"\n", v.Name.c_str(), std::get<std::string>(v.Value).c_str());
+            values += line;
+        }
+        form_.reset();
+        StoreSettingsFile(stored.empty() ? std::string() : SettingsText(values));
+        form_ = ShowForm(true);
+    }
+    void Type(C edit, const std::string& text) override
+    {
+        TypeInto(form_->Widget<QLineEdit>(edit), QString::fromStdString(text));
+    }
+    void Leave(C edit) override { lumeto::test::Leave(form_->Widget<QLineEdit>(edit)); }
+    void Click(C control) override
+    {
+        QWidget* w = form_->Widget(control);
+        // On the box or circle of a check box or radio button, where a click always lands.
+        const bool indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, indicator ? QPoint(6, w->height() / 2) : w->rect().center());
+    }
+    void Pick(C list, const std::string& entry) override
+    {
+        PickWithKeyboard(form_->Widget<QComboBox>(list), QString::fromStdString(entry));
+    }
+    std::string Text(C control) override { return form_->Text(control); }
+    bool Checked(C control) override { return form_->Checked(control); }
+    bool Enabled(C control) override { return form_->Enabled(control); }
+    CalculatorState& State() override { return form_->State(); }
+
+private:
+    std::unique_ptr<QtForm1> form_;
+};
+
+TEST(Scenarios, QtWidgets)
+{
+    QtUser user;
+    RunScenarios(user);
+}
+
+TEST(MainWindow, AFirstStartStandsAtItsDefaultPlaceAndSize)
 {
     auto form = ShowForm();
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     EXPECT_EQ(form->size(), QSize(392, 248));
-    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit1)->text(), "0");
-    EXPECT_EQ(form->Widget<QComboBox>(M::ComboBox2)->currentText(), "128");
-    EXPECT_EQ(form->Widget<QLineEdit>(M::Edit3)->text(), "700");
-    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton8)->isChecked());
-    EXPECT_TRUE(form->Widget<QCheckBox>(M::CheckBox1)->isChecked());
-    EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton9)->isEnabled());
-    EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
-    EXPECT_EQ(form->Widget<QComboBox>(M::ComboBox1)->currentText(), "Italiano");
-    EXPECT_EQ(form->windowTitle(), "Lumeto - Quivera");
-    EXPECT_EQ(form->Widget<QLabel>(M::Label1)->text(), "Durata (min.):");
-    EXPECT_EQ(Bps(*form), "-");
-    EXPECT_EQ(Kbps(*form), "-");
-    EXPECT_EQ(form->State().Mode, 1);
     EXPECT_EQ(form->State().AudioKbps, 128);
     EXPECT_EQ(form->State().SizeMB, 700);
 }
@@ -166,52 +203,6 @@ TEST(MainWindow, HandlersRunOnlyWhenTheirControlReallyChanges)
     form->Widget<QLineEdit>(M::Edit3)->setText("701");
     EXPECT_NE(Bps(*form), "951853 bps");
     EXPECT_EQ(form->State().SizeMB, 701);
-}
-
-TEST(MainWindow, CheckingProfilesMovesOffTheOlderModes)
-{
-    struct Case {
-        std::int32_t LastProfile;
-        const char* Older; // objectName of the older mode checked before
-        const char* Expected;
-        std::int32_t Mode;
-    };
-    const Case cases[] = {
-        {0, "RadioButton10", "RadioButton8", 1},
-        {2, "RadioButton9", "RadioButton7", 2},
-        {1, "RadioButton9", "RadioButton8", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Older);
-        auto form = ShowForm();
-        TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
-        form->Widget<QCheckBox>(M::CheckBox1)->click(); // profiles off
-        auto* older = form->findChild<QRadioButton*>(c.Older);
-        QTest::mouseClick(older, Qt::LeftButton);
-        form->State().LastProfileMode = c.LastProfile;
-        form->Widget<QCheckBox>(M::CheckBox1)->click(); // profiles on
-        EXPECT_TRUE(form->findChild<QRadioButton*>(c.Expected)->isChecked());
-        EXPECT_FALSE(older->isChecked());
-        EXPECT_EQ(form->State().Mode, c.Mode);
-        EXPECT_EQ(form->State().LastProfileMode, c.Mode);
-        EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton9)->isEnabled());
-        EXPECT_FALSE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
-    }
-}
-
-TEST(MainWindow, UncheckingProfilesKeepsTheModeAndResult)
-{
-    auto form = ShowForm();
-    TypeInto(form->Widget<QLineEdit>(M::Edit1), "90");
-    QTest::mouseClick(form->Widget<QRadioButton>(M::RadioButton7), Qt::LeftButton);
-    const QString before = Bps(*form);
-    form->Widget<QCheckBox>(M::CheckBox1)->click();
-    EXPECT_FALSE(form->Widget<QCheckBox>(M::CheckBox1)->isChecked());
-    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton9)->isEnabled());
-    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton10)->isEnabled());
-    EXPECT_TRUE(form->Widget<QRadioButton>(M::RadioButton7)->isChecked());
-    EXPECT_EQ(form->State().Mode, 2);
-    EXPECT_EQ(Bps(*form), before);
 }
 
 TEST(MainWindow, CdPresetsFillTheSizeAndRepeatingOneRecalculatesNothing)

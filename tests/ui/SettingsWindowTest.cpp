@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "UiTestSupport.h"
+#include "ui/UiTestSupport.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,14 +9,9 @@ using namespace lumeto::test;
 
 namespace {
 
-std::string Settings(const std::string& values)
-{
-    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n" + values;
-}
-
 std::unique_ptr<QtForm1> StartWith(const std::string& values)
 {
-    StoreSettingsFile(Settings(values));
+    StoreSettingsFile(SettingsText(values));
     return ShowForm(true);
 }
 
@@ -35,7 +30,7 @@ TEST(StoredSettings, ExitSavesAndTheNextStartRestores)
     QSignalSpy quit(form.get(), &QtForm1::quitRequested);
     QTest::mouseClick(form->Widget<QPushButton>(M::Button1), Qt::LeftButton);
     EXPECT_EQ(quit.count(), 1);
-    EXPECT_EQ(StoredSettingsFile(), Settings("\"WndPosX\"=dword:0000008c\n\"WndPosY\"=dword:00000078\n"
+    EXPECT_EQ(StoredSettingsFile(), SettingsText("\"WndPosX\"=dword:0000008c\n\"WndPosY\"=dword:00000078\n"
                                              "\"Durata\"=dword:0000005f\n\"Audio\"=\"192\"\n"
                                              "\"Dimensione\"=dword:00000578\n\"Modalita\"=dword:00000008\n"
                                              "\"Lingua\"=\"English\"\n"));
@@ -50,34 +45,6 @@ TEST(StoredSettings, ExitSavesAndTheNextStartRestores)
     EXPECT_FALSE(again->Widget<QCheckBox>(M::CheckBox1)->isChecked());
     EXPECT_EQ(again->Widget<QComboBox>(M::ComboBox1)->currentText(), "English");
     EXPECT_EQ(again->Widget<QLabel>(M::Label1)->text(), "Length (min.):");
-}
-
-TEST(StoredSettings, StoredModesPickTheirButtons)
-{
-    struct Case {
-        std::uint32_t Stored;
-        const char* Checked; // nullptr: none
-        bool Profiles;
-        std::int32_t Mode;
-    };
-    const Case cases[] = {
-        {1, "RadioButton8", true, 1}, {2, "RadioButton7", true, 2},  {3, "RadioButton7", true, 2},
-        {4, "RadioButton9", false, 4}, {8, "RadioButton10", false, 8}, {12, "RadioButton9", false, 4},
-        {16, nullptr, false, 16},     {0, nullptr, false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Stored);
-        char value[64];
-        std::snprintf(value, sizeof value, "\"Modalita\"=dword:%08x\n\"Durata\"=dword:0000005a\n", c.Stored);
-        auto form = StartWith(value);
-        for (QRadioButton* b : {form->Widget<QRadioButton>(M::RadioButton7), form->Widget<QRadioButton>(M::RadioButton8), form->Widget<QRadioButton>(M::RadioButton9), form->Widget<QRadioButton>(M::RadioButton10)})
-            EXPECT_EQ(b->isChecked(), c.Checked && b->objectName() == c.Checked) << b->objectName().toStdString();
-        EXPECT_EQ(form->Widget<QCheckBox>(M::CheckBox1)->isChecked(), c.Profiles);
-        EXPECT_EQ(form->State().Mode, c.Mode);
-        if (c.Stored == 16) {
-            EXPECT_EQ(form->Widget<QLabel>(M::Label5)->text(), "959412 bps") << "no mode bit: overhead 0";
-        }
-    }
 }
 
 TEST(StoredSettings, APositionOffTheScreenIsCentred)
@@ -99,7 +66,7 @@ TEST(StoredSettings, APositionOffTheScreenIsCentred)
 
 TEST(StoredSettings, ACorruptFileIsReportedAndStartUpGoesOn)
 {
-    StoreSettingsFile(Settings("\"Durata\"=dword:zz\n"));
+    StoreSettingsFile(SettingsText("\"Durata\"=dword:zz\n"));
     auto box = CatchNextBox();
     auto form = ShowForm(true);
     ASSERT_TRUE(box->Seen);

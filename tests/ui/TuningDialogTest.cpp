@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "UiTestSupport.h"
+#include "ui/UiTestSupport.h"
 
-#include "QtForm2.h"
+#include "qt/QtForm2.h"
 
 #include <QDropEvent>
 #include <QFocusEvent>

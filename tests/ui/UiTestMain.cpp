@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "UiStyle.h"
-#include "UiTestSupport.h"
+#include "qt/UiStyle.h"
+#include "ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "FileRegistry.h"
-#include "QtForm1.h"
+#include "settings/FileRegistry.h"
+#include "qt/QtForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +47,12 @@ inline void MakeActive(QWidget* window)
     window->activateWindow();
     QApplication::setActiveWindow(window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString();
+}
+
+// A settings file holding the key with these value lines.
+inline std::string SettingsText(const std::string& values)
+{
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n" + values;
 }
 
 // Puts a settings file in place for the next start, or removes it.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every binding of both windows' tables, raised in the Win32 front end as Windows raises it,
 // reaches its handler and no other.
-#include "DroppedFiles.h"
-#include "Probes.h"
-#include "TempFolder.h"
+#include "win32/DroppedFiles.h"
+#include "support/Probes.h"
+#include "support/TempFolder.h"
 #include "win32/Win32ControlsImpl.h"
 
 #include <gtest/gtest.h>

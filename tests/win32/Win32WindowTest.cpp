@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The Windows front end's real windows, under Wine: the control rules, and what the handlers
 // reach through the common controls.
-#include "DroppedFiles.h"
-#include "FakeViews.h"
-#include "PlatformRules.h"
-#include "WrittenPlaces.h"
-#include "TempFolder.h"
-#include "Win32Forms.h"
-#include "Win32Text.h"
+#include "win32/DroppedFiles.h"
+#include "logic/FakeViews.h"
+#include "rules/PlatformRules.h"
+#include "rules/Scenarios.h"
+#include "rules/WrittenPlaces.h"
+#include "support/TempFolder.h"
+#include "win32/Win32Forms.h"
+#include "win32/Win32Text.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,68 @@ TEST(PlatformRules, Win32Controls)
         {*s.Form, s.Form->State(), [&](M control) { SendMessageW(s.Form->Hwnd(control), BM_CLICK, 0, 0); }});
 }
 
-TEST(Win32Window, StartsInItalianAtTheDefaultPlaceWithTheDefaults)
+namespace {
+
+// The Win32 window's user, for the scenarios every front end runs: the keyboard's characters
+// and the controls' own clicks.
+class Win32User : public UserDriver {
+public:
+    void Start(const std::vector<StoredSetting>& stored) override
+    {
+        started_.reset();
+        auto key = std::make_shared<MemoryKey>();
+        for (const StoredSetting& v : stored) {
+            key->Exists = true;
+            if (const auto* n = std::get_if<std::int32_t>(&v.Value))
+                key->Values[v.Name] = {RegDataType::Integer, std::to_string(*n)};
+            else
+                key->Values[v.Name] = {RegDataType::String, std::get<std::string>(v.Value)};
+        }
+        started_ = std::make_unique<Started>(key);
+    }
+    void Type(C edit, const std::string& text) override
+    {
+        HWND h = Form().Hwnd(edit);
+        SetFocus(h);
+        SendMessageW(h, EM_SETSEL, 0, -1);
+        for (wchar_t ch : Widen(text))
+            SendMessageW(h, WM_CHAR, ch, 0);
+    }
+    void Leave(C edit) override
+    {
+        SetFocus(Form().Hwnd(edit));
+        Form().MoveFocus(false);
+    }
+    void Click(C control) override { SendMessageW(Form().Hwnd(control), BM_CLICK, 0, 0); }
+    void Pick(C list, const std::string& entry) override
+    {
+        HWND h = Form().Hwnd(list);
+        SetFocus(h);
+        const auto target = SendMessageW(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(Widen(entry).c_str()));
+        ASSERT_NE(target, CB_ERR) << entry;
+        for (int keys = 0; keys < 30 && SendMessageW(h, CB_GETCURSEL, 0, 0) != target; ++keys)
+            SendMessageW(h, WM_KEYDOWN, SendMessageW(h, CB_GETCURSEL, 0, 0) < target ? VK_DOWN : VK_UP, 0);
+    }
+    std::string Text(C control) override { return Form().Text(control); }
+    bool Checked(C control) override { return Form().Checked(control); }
+    bool Enabled(C control) override { return Form().Enabled(control); }
+    CalculatorState& State() override { return Form().State(); }
+
+private:
+    Win32Form1& Form() { return *started_->Form; }
+    std::unique_ptr<Started> started_;
+};
+
+} // namespace
+
+TEST(Scenarios, Win32Controls)
+{
+    Win32User user;
+    RunScenarios(user);
+}
+
+TEST(Win32Window, AFirstStartStandsAtItsDefaultPlaceInAFixedFrame)
 {
     Started s;
     RECT r{};
@@ -185,13 +247,7 @@ TEST(Win32Window, StartsInItalianAtTheDefaultPlaceWithTheDefaults)
     RECT client{};
     GetClientRect(s.Form->Hwnd(), &client);
     EXPECT_EQ(client.right, MulDiv(392, static_cast<int>(GetDpiForWindow(s.Form->Hwnd())), 96));
-    EXPECT_EQ(s.Form->Text(M::Form1), "Lumeto - Quivera");
-    EXPECT_EQ(s.Form->Text(M::Edit1), "0");
-    EXPECT_EQ(s.Form->Text(M::ComboBox2), "128");
     EXPECT_EQ(s.Form->Text(M::GroupBox3), "Modalit\xC3\xA0 di codifica");
-    EXPECT_TRUE(s.Form->Checked(M::RadioButton8));
-    EXPECT_FALSE(s.Form->Enabled(M::RadioButton9));
-    EXPECT_EQ(s.Form->Text(M::Label5), "-");
     const LONG style = GetWindowLongW(s.Form->Hwnd(), GWL_STYLE);
     EXPECT_FALSE(style & WS_SYSMENU) << "no system menu, no title-bar buttons";
     EXPECT_FALSE(style & WS_THICKFRAME) << "a fixed border";
