@@ -81,6 +81,7 @@ protected:
 private:
     void Make(const ControlRow<Id>& row);
     void Wire(const ControlRow<Id>& row);
+    void WireWindow();
     void Watch(QObject* object);
     bool Filter(QObject* watched, QEvent* event);
     bool FilterWindow(QEvent* event);

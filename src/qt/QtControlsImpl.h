@@ -103,12 +103,7 @@ void QtControls<View, Logic>::Wire(const ControlRow<Id>& row)
     const auto run = [this, id](Event on) { return [this, id, on] { Raise(id, on); }; };
     switch (row.Kind) {
     case ControlKind::Window:
-        // The window's own events (being shown, a close request, files dropped) come without
-        // signals of their own.
-        if (HasHandler<Logic>(id, Event::Activate) || HasHandler<Logic>(id, Event::Close) || TakesDrops<Logic>(id))
-            Watch(object);
-        if (TakesDrops<Logic>(id))
-            root_.setAcceptDrops(true);
+        WireWindow();
         return;
     case ControlKind::Edit:
         if (HasHandler<Logic>(id, Event::Change))
@@ -148,6 +143,17 @@ void QtControls<View, Logic>::Wire(const ControlRow<Id>& row)
     if ((row.Kind == ControlKind::Edit && HasHandler<Logic>(id, Event::Exit)) || row.Kind == ControlKind::Button ||
         FollowsPointer<Logic>(id))
         Watch(object);
+}
+
+template <typename View, typename Logic>
+void QtControls<View, Logic>::WireWindow()
+{
+    // The window's own events (being shown, a close request, files dropped) come without
+    // signals of their own.
+    if (HasHandler<Logic>(Id{}, Event::Activate) || HasHandler<Logic>(Id{}, Event::Close) || TakesDrops<Logic>(Id{}))
+        Watch(&root_);
+    if (TakesDrops<Logic>(Id{}))
+        root_.setAcceptDrops(true);
 }
 
 template <typename View, typename Logic>
