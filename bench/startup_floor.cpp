@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The floor: what any Qt Widgets program of this size pays to show one window with one label.
-#include "FirstFrame.h"
+#include "bench/FirstFrame.h"
 
 #include <QApplication>
 #include <QLabel>

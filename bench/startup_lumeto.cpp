@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Start-up of the real program: the entry routine's steps, then out after the first frame.
-#include "FirstFrame.h"
+#include "bench/FirstFrame.h"
 #include "qt/UiStyle.h"
 #include "qt/QtForm1.h"
 

@@ -3,7 +3,7 @@
 // window's controls (the same classes, places and English captions, the stock font) and is
 // done when they are drawn. Under Wine every native control costs its own creation and paint;
 // this floor shows what the set costs, so that what Lumeto adds on top can be told apart.
-#include "WinFirstFrame.h"
+#include "bench/WinFirstFrame.h"
 
 #include "ui/Form1Controls.h"
 #include "ui/Languages.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The floor for the Windows program's start-up: a bare fixed window of the same client size
 // with one label, shown and painted once.
-#include "WinFirstFrame.h"
+#include "bench/WinFirstFrame.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Start-up of the real Windows program: its entry routine's steps, then out after the first
 // full picture with the start-up sequence done.
-#include "WinFirstFrame.h"
+#include "bench/WinFirstFrame.h"
 #include "win32/Win32Forms.h"
 
 #include <commctrl.h>
