@@ -209,7 +209,7 @@ bool QtControls<View, Logic>::FilterWindow(QEvent* event)
             root_.windowHandle()->installEventFilter(relay_);
         return false;
     case QEvent::Expose:
-        if (!activated_ && root_.windowHandle()->isExposed()) {
+        if (!activated_ && root_.windowHandle() && root_.windowHandle()->isExposed()) {
             activated_ = true;
             root_.windowHandle()->removeEventFilter(relay_);
             Raise(Id{}, Event::Activate);
