@@ -167,7 +167,7 @@ void QtControls<View, Logic>::Watch(QObject* object)
 template <typename View, typename Logic>
 bool QtControls<View, Logic>::Filter(QObject* watched, QEvent* event)
 {
-    if (watched == &root_ || (watched == root_.windowHandle() && watched))
+    if (watched == &root_ || watched == root_.windowHandle())
         return FilterWindow(event);
     const auto found = std::find(objects_.begin(), objects_.end(), watched);
     if (found == objects_.end())

@@ -37,9 +37,9 @@ protected:
 
 } // namespace
 
-QWidget* NewWidget(const WidgetSpec& spec, QWidget* parent)
+QWidget* NewWidget(const WidgetLook& look, QWidget* parent)
 {
-    switch (spec.Kind) {
+    switch (look.Kind) {
     case ControlKind::Check:
         return new QCheckBox(parent);
     case ControlKind::Radio:
@@ -49,20 +49,20 @@ QWidget* NewWidget(const WidgetSpec& spec, QWidget* parent)
     case ControlKind::Label: {
         auto* label = new QLabel(parent);
         // Captions start at the top of their box, as the layouts were drawn.
-        label->setAlignment((spec.Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        label->setWordWrap(spec.WordWrap);
+        label->setAlignment((look.Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setWordWrap(look.WordWrap);
         return label;
     }
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(parent);
         // Numbers read left to right whatever the desktop's language.
         edit->setLayoutDirection(Qt::LeftToRight);
-        edit->setText(ToQString(spec.Text));
+        edit->setText(ToQString(look.Text));
         return edit;
     }
     case ControlKind::List: {
         auto* list = new QComboBox(parent);
-        for (const char* item : spec.Items)
+        for (const char* item : look.Items)
             list->addItem(QString::fromLatin1(item));
         list->setCurrentIndex(-1);
         return list;

@@ -17,7 +17,7 @@ class QWidget;
 namespace lumeto {
 
 // What of a control's row decides how its widget is made.
-struct WidgetSpec {
+struct WidgetLook {
     ControlKind Kind;
     std::string_view Text;
     std::span<const char* const> Items;
@@ -27,7 +27,7 @@ struct WidgetSpec {
 
 // A new widget of the kind, with what Qt needs for it to behave as the handlers expect; nullptr
 // for the kinds that are no widget (the window, a menu item).
-QWidget* NewWidget(const WidgetSpec& spec, QWidget* parent);
+QWidget* NewWidget(const WidgetLook& look, QWidget* parent);
 
 // Leaving a field means focus moving elsewhere in the program, not a pop-up opening or a
 // switch to another window.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "win32/Win32Forms.h"
 
-#include "win32/Win32Text.h"
 #include "core/Utf.h"
 #include "ui/Application.h"
 
