@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <optional>
+#include <sstream>
 
 namespace lumeto {
 namespace {
@@ -96,6 +99,37 @@ std::int32_t TextToInt(std::string_view text)
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
+namespace {
+
+// A decimal number as C++'s own parser reads it, whatever the user's locale says of the point.
+std::optional<double> ParseDecimal(std::string_view body)
+{
+    if (body.empty())
+        return std::nullopt;
+#if defined(__cpp_lib_to_chars)
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    if (ec != std::errc() || ptr != body.data() + body.size())
+        return std::nullopt;
+    return value;
+#else
+    // A library without the floating from_chars (Emscripten's): the same grammar through a
+    // stream in the classic locale. Only digits, a point, a sign and an exponent get that far,
+    // as from_chars takes no hex and "inf" or "nan" fail the finiteness check anyway.
+    if (body.find_first_not_of("0123456789.eE+-") != std::string_view::npos || body[0] == '+')
+        return std::nullopt;
+    std::istringstream in{std::string(body)};
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof())
+        return std::nullopt;
+    return value;
+#endif
+}
+
+} // namespace
+
 double TextToFloat(std::string_view text)
 {
     std::size_t begin = 0;
@@ -107,12 +141,10 @@ double TextToFloat(std::string_view text)
     std::string_view body = text.substr(begin, end - begin);
     if (!body.empty() && body[0] == '+')
         body.remove_prefix(1);
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                           std::chars_format::general);
-    if (body.empty() || ec != std::errc() || ptr != body.data() + body.size() || !std::isfinite(value))
+    const std::optional<double> value = ParseDecimal(body);
+    if (!value || !std::isfinite(*value))
         throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
-    return value;
+    return *value;
 }
 
 std::string IntToText(std::int64_t value) { return std::to_string(value); }

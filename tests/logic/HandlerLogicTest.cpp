@@ -310,8 +310,9 @@ TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
         {"no path", {""}, "77"},
         {"nothing", {}, "77"},
     };
-#ifndef _WIN32
-    // A named pipe is neither waited on nor taken.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    // A named pipe is neither waited on nor taken. (A browser has none, and Node.js's file layer
+    // shows one as a plain empty file.)
     ASSERT_EQ(mkfifo(Utf8(dir / "pipe").c_str(), 0600), 0);
     cases.push_back({"a named pipe", {Utf8(dir / "pipe")}, "77"});
 #endif

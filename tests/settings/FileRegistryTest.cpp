@@ -25,6 +25,13 @@ constexpr const char* AudioItems[] = {"128", "192"};
 constexpr const char* LanguageItems[] = {"English", "Italiano"};
 
 // While it lives, a file size limit makes any write past `bytes` fail the way a full disk does.
+// WebAssembly's system layer keeps no file size limit, so a full disk cannot be staged there.
+#ifdef __EMSCRIPTEN__
+#define SKIP_WITHOUT_FILE_SIZE_LIMIT() GTEST_SKIP() << "no file size limit to fill the disk with"
+#else
+#define SKIP_WITHOUT_FILE_SIZE_LIMIT() (void)0
+#endif
+
 class DiskFull {
 public:
     explicit DiskFull(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN))
@@ -235,6 +242,7 @@ TEST_F(FileStore, AnUnwritableFolderFailsTheSaveAndKeepsThePreviousFile)
 
 TEST_F(FileStore, ADiskFullInTheMiddleOfASaveLeavesThePreviousFileWhole)
 {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     RecordingUi ui;
     ASSERT_TRUE(Save(ui));
     RecordingUi failing;
@@ -303,6 +311,7 @@ TEST_F(FileStore, OneAccessorReadsTheFileOnceForItsWholeOperation)
 
 TEST_F(FileStore, AKeyThatCouldNotBeRemovedIsReportedAndStays)
 {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     // Another key in the file, so removing ours rewrites the file; a full disk makes that fail.
     const std::string both = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Other]\n"
                              "\"A\"=dword:00000001\n\n[HKEY_CURRENT_USER\\software\\Pardovi\\Lumeto]\n"
