@@ -20,15 +20,7 @@
 namespace lumeto {
 namespace {
 
-constexpr std::string_view Root = "HKEY_CURRENT_USER\\";
-
 std::string SystemReason(int error) { return std::strerror(error); }
-
-bool IsUnder(std::string_view path, std::string_view key)
-{
-    return SameText(path, key) ||
-           (path.size() > key.size() && path[key.size()] == '\\' && SameText(path.substr(0, key.size()), key));
-}
 
 } // namespace
 
@@ -59,193 +51,54 @@ std::string CorruptFileMessage(const std::string& file, const RegParseError& err
 }
 
 FileRegistry::FileRegistry(std::string file, std::string keyPath)
-    : file_(std::move(file)), keyPath_(std::move(keyPath))
+    : TextRegistry(std::move(keyPath), Writes::Each), file_(std::move(file))
 {
 }
 
-FileRegistry::Load FileRegistry::LoadFile()
+TextRegistry::Found FileRegistry::ReadText(std::string& text, std::string& problem)
 {
-    if (loaded_)
-        return *loaded_;
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         const int error = errno;
-        problem_ = SystemReason(error);
-        return *(loaded_ = error == ENOENT || error == ENOTDIR ? Load::Missing : Load::Unreadable);
+        problem = SystemReason(error);
+        return error == ENOENT || error == ENOTDIR ? Found::Missing : Found::Unreadable;
     }
     // Read no more than one byte past the limit: enough for the parser to refuse it. A typical
     // file is a few hundred bytes, so the buffer grows with what is read rather than being
     // made (and paged in) at the limit's size.
-    std::string bytes;
     char chunk[4096];
-    while (bytes.size() <= RegFileLimit && in) {
-        const std::size_t want = std::min(sizeof chunk, RegFileLimit + 1 - bytes.size());
+    while (text.size() <= RegFileLimit && in) {
+        const std::size_t want = std::min(sizeof chunk, RegFileLimit + 1 - text.size());
         in.read(chunk, static_cast<std::streamsize>(want));
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        problem_ = "read error";
-        return *(loaded_ = Load::Unreadable);
+        problem = "read error";
+        return Found::Unreadable;
     }
-    RegParseError error;
-    auto doc = ParseRegFile(bytes, error);
-    if (!doc) {
-        problem_ = CorruptFileMessage(file_, error);
-        return *(loaded_ = Load::Corrupt);
-    }
-    doc_ = std::move(*doc);
-    return *(loaded_ = Load::Loaded);
+    return Found::Text;
 }
 
-FileRegistry::Load FileRegistry::LoadFileOrRaise()
+std::string FileRegistry::UnreadableMessage(const RegParseError& error) const
 {
-    const Load load = LoadFile();
-    if (load == Load::Corrupt)
-        throw ERegistryException(problem_);
-    return load;
+    return CorruptFileMessage(file_, error);
 }
 
-std::string FileRegistry::SectionPath(std::string_view path) const { return std::string(Root) + std::string(path); }
-
-bool FileRegistry::IsOurKey(std::string_view path) const { return SameText(path, keyPath_); }
-
-bool FileRegistry::KeyExists(std::string_view path)
+void FileRegistry::SetAsideUnreadable()
 {
-    if (!IsOurKey(path) || LoadFileOrRaise() != Load::Loaded)
-        return false;
-    const std::string key = SectionPath(path);
-    for (const RegSection& s : doc_.Sections)
-        if (IsUnder(s.Path, key))
-            return true;
-    return false;
+    if (std::rename(file_.c_str(), (file_ + ".bad").c_str()) != 0 && errno != ENOENT)
+        throw StoreFailure(SystemReason(errno));
 }
 
-bool FileRegistry::OpenKeyReadOnly(std::string_view path)
-{
-    CloseKey();
-    if (!IsOurKey(path) || LoadFileOrRaise() != Load::Loaded || !doc_.Find(SectionPath(path)))
-        return false;
-    open_ = SectionPath(path);
-    writable_ = false;
-    return true;
-}
-
-bool FileRegistry::OpenKey(std::string_view path, bool canCreate)
-{
-    CloseKey();
-    openError_.clear();
-    if (!IsOurKey(path)) {
-        openError_ = "not the settings key";
-        return false;
-    }
-    switch (LoadFile()) {
-    case Load::Unreadable:
-        openError_ = problem_;
-        return false;
-    case Load::Corrupt:
-        // Written over from scratch, the unreadable file set aside first.
-        doc_ = {};
-        corrupt_ = true;
-        break;
-    case Load::Missing:
-    case Load::Loaded:
-        break;
-    }
-    const std::string section = SectionPath(path);
-    if (!doc_.Find(section)) {
-        if (!canCreate)
-            return false;
-        doc_.Sections.push_back({section, {}});
-    }
-    open_ = section;
-    writable_ = true;
-    return true;
-}
-
-const RegValue* FileRegistry::Current(std::string_view name)
-{
-    if (!open_)
-        return nullptr;
-    RegSection* s = doc_.Find(*open_);
-    return s ? s->Find(name) : nullptr;
-}
-
-bool FileRegistry::ValueExists(std::string_view name) { return Current(name) != nullptr; }
-
-RegDataType FileRegistry::GetDataType(std::string_view name)
-{
-    const RegValue* v = Current(name);
-    if (v && v->Type == RegDword)
-        return RegDataType::Integer;
-    if (v && v->Type == RegSz)
-        return RegDataType::String;
-    return RegDataType::Other;
-}
-
-std::int32_t FileRegistry::ReadInteger(std::string_view name)
-{
-    const RegValue* v = Current(name);
-    if (!v || v->Type != RegDword || v->Bytes.size() != 4)
-        throw ERegistryException(GetDataError(name));
-    return static_cast<std::int32_t>(DwordValue(v->Bytes));
-}
-
-std::string FileRegistry::ReadString(std::string_view name)
-{
-    const RegValue* v = Current(name);
-    if (!v || v->Type != RegSz)
-        throw ERegistryException(GetDataError(name));
-    return v->Form == RegValue::Form::Quoted ? v->Text : Utf16LeToUtf8(v->Bytes);
-}
-
-void FileRegistry::Write(RegValue value)
-{
-    if (!open_ || !writable_) {
-        std::string message = SetDataError(value.Name);
-        if (!openError_.empty())
-            message += ": " + openError_;
-        throw ERegistryException(message);
-    }
-    const std::string name = value.Name;
-    RegSection* s = doc_.Find(*open_);
-    if (RegValue* existing = s->Find(name)) {
-        value.Name = existing->Name; // the registry keeps a name's first spelling
-        *existing = std::move(value);
-    } else {
-        s->Values.push_back(std::move(value));
-    }
-    SaveFile(WriteRegFile(doc_), name);
-    loaded_ = Load::Loaded;
-}
-
-void FileRegistry::WriteInteger(std::string_view name, std::int32_t value)
-{
-    Write(RegValue::Integer(std::string(name), value));
-}
-
-void FileRegistry::WriteString(std::string_view name, std::string_view value)
-{
-    Write(RegValue::String(std::string(name), std::string(value)));
-}
-
-void FileRegistry::SaveFile(const std::string& contents, std::string_view valueName)
+void FileRegistry::ReplaceText(const std::string& contents)
 {
     namespace fs = std::filesystem;
-    auto fail = [&](const std::string& reason) {
-        throw ERegistryException(SetDataError(valueName) + ": " + reason);
-    };
+    auto fail = [](const std::string& reason) { throw StoreFailure(reason); };
     const fs::path target(file_);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec)
         fail(ec.message());
-
-    if (corrupt_) {
-        // Never destroy what the user may still want: the unreadable file goes aside, whole.
-        if (std::rename(file_.c_str(), (file_ + ".bad").c_str()) != 0 && errno != ENOENT)
-            fail(SystemReason(errno));
-        corrupt_ = false;
-    }
 
     mode_t mode = 0;
     struct stat old {};
@@ -314,38 +167,6 @@ void FileRegistry::RemoveStaleTemporaries(const std::filesystem::path& target)
     }
 }
 
-bool FileRegistry::DeleteKey(std::string_view path)
-{
-    CloseKey();
-    if (!IsOurKey(path))
-        return false;
-    const Load load = LoadFile();
-    if (load == Load::Missing || load == Load::Unreadable)
-        return false;
-    // What stays is kept apart until it is on disk: a key that could not be deleted is still there.
-    RegDocument kept = load == Load::Corrupt ? RegDocument{} : doc_;
-    const std::string key = SectionPath(path);
-    std::erase_if(kept.Sections, [&](const RegSection& s) { return IsUnder(s.Path, key); });
-    if (kept.Sections.empty()) {
-        // Nothing readable or nothing else to keep: removing the settings removes the file.
-        if (std::remove(file_.c_str()) != 0)
-            return false;
-        loaded_ = Load::Missing;
-    } else {
-        try {
-            SaveFile(WriteRegFile(kept), keyPath_);
-        } catch (const ERegistryException&) {
-            return false;
-        }
-    }
-    doc_ = std::move(kept);
-    return true;
-}
-
-void FileRegistry::CloseKey()
-{
-    open_.reset();
-    writable_ = false;
-}
+bool FileRegistry::RemoveText() { return std::remove(file_.c_str()) == 0; }
 
 } // namespace lumeto

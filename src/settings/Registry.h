@@ -37,6 +37,9 @@ public:
     // Raise "Failed to set data for '%s'"; a write replaces a value of any type.
     virtual void WriteInteger(std::string_view name, std::int32_t value) = 0;
     virtual void WriteString(std::string_view name, std::string_view value) = 0;
+    // Whatever this accessor wrote reaches the store, if it has not yet; raises like a write.
+    // A store that takes a whole operation in one write takes it here.
+    virtual void Commit() {}
     // Deletes the key with its values and subkeys; false when nothing could be deleted.
     virtual bool DeleteKey(std::string_view path) = 0;
     virtual void CloseKey() = 0;

@@ -101,6 +101,7 @@ bool SaveSettings(const RegistryFactory& registry, const CalculatorState& state,
             else
                 reg->WriteString(v.Name, saved.*v.Text);
         }
+        reg->Commit();
         return true;
     } catch (const ERegistryException& e) {
         ui.ShowMessage(e.what());

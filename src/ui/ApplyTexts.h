@@ -52,8 +52,25 @@ void ApplyTexts(FormView<Id>& form, std::span<const TextEntry<Id>> texts, int la
         case TextRole::AccessibleName:
             form.SetAccessibleName(e.Control, text);
             break;
+        case TextRole::RestartCaption:
+        case TextRole::YesAnswer:
+        case TextRole::NoAnswer:
+            break;
         }
     }
+    form.LanguageApplied(language);
+}
+
+// The text of one role of the control in a language; empty where the table has none.
+template <typename Id>
+std::string_view TextOf(std::span<const TextEntry<Id>> texts, Id control, TextRole role, int language)
+{
+    if (language < 0 || language >= LanguageCount)
+        language = 0;
+    for (const TextEntry<Id>& e : texts)
+        if (e.Control == control && e.Role == role)
+            return e.Text[language];
+    return {};
 }
 
 } // namespace lumeto

@@ -48,6 +48,9 @@ public:
     virtual int ClientHeight() const = 0;
     // A control's place and size within the window's client area, in the window's own pixels.
     virtual Rect Bounds(Id control) const = 0;
+    // The window's texts are now those of `language`; a front end that tells the system the
+    // language of what it shows (the page's lang) does so here.
+    virtual void LanguageApplied(int /*language*/) {}
 };
 
 class TForm2;

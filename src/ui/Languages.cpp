@@ -53,6 +53,9 @@ constexpr TextEntry<M> MainTexts[] = {
      {"Set DivX5 codec to double-pass mode", "Imposta il codec DivX5 alla modalità doppia passata"}},
     {M::Form1, R::BpsSuffix, {" bps", " bps"}},
     {M::Form1, R::KbpsSuffix, {" kbps", " kbps"}},
+    {M::Form1, R::RestartCaption, {"Start Lumeto again", "Avvia di nuovo Lumeto"}},
+    {M::Form1, R::YesAnswer, {"Yes", "Sì"}},
+    {M::Form1, R::NoAnswer, {"No", "No"}},
 };
 
 constexpr TextEntry<D> DialogTexts[] = {

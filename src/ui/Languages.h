@@ -21,7 +21,15 @@ enum class TextRole {
     UninstallPrompt, // question asked before the settings are removed
     BpsSuffix,
     KbpsSuffix,
+    // Where the program ends and its host stays (a page), the caption that starts it again.
+    RestartCaption,
+    // Where no system message box answers a question, the captions of its two answers.
+    YesAnswer,
+    NoAnswer,
 };
+
+// Each language's tag (BCP 47), for what a front end tells the system of the window's language.
+inline constexpr const char* LanguageTags[LanguageCount] = {"en", "it"};
 
 // The roles that are no control's text name the window as their control.
 template <typename Id>

@@ -4,12 +4,12 @@
 # languages differ, and a second rendering gives the same pictures to the bit.
 # usage: win_screenshots.sh path/to/render-windows-screenshots.sh path/to/win_screenshots.exe
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/pictures.sh"
 out=$(mktemp -d)
 again=$(mktemp -d)
 trap 'rm -rf "$out" "$again"' EXIT
 "$1" "$2" "$out"
 "$1" "$2" "$again"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 for want in lumeto-win-it.png:392x248 lumeto-win-en.png:392x248 lumeto-win-tuning.png:183x165; do
     name=${want%%:*}
     client=${want#*:}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The page's entry routines: the program started (again), and every input of its windows.
+#include "web/WebForms.h"
+#include "web/WebRegistry.h"
+
+#include <emscripten.h>
+
+#include <memory>
+
+namespace {
+
+// The running program, between the page's calls; none after it ended.
+std::unique_ptr<lumeto::WebForm1> program;
+
+void Start()
+{
+    lumeto::Guarded(lumeto::ShowWebErrorReport, [] {
+        program = std::make_unique<lumeto::WebForm1>(lumeto::CreateWebRegistry, [] {
+            // Released from the page's next task, once no handler of it is running.
+            emscripten_async_call([](void*) { program.reset(); }, nullptr, 0);
+        });
+        program->Show();
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void lumeto_start()
+{
+    if (!program)
+        Start();
+}
+
+EMSCRIPTEN_KEEPALIVE void lumeto_input(lumeto::WebWindow* window, int control, int input, int x, int y)
+{
+    if (window)
+        window->Input(control, static_cast<lumeto::WebInput>(input), x, y);
+}
+
+} // extern "C"
+
+int main()
+{
+    Start();
+    return 0;
+}

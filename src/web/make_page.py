@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Makes the page: one HTML file holding the program Emscripten wrote (its WebAssembly inside),
+the page's script and styles, and the narrow face subset to the characters the texts use. The
+page's Content-Security-Policy lets only these run and load nothing from anywhere."""
+
+import argparse
+import base64
+import hashlib
+import html
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def characters_of(paths):
+    """Printable ASCII (numbers, messages, what a user types most) and every other character
+    that stands in the texts' string literals."""
+    chars = {chr(c) for c in range(0x20, 0x7F)}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', f.read()):
+                chars.update(c for c in literal if ord(c) > 0x7E)
+    return "".join(sorted(chars))
+
+
+def subset_face(subsetter, face, chars):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "face.woff")
+        text = os.path.join(tmp, "chars.txt")
+        with open(text, "w", encoding="utf-8") as f:
+            f.write(chars)
+        subprocess.run([subsetter, face, "--text-file=" + text, "--flavor=woff",
+                        "--layout-features=kern", "--no-hinting", "--desubroutinize",
+                        "--name-IDs=0,1,2,3,4,5,6", "--output-file=" + out],
+                       check=True, env=dict(os.environ, SOURCE_DATE_EPOCH=os.environ.get("SOURCE_DATE_EPOCH", "0")))
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def with_binary_given(program):
+    """Emscripten's single-file loader would fetch its own data: URL; the page hands the bytes
+    over instead, so that nothing is fetched at all."""
+    m = re.search(r'"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)"', program)
+    if not m:
+        sys.exit("make_page: the program has no WebAssembly inside (built without -sSINGLE_FILE=1?)")
+    given = ('Module["wasmBinary"] = Uint8Array.from(atob("%s"), function (c) { return c.charCodeAt(0); });\n'
+             % m.group(1))
+    return given, program[:m.start()] + '""' + program[m.end():]
+
+
+def csp_hash(text):
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--program", required=True)
+    p.add_argument("--script", required=True)
+    p.add_argument("--style", required=True)
+    p.add_argument("--face", required=True)
+    p.add_argument("--subsetter", required=True)
+    p.add_argument("--texts", action="append", default=[])
+    p.add_argument("--title", required=True)
+    p.add_argument("--output", required=True)
+    a = p.parse_args()
+
+    with open(a.program, encoding="utf-8") as f:
+        program = f.read()
+    with open(a.script, encoding="utf-8") as f:
+        script = f.read()
+    with open(a.style, encoding="utf-8") as f:
+        style = f.read()
+    face = subset_face(a.subsetter, a.face, characters_of(a.texts))
+
+    given, program = with_binary_given(program)
+    style = ('@font-face { font-family: "Lumeto Narrow"; src: url(data:font/woff;base64,%s) format("woff"); }\n'
+             % base64.b64encode(face).decode()) + style
+    # The program's output goes to the console, where the tests read it.
+    script = (script + "\nvar Module = { print: function (t) { console.log(t); },"
+              " printErr: function (t) { console.error(t); } };\n" + given + program)
+    policy = "; ".join([
+        "default-src 'none'",
+        "script-src %s 'wasm-unsafe-eval'" % csp_hash(script),
+        "style-src %s" % csp_hash(style),
+        "font-src data:",
+        "img-src data:",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
+    page = """<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="%s">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>%s</title>
+<style>%s</style>
+</head>
+<body>
+<div id="desk"></div>
+<button type="button" id="restart" hidden></button>
+<script>%s</script>
+</body>
+</html>
+""" % (html.escape(policy), html.escape(a.title), style, script)
+    tmp = a.output + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(page)
+    os.replace(tmp, a.output)
+
+
+if __name__ == "__main__":
+    main()
