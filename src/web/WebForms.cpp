@@ -105,3 +105,10 @@ void WebForm2::ShowModal()
 void WebForm2::Close() { web_close_window(Handle()); }
 
 } // namespace lumeto
+
+// Every input of the page's windows comes in here, for the window the page names.
+extern "C" EMSCRIPTEN_KEEPALIVE void lumeto_input(lumeto::WebWindow* window, int control, int input, int x, int y)
+{
+    if (window)
+        window->Input(control, static_cast<lumeto::WebInput>(input), x, y);
+}

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The page's entry routines: the program started (again), and every input of its windows.
+// The page's entry routines: the program started, and started again after it ended.
 #include "web/WebForms.h"
 #include "web/WebRegistry.h"
 
@@ -31,12 +31,6 @@ EMSCRIPTEN_KEEPALIVE void lumeto_start()
 {
     if (!program)
         Start();
-}
-
-EMSCRIPTEN_KEEPALIVE void lumeto_input(lumeto::WebWindow* window, int control, int input, int x, int y)
-{
-    if (window)
-        window->Input(control, static_cast<lumeto::WebInput>(input), x, y);
 }
 
 } // extern "C"

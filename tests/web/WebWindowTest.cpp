@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// The shared rule and scenario tables against the page's real elements, in the browser: the
+// program's windows made by the web front end, driven with DOM events as the page gets them.
+#include "web/WebForms.h"
+#include "web/WebRegistry.h"
+#include "rules/PlatformRules.h"
+#include "rules/Scenarios.h"
+
+#include <emscripten.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace lumeto;
+using namespace lumeto::test;
+using M = mainwindow::Control;
+
+namespace {
+
+EM_JS(void, store_text, (const char* key, const char* text), {
+    var t = UTF8ToString(text);
+    if (t.length) localStorage.setItem(UTF8ToString(key), t);
+    else localStorage.removeItem(UTF8ToString(key));
+});
+
+// What a user does to an element, by its id: the events the page would get.
+EM_JS(void, user_click, (const char* id), { document.getElementById(UTF8ToString(id)).click(); });
+
+EM_JS(void, user_type, (const char* id, const char* text), {
+    var el = document.getElementById(UTF8ToString(id));
+    el.focus();
+    el.select();
+    el.value = UTF8ToString(text);
+    el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+});
+
+// The keyboard moving on: the next enabled stop of the window takes the focus.
+EM_JS(void, user_leave, (const char* id), {
+    var el = document.getElementById(UTF8ToString(id));
+    var stops = Array.prototype.slice.call(el.closest('.window').querySelectorAll('[tabindex]'))
+        .filter(function (e) { return e.tabIndex > el.tabIndex && !e.disabled; })
+        .sort(function (a, b) { return a.tabIndex - b.tabIndex; });
+    stops[0].focus();
+});
+
+EM_JS(void, user_pick, (const char* id, const char* entry), {
+    var el = document.getElementById(UTF8ToString(id));
+    var want = UTF8ToString(entry);
+    el.focus();
+    for (var i = 0; i < el.options.length; ++i)
+        if (el.options[i].textContent === want) el.selectedIndex = i;
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+});
+
+std::string IdOf(M control) { return "Form1-" + std::string(mainwindow::Controls[control].Name); }
+
+// The settings text as the page stores it.
+std::string SettingsText(const std::vector<StoredSetting>& stored)
+{
+    if (stored.empty())
+        return {};
+    RegSection key{"HKEY_CURRENT_USER\\" + std::string(SettingsKeyPath), {}};
+    for (const StoredSetting& v : stored) {
+        if (const auto* n = std::get_if<std::int32_t>(&v.Value))
+            key.Values.push_back(RegValue::Integer(v.Name, *n));
+        else
+            key.Values.push_back(RegValue::String(v.Name, std::get<std::string>(v.Value)));
+    }
+    return WriteRegFile(RegDocument{{key}});
+}
+
+// A started main window: made, shown and through its start-up sequence, as the page's first
+// activation runs it once the test hands control back (here, at once).
+std::unique_ptr<WebForm1> StartWindow(const std::vector<StoredSetting>& stored)
+{
+    store_text(std::string(WebStorageKey).c_str(), SettingsText(stored).c_str());
+    auto form = std::make_unique<WebForm1>(CreateWebRegistry, nullptr);
+    form->Show();
+    form->Input(0, WebInput::Activate, 0, 0);
+    return form;
+}
+
+class WebUser : public UserDriver {
+public:
+    void Start(const std::vector<StoredSetting>& stored) override
+    {
+        form_.reset();
+        form_ = StartWindow(stored);
+    }
+    void Type(C edit, const std::string& text) override { user_type(IdOf(edit).c_str(), text.c_str()); }
+    void Leave(C edit) override { user_leave(IdOf(edit).c_str()); }
+    void Click(C control) override { user_click(IdOf(control).c_str()); }
+    void Pick(C list, const std::string& entry) override { user_pick(IdOf(list).c_str(), entry.c_str()); }
+    std::string Text(C control) override { return form_->Text(control); }
+    bool Checked(C control) override { return form_->Checked(control); }
+    bool Enabled(C control) override { return form_->Enabled(control); }
+    CalculatorState& State() override { return form_->State(); }
+
+private:
+    std::unique_ptr<WebForm1> form_;
+};
+
+} // namespace
+
+TEST(Scenarios, WebPage)
+{
+    WebUser user;
+    RunScenarios(user);
+}
+
+TEST(PlatformRules, WebPage)
+{
+    auto form = StartWindow({});
+    CheckPlatformRules({*form, form->State(), [](M control) { user_click(IdOf(control).c_str()); }});
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const int failed = RUN_ALL_TESTS();
+    // The harness in the browser waits for this line.
+    std::printf("LUMETO-TESTS-DONE %d\n", failed);
+    std::fflush(stdout);
+    return failed;
+}
