@@ -4,9 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <optional>
-#include <sstream>
+#include <string>
+
+#if !defined(__cpp_lib_to_chars)
+#include <cerrno>
+#include <locale.h>
+#include <stdlib.h>
+#endif
 
 namespace lumeto {
 namespace {
@@ -113,16 +118,18 @@ std::optional<double> ParseDecimal(std::string_view body)
         return std::nullopt;
     return value;
 #else
-    // A library without the floating from_chars (Emscripten's): the same grammar through a
-    // stream in the classic locale. Only digits, a point, a sign and an exponent get that far,
-    // as from_chars takes no hex and "inf" or "nan" fail the finiteness check anyway.
+    // A library without the floating from_chars (Emscripten's): the C library's parse in the
+    // classic locale. Only digits, a point, a sign and an exponent get that far, as from_chars
+    // takes no hex and "inf" or "nan" fail the finiteness check anyway.
     if (body.find_first_not_of("0123456789.eE+-") != std::string_view::npos || body[0] == '+')
         return std::nullopt;
-    std::istringstream in{std::string(body)};
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    if (in.fail() || in.peek() != std::char_traits<char>::eof())
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string text(body);
+    char* end = nullptr;
+    errno = 0;
+    const double value = strtod_l(text.c_str(), &end, classic);
+    // Out of range either way is refused, as from_chars refuses it.
+    if (end != text.c_str() + text.size() || errno == ERANGE)
         return std::nullopt;
     return value;
 #endif

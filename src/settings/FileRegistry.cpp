@@ -43,13 +43,6 @@ std::string DefaultSettingsFile()
     return base + "/" + key + ".reg";
 }
 
-std::string CorruptFileMessage(const std::string& file, const RegParseError& error)
-{
-    return "The settings file " + file + " cannot be read: line " + std::to_string(error.Line) + ": " + error.What +
-           ".\nLumeto starts with its default settings. The file is kept as " + file +
-           ".bad when the settings are next saved.";
-}
-
 FileRegistry::FileRegistry(std::string file, std::string keyPath)
     : TextRegistry(std::move(keyPath), Writes::Each), file_(std::move(file))
 {

@@ -34,7 +34,4 @@ private:
 // $XDG_CONFIG_HOME/Pardovi/Lumeto.reg, or $HOME/.config/... when that is unset or not absolute.
 std::string DefaultSettingsFile();
 
-// The message for a settings file that is not the format.
-std::string CorruptFileMessage(const std::string& file, const RegParseError& error);
-
 } // namespace lumeto

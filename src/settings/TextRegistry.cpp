@@ -19,6 +19,13 @@ bool IsUnder(std::string_view path, std::string_view key)
 
 } // namespace
 
+std::string CorruptFileMessage(const std::string& file, const RegParseError& error)
+{
+    return "The settings file " + file + " cannot be read: line " + std::to_string(error.Line) + ": " + error.What +
+           ".\nLumeto starts with its default settings. The file is kept as " + file +
+           ".bad when the settings are next saved.";
+}
+
 TextRegistry::TextRegistry(std::string keyPath, Writes writes) : keyPath_(std::move(keyPath)), writes_(writes) {}
 
 TextRegistry::Load TextRegistry::LoadText()

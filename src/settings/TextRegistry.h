@@ -79,4 +79,7 @@ private:
     std::optional<std::string> unsaved_; // the first value written since the last commit
 };
 
+// The message for a settings file (or a stored text standing for one) that is not the format.
+std::string CorruptFileMessage(const std::string& file, const RegParseError& error);
+
 } // namespace lumeto

@@ -4,6 +4,7 @@
 #include "web/WebRegistry.h"
 
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -32,6 +33,9 @@ EMSCRIPTEN_KEEPALIVE void lumeto_start()
     if (!program)
         Start();
 }
+
+// The program's heap in use, in bytes: what bench/run watches across many tuning runs.
+EMSCRIPTEN_KEEPALIVE int lumeto_heap_in_use() { return static_cast<int>(mallinfo().uordblks); }
 
 } // extern "C"
 

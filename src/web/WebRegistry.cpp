@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "web/WebRegistry.h"
 
-#include "settings/FileRegistry.h"
 #include "core/Calculator.h"
 
 #include <emscripten.h>

@@ -42,13 +42,20 @@ def subset_face(subsetter, face, chars):
 
 def with_binary_given(program):
     """Emscripten's single-file loader would fetch its own data: URL; the page hands the bytes
-    over instead, so that nothing is fetched at all."""
+    over instead, so that nothing is fetched at all. They stand in a data block of the page
+    rather than in the script, where the browser would parse them as a string first."""
     m = re.search(r'"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)"', program)
     if not m:
         sys.exit("make_page: the program has no WebAssembly inside (built without -sSINGLE_FILE=1?)")
-    given = ('Module["wasmBinary"] = Uint8Array.from(atob("%s"), function (c) { return c.charCodeAt(0); });\n'
-             % m.group(1))
-    return given, program[:m.start()] + '""' + program[m.end():]
+    given = ('Module["wasmBinary"] = (function () {\n'
+             '  var data = document.getElementById("program").textContent;\n'
+             '  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(data);\n'
+             '  var text = atob(data);\n'
+             '  var bytes = new Uint8Array(text.length);\n'
+             '  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n'
+             '  return bytes;\n'
+             '})();\n')
+    return m.group(1), given, program[:m.start()] + '""' + program[m.end():]
 
 
 def csp_hash(text):
@@ -75,7 +82,7 @@ def main():
         style = f.read()
     face = subset_face(a.subsetter, a.face, characters_of(a.texts))
 
-    given, program = with_binary_given(program)
+    binary, given, program = with_binary_given(program)
     style = ('@font-face { font-family: "Lumeto Narrow"; src: url(data:font/woff;base64,%s) format("woff"); }\n'
              % base64.b64encode(face).decode()) + style
     # The program's output goes to the console, where the tests read it.
@@ -102,10 +109,11 @@ def main():
 <body>
 <div id="desk"></div>
 <button type="button" id="restart" hidden></button>
+<script type="application/octet-stream" id="program">%s</script>
 <script>%s</script>
 </body>
 </html>
-""" % (html.escape(policy), html.escape(a.title), style, script)
+""" % (html.escape(policy), html.escape(a.title), style, binary, script)
     tmp = a.output + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(page)

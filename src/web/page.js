@@ -374,9 +374,9 @@ var LumetoPage = (function () {
     w.shown = true;
     fitDesk();
     activate(w);
-    // The start-up sequence once the window is there, as after a desktop window's first
-    // activation (a timer, not a frame: a tab opened behind others starts too).
-    setTimeout(function () { send(win, 0, Input.Activate); });
+    // The start-up sequence once the window is there and active, before the page draws it, so
+    // that its first picture is the filled-in window.
+    send(win, 0, Input.Activate);
   }
 
   function setLanguage(tag) { document.documentElement.lang = tag; }

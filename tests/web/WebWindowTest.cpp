@@ -52,6 +52,25 @@ EM_JS(void, user_pick, (const char* id, const char* entry), {
     el.dispatchEvent(new Event('change', { bubbles: true }));
 });
 
+// Answers the next message box as a user would, once it is drawn, and keeps what it showed:
+// its title, stop icon or none, text and buttons, one a line.
+EM_JS(void, answer_next_box, (), {
+    window.lastBox = null;
+    var seen = new MutationObserver(function () {
+        var box = document.querySelector('.messagebox');
+        if (!box) return;
+        seen.disconnect();
+        window.lastBox = [box.querySelector('.titlebar').textContent, box.querySelector('.stopicon') ? 'stop' : 'plain',
+                          box.querySelector('p').textContent,
+                          Array.prototype.map.call(box.querySelectorAll('button'), function (b) { return b.textContent; }).join('/')
+                         ].join('\n');
+        setTimeout(function () { box.querySelector('button').click(); });
+    });
+    seen.observe(document.body, { childList: true, subtree: true });
+});
+
+EM_JS(char*, last_box, (), { return allocateUTF8(window.lastBox || ""); });
+
 std::string IdOf(M control) { return "Form1-" + std::string(mainwindow::Controls[control].Name); }
 
 // The settings text as the page stores it.
@@ -69,14 +88,12 @@ std::string SettingsText(const std::vector<StoredSetting>& stored)
     return WriteRegFile(RegDocument{{key}});
 }
 
-// A started main window: made, shown and through its start-up sequence, as the page's first
-// activation runs it once the test hands control back (here, at once).
+// A started main window: made, and shown, which runs its start-up sequence.
 std::unique_ptr<WebForm1> StartWindow(const std::vector<StoredSetting>& stored)
 {
     store_text(std::string(WebStorageKey).c_str(), SettingsText(stored).c_str());
     auto form = std::make_unique<WebForm1>(CreateWebRegistry, nullptr);
     form->Show();
-    form->Input(0, WebInput::Activate, 0, 0);
     return form;
 }
 
@@ -112,6 +129,19 @@ TEST(PlatformRules, WebPage)
 {
     auto form = StartWindow({});
     CheckPlatformRules({*form, form->State(), [](M control) { user_click(IdOf(control).c_str()); }});
+}
+
+// An error escaping a handler is the general error report, a stop box over the window, and the
+// program goes on once it is answered.
+TEST(ErrorReport, WebPage)
+{
+    auto form = StartWindow({});
+    answer_next_box();
+    Guarded(ShowWebErrorReport, [] { throw std::runtime_error("Out of system resources"); });
+    EXPECT_EQ(TakeString(last_box()), "Lumeto\nstop\n" + ErrorReportText("Out of system resources") + "\nOK");
+    // The window takes input again.
+    user_type(IdOf(M::Edit1).c_str(), "90");
+    EXPECT_EQ(form->State().LengthMin, 90);
 }
 
 int main(int argc, char** argv)

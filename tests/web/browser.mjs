@@ -32,9 +32,9 @@ export function pageCopy(builtPage) {
   return { dir, url: 'file://' + copy };
 }
 
-export async function launch() {
+export async function launch(extra = []) {
   const profile = tempFolder('profile');
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  const args = [...extra, '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--font-render-hinting=none'];
   // Chromium refuses to start as root inside its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
