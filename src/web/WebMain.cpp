@@ -8,7 +8,12 @@
 
 #include <memory>
 
+extern "C" void lumeto_release();
+
 namespace {
+
+// Asks the page to release the program from a task of its own.
+EM_JS(void, release_later, (), { setTimeout(function () { Module._lumeto_release(); }); });
 
 // The running program, between the page's calls; none after it ended.
 std::unique_ptr<lumeto::WebForm1> program;
@@ -18,7 +23,7 @@ void Start()
     lumeto::Guarded(lumeto::ShowWebErrorReport, [] {
         program = std::make_unique<lumeto::WebForm1>(lumeto::CreateWebRegistry, [] {
             // Released from the page's next task, once no handler of it is running.
-            emscripten_async_call([](void*) { program.reset(); }, nullptr, 0);
+            release_later();
         });
         program->Show();
     });
@@ -33,6 +38,8 @@ EMSCRIPTEN_KEEPALIVE void lumeto_start()
     if (!program)
         Start();
 }
+
+EMSCRIPTEN_KEEPALIVE void lumeto_release() { program.reset(); }
 
 // The program's heap in use, in bytes: what bench/run watches across many tuning runs.
 EMSCRIPTEN_KEEPALIVE int lumeto_heap_in_use() { return static_cast<int>(mallinfo().uordblks); }

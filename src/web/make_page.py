@@ -41,21 +41,27 @@ def subset_face(subsetter, face, chars):
 
 
 def with_binary_given(program):
-    """Emscripten's single-file loader would fetch its own data: URL; the page hands the bytes
-    over instead, so that nothing is fetched at all. They stand in a data block of the page
-    rather than in the script, where the browser would parse them as a string first."""
+    """Emscripten's single-file loader would fetch its own data: URL; the page hands the program
+    over instead, so that nothing is fetched at all. Its bytes stand in a data block of the page
+    rather than in the script, where the browser would parse them as a string first, and a small
+    script of their own starts compiling them while the browser reads the rest of the page."""
     m = re.search(r'"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)"', program)
     if not m:
         sys.exit("make_page: the program has no WebAssembly inside (built without -sSINGLE_FILE=1?)")
-    given = ('Module["wasmBinary"] = (function () {\n'
-             '  var data = document.getElementById("program").textContent;\n'
-             '  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(data);\n'
-             '  var text = atob(data);\n'
-             '  var bytes = new Uint8Array(text.length);\n'
-             '  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n'
-             '  return bytes;\n'
-             '})();\n')
-    return m.group(1), given, program[:m.start()] + '""' + program[m.end():]
+    compile_early = ('var LumetoProgram = WebAssembly.compile((function () {\n'
+                     '  var data = document.getElementById("program").textContent;\n'
+                     '  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(data);\n'
+                     '  var text = atob(data);\n'
+                     '  var bytes = new Uint8Array(text.length);\n'
+                     '  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n'
+                     '  return bytes;\n'
+                     '})());\n')
+    given = ('instantiateWasm: function (imports, receive) {\n'
+             '  LumetoProgram.then(function (m) { return WebAssembly.instantiate(m, imports); })\n'
+             '    .then(function (instance) { receive(instance); });\n'
+             '  return {};\n'
+             '}')
+    return m.group(1), compile_early, given, program[:m.start()] + '""' + program[m.end():]
 
 
 def csp_hash(text):
@@ -82,15 +88,17 @@ def main():
         style = f.read()
     face = subset_face(a.subsetter, a.face, characters_of(a.texts))
 
-    binary, given, program = with_binary_given(program)
+    binary, compile_early, given, program = with_binary_given(program)
     style = ('@font-face { font-family: "Lumeto Narrow"; src: url(data:font/woff;base64,%s) format("woff"); }\n'
              % base64.b64encode(face).decode()) + style
-    # The program's output goes to the console, where the tests read it.
+    # The program's output goes to the console, where the tests read it; the main window's
+    # start-up sequence runs once the program's entry routine has returned.
     script = (script + "\nvar Module = { print: function (t) { console.log(t); },"
-              " printErr: function (t) { console.error(t); } };\n" + given + program)
+              " printErr: function (t) { console.error(t); }, postRun: [LumetoPage.runPendingActivation],\n" +
+              given + " };\n" + program)
     policy = "; ".join([
         "default-src 'none'",
-        "script-src %s 'wasm-unsafe-eval'" % csp_hash(script),
+        "script-src %s %s 'wasm-unsafe-eval'" % (csp_hash(compile_early), csp_hash(script)),
         "style-src %s" % csp_hash(style),
         "font-src data:",
         "img-src data:",
@@ -111,9 +119,10 @@ def main():
 <button type="button" id="restart" hidden></button>
 <script type="application/octet-stream" id="program">%s</script>
 <script>%s</script>
+<script>%s</script>
 </body>
 </html>
-""" % (html.escape(policy), html.escape(a.title), style, binary, script)
+""" % (html.escape(policy), html.escape(a.title), style, binary, compile_early, script)
     tmp = a.output + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(page)

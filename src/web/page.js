@@ -15,6 +15,7 @@ var LumetoPage = (function () {
   var dropped = [];   // the paths of the drop being handed over
   var dropSerial = 0;
   var modals = [];    // open modal windows and boxes, the topmost last
+  var pendingActivation = -1; // the main window shown, its start-up sequence still to run
 
   function deskElement() {
     if (!desk) {
@@ -72,6 +73,19 @@ var LumetoPage = (function () {
     w.handle = handle;
     // The focus a window had comes back when it is active again.
     frame.addEventListener('focusin', function (e) { if (e.target !== frame) w.focus = e.target; });
+    // Tab goes round the window's stops, as in a desktop window, rather than out of the page.
+    frame.addEventListener('keydown', function (e) {
+      if (e.key !== 'Tab' || e.defaultPrevented) return;
+      var stops = tabStops(w);
+      if (!stops.length) return;
+      var at = stops.indexOf(document.activeElement);
+      if (e.shiftKey ? at === 0 : at === stops.length - 1) {
+        e.preventDefault();
+        var next = stops[e.shiftKey ? stops.length - 1 : 0];
+        next.focus({ preventScroll: true });
+        if (next.select) next.select();
+      }
+    });
     deskElement().appendChild(frame);
     return handle;
   }
@@ -330,12 +344,17 @@ var LumetoPage = (function () {
     }
   }
 
+  // The window's enabled stops in Tab order.
+  function tabStops(w) {
+    return Array.prototype.slice.call(w.frame.querySelectorAll('[tabindex]'))
+      .filter(function (el) { return el.tabIndex > 0 && focusable(w, el); })
+      .sort(function (a, b) { return a.tabIndex - b.tabIndex; });
+  }
+
   // A window made active: the control that had the focus gets it back, or the first stop.
   function activate(w) {
     if (focusable(w, w.focus) && w.frame.contains(w.focus)) { w.focus.focus({ preventScroll: true }); return; }
-    var stops = Array.prototype.slice.call(w.frame.querySelectorAll('[tabindex]'))
-      .filter(function (el) { return el.tabIndex > 0 && focusable(w, el); })
-      .sort(function (a, b) { return a.tabIndex - b.tabIndex; });
+    var stops = tabStops(w);
     if (stops.length) { stops[0].focus({ preventScroll: true }); if (stops[0].select) stops[0].select(); }
   }
 
@@ -375,8 +394,9 @@ var LumetoPage = (function () {
     fitDesk();
     activate(w);
     // The start-up sequence once the window is there and active, before the page draws it, so
-    // that its first picture is the filled-in window.
-    send(win, 0, Input.Activate);
+    // that its first picture is the filled-in window: as soon as the program's call that showed
+    // it has returned, so that a message box of the start-up waits in a call of its own.
+    pendingActivation = win;
   }
 
   function setLanguage(tag) { document.documentElement.lang = tag; }
@@ -450,7 +470,7 @@ var LumetoPage = (function () {
     return new Promise(function (resolve) {
       var box = document.createElement('section');
       box.className = 'messagebox window';
-      box.setAttribute('role', yesNo ? 'alertdialog' : 'alertdialog');
+      box.setAttribute('role', 'alertdialog');
       var bar = document.createElement('div');
       bar.className = 'titlebar';
       bar.textContent = title;
@@ -603,11 +623,24 @@ var LumetoPage = (function () {
     again.focus();
   }
 
+  function runPendingActivation() {
+    var win = pendingActivation;
+    pendingActivation = -1;
+    if (win >= 0) send(win, 0, Input.Activate);
+  }
+
   function start() {
     var again = document.getElementById('restart');
     again.hidden = true;
     Module._lumeto_start();
+    runPendingActivation();
   }
+
+  // A file dropped anywhere else on the page is not opened in its place.
+  document.addEventListener('dragover', function (e) {
+    if (!e.defaultPrevented) { e.preventDefault(); e.dataTransfer.dropEffect = 'none'; }
+  });
+  document.addEventListener('drop', function (e) { e.preventDefault(); });
 
   document.addEventListener('DOMContentLoaded', function () {
     var again = document.getElementById('restart');
@@ -622,6 +655,6 @@ var LumetoPage = (function () {
     showMain: showMain, showModal: showModal, closeWindow: closeWindow, destroyWindow: destroyWindow,
     messageBox: messageBox, popupMenu: popupMenu, acceptDrops: acceptDrops,
     droppedCount: droppedCount, droppedPath: droppedPath, lastPress: function () { return lastPress; },
-    ended: ended, start: start, setLanguage: setLanguage
+    ended: ended, start: start, setLanguage: setLanguage, runPendingActivation: runPendingActivation
   };
 })();

@@ -71,6 +71,9 @@ EM_JS(void, answer_next_box, (), {
 
 EM_JS(char*, last_box, (), { return allocateUTF8(window.lastBox || ""); });
 
+// What the page does once the program's call that showed the main window has returned.
+EM_JS(void, run_pending_activation, (), { LumetoPage.runPendingActivation(); });
+
 std::string IdOf(M control) { return "Form1-" + std::string(mainwindow::Controls[control].Name); }
 
 // The settings text as the page stores it.
@@ -88,12 +91,13 @@ std::string SettingsText(const std::vector<StoredSetting>& stored)
     return WriteRegFile(RegDocument{{key}});
 }
 
-// A started main window: made, and shown, which runs its start-up sequence.
+// A started main window: made, shown and through its start-up sequence.
 std::unique_ptr<WebForm1> StartWindow(const std::vector<StoredSetting>& stored)
 {
     store_text(std::string(WebStorageKey).c_str(), SettingsText(stored).c_str());
     auto form = std::make_unique<WebForm1>(CreateWebRegistry, nullptr);
     form->Show();
+    run_pending_activation();
     return form;
 }
 

@@ -180,6 +180,11 @@ test('a whole session at the keyboard alone, and what Exit stores', async () => 
   const s = await session();
   const p = s.page;
   assert.equal(await b.focused(p), 'Form1-CheckBox1', 'the first stop has the focus');
+  // Tab goes round the window: back from the first stop to the last, and on again.
+  await b.keys(p, 'Shift+Tab');
+  assert.equal(await b.focused(p), 'Form1-Button4');
+  await b.keys(p, 'Tab');
+  assert.equal(await b.focused(p), 'Form1-CheckBox1');
   await b.keys(p, 'Tab', 'Tab', 'Tab');
   assert.equal(await b.focused(p), 'Form1-Edit1');
   await p.keyboard.type('95');
@@ -187,6 +192,10 @@ test('a whole session at the keyboard alone, and what Exit stores', async () => 
   assert.equal(await b.focused(p), 'Form1-Button4');
   await b.keys(p, 'Space');
   await p.waitForSelector('#Form2:not([hidden])');
+  await b.keys(p, 'Shift+Tab');
+  assert.equal(await b.focused(p), 'Form2-Button2', 'the dialog\'s Tab goes round it too');
+  await b.keys(p, 'Tab');
+  assert.equal(await b.focused(p), 'Form2-Edit2');
   await p.keyboard.type('950');
   await b.keys(p, 'Tab');
   await p.keyboard.type('$2BC00000'); // 734003200 bytes
