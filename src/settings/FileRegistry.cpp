@@ -37,10 +37,7 @@ std::string DefaultSettingsFile()
         }
         base = std::string(home) + "/.config";
     }
-    // The key's path below "software", as folders and a file.
-    std::string key(SettingsKeyPath.substr(SettingsKeyPath.find('\\') + 1));
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return base + "/" + key + ".reg";
+    return base + "/" + SettingsFileName();
 }
 
 FileRegistry::FileRegistry(std::string file, std::string keyPath)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/TextRegistry.h"
 
+#include "core/Calculator.h"
 #include "core/IntText.h"
 
 #include <algorithm>
@@ -18,6 +19,13 @@ bool IsUnder(std::string_view path, std::string_view key)
 }
 
 } // namespace
+
+std::string SettingsFileName()
+{
+    std::string key(SettingsKeyPath.substr(SettingsKeyPath.find('\\') + 1));
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return key + ".reg";
+}
 
 std::string CorruptFileMessage(const std::string& file, const RegParseError& error)
 {

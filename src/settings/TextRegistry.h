@@ -79,6 +79,9 @@ private:
     std::optional<std::string> unsaved_; // the first value written since the last commit
 };
 
+// The settings key's path below "software" as folders and a file: Pardovi/Lumeto.reg.
+std::string SettingsFileName();
+
 // The message for a settings file (or a stored text standing for one) that is not the format.
 std::string CorruptFileMessage(const std::string& file, const RegParseError& error);
 

@@ -53,6 +53,7 @@ void ApplyTexts(FormView<Id>& form, std::span<const TextEntry<Id>> texts, int la
             form.SetAccessibleName(e.Control, text);
             break;
         case TextRole::RestartCaption:
+        case TextRole::OkAnswer:
         case TextRole::YesAnswer:
         case TextRole::NoAnswer:
             break;

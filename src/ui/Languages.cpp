@@ -54,6 +54,7 @@ constexpr TextEntry<M> MainTexts[] = {
     {M::Form1, R::BpsSuffix, {" bps", " bps"}},
     {M::Form1, R::KbpsSuffix, {" kbps", " kbps"}},
     {M::Form1, R::RestartCaption, {"Start Lumeto again", "Avvia di nuovo Lumeto"}},
+    {M::Form1, R::OkAnswer, {"OK", "OK"}},
     {M::Form1, R::YesAnswer, {"Yes", "Sì"}},
     {M::Form1, R::NoAnswer, {"No", "No"}},
 };

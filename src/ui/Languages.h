@@ -23,7 +23,8 @@ enum class TextRole {
     KbpsSuffix,
     // Where the program ends and its host stays (a page), the caption that starts it again.
     RestartCaption,
-    // Where no system message box answers a question, the captions of its two answers.
+    // Where no system message box is there, the captions of its answers.
+    OkAnswer,
     YesAnswer,
     NoAnswer,
 };

@@ -18,16 +18,18 @@ struct ModalWait {
     ModalWait& operator=(const ModalWait&) = delete;
 };
 
-// A box with OK: waited for, unless a wait is under way already.
+// A box with OK: waited for, unless a wait is under way already. (OK reads the same in every
+// language, and the error report may come before the window knows its language.)
 void OkBox(std::string_view title, std::string_view text, bool stop)
 {
     const std::string t(title), m(text);
+    const std::string ok(TextOf(MainWindowTexts(), mainwindow::Control::Form1, TextRole::OkAnswer, 0));
     if (modalWaits > 0) {
-        web_message_box_now(t.c_str(), m.c_str(), stop);
+        web_message_box_now(t.c_str(), m.c_str(), stop, ok.c_str());
         return;
     }
     const ModalWait wait;
-    web_message_box(t.c_str(), m.c_str(), stop, 0, "", "");
+    web_message_box(t.c_str(), m.c_str(), stop, 0, ok.c_str(), "");
 }
 
 } // namespace

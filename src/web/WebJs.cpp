@@ -82,6 +82,6 @@ EM_ASYNC_JS(int, web_message_box, (const char* title, const char* text, int stop
                                        UTF8ToString(no));
 });
 
-EM_JS(void, web_message_box_now, (const char* title, const char* text, int stop), {
-    LumetoPage.messageBox(UTF8ToString(title), UTF8ToString(text), !!stop, false, "", "");
+EM_JS(void, web_message_box_now, (const char* title, const char* text, int stop, const char* ok), {
+    LumetoPage.messageBox(UTF8ToString(title), UTF8ToString(text), !!stop, false, UTF8ToString(ok), "");
 });

@@ -98,9 +98,11 @@ std::string WebRegistry::UnreadableMessage(const RegParseError& error) const
     return CorruptFileMessage(storageKey_, error);
 }
 
+std::string WebStorageKey() { return SettingsFileName(); }
+
 std::unique_ptr<Registry> CreateWebRegistry()
 {
-    return std::make_unique<WebRegistry>(std::string(WebStorageKey), std::string(SettingsKeyPath));
+    return std::make_unique<WebRegistry>(WebStorageKey(), std::string(SettingsKeyPath));
 }
 
 } // namespace lumeto

@@ -10,9 +10,6 @@
 
 namespace lumeto {
 
-// The storage key of the text, and of a text set aside because it was not the format.
-inline constexpr std::string_view WebStorageKey = "Pardovi/Lumeto.reg";
-
 class WebRegistry : public TextRegistry {
 public:
     WebRegistry(std::string storageKey, std::string keyPath);
@@ -27,6 +24,10 @@ protected:
 private:
     std::string storageKey_;
 };
+
+// The storage key of the text (the file name the other systems give it); a text set aside
+// because it was not the format is kept under it with ".bad".
+std::string WebStorageKey();
 
 std::unique_ptr<Registry> CreateWebRegistry();
 

@@ -465,7 +465,7 @@ var LumetoPage = (function () {
   }
 
   // A message box over the main window: title, text, the stop icon or none, OK or Yes and No.
-  // The promise gives 1 for OK or Yes, 0 for No. `escape` is whether Esc answers (as No).
+  // The promise gives 1 for OK or Yes, 0 for No; `yesText` is the caption of OK or Yes.
   function messageBox(title, textValue, stop, yesNo, yesText, noText) {
     return new Promise(function (resolve) {
       var box = document.createElement('section');
@@ -505,7 +505,7 @@ var LumetoPage = (function () {
         buttons.appendChild(b);
         return b;
       }
-      var first = button(yesNo ? yesText : 'OK', 1);
+      var first = button(yesText, 1);
       if (yesNo) button(noText, 0);
       box.addEventListener('keydown', function (e) {
         // Esc closes a box with OK alone; a question waits for Yes or No.

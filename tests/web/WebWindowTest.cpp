@@ -94,7 +94,7 @@ std::string SettingsText(const std::vector<StoredSetting>& stored)
 // A started main window: made, shown and through its start-up sequence.
 std::unique_ptr<WebForm1> StartWindow(const std::vector<StoredSetting>& stored)
 {
-    store_text(std::string(WebStorageKey).c_str(), SettingsText(stored).c_str());
+    store_text(WebStorageKey().c_str(), SettingsText(stored).c_str());
     auto form = std::make_unique<WebForm1>(CreateWebRegistry, nullptr);
     form->Show();
     run_pending_activation();
