@@ -76,12 +76,12 @@ EM_JS(void, web_ended, (const char* caption), { LumetoPage.ended(UTF8ToString(ca
 
 EM_ASYNC_JS(void, web_show_modal, (int win), { await LumetoPage.showModal(win); });
 
-EM_ASYNC_JS(int, web_message_box, (const char* title, const char* text, int stop, int yesNo, const char* yes,
+EM_ASYNC_JS(int, web_message_box, (const char* title, const char* text, int icon, int yesNo, const char* yes,
                                    const char* no), {
-    return await LumetoPage.messageBox(UTF8ToString(title), UTF8ToString(text), !!stop, !!yesNo, UTF8ToString(yes),
+    return await LumetoPage.messageBox(UTF8ToString(title), UTF8ToString(text), icon, !!yesNo, UTF8ToString(yes),
                                        UTF8ToString(no));
 });
 
-EM_JS(void, web_message_box_now, (const char* title, const char* text, int stop, const char* ok), {
-    LumetoPage.messageBox(UTF8ToString(title), UTF8ToString(text), !!stop, false, UTF8ToString(ok), "");
+EM_JS(void, web_message_box_now, (const char* title, const char* text, int icon, const char* ok), {
+    LumetoPage.messageBox(UTF8ToString(title), UTF8ToString(text), icon, false, UTF8ToString(ok), "");
 });

@@ -35,12 +35,12 @@ void web_close_window(int win);
 void web_destroy_window(int win);
 void web_set_language(const char* tag);
 void web_ended(const char* caption);
-// Wait until the window or box closes; the program's call is suspended meanwhile. `yes` is the
-// caption of OK or Yes.
+// Wait until the window or box closes; the program's call is suspended meanwhile. A box's icon
+// is 0 (none), 1 (stop) or 2 (question); `yes` is the caption of OK or Yes.
 // (Emscripten imports these under the names its EM_ASYNC_JS gives them.)
 void web_show_modal(int win) __attribute__((import_name("__asyncjs__web_show_modal")));
-int web_message_box(const char* title, const char* text, int stop, int yesNo, const char* yes, const char* no)
+int web_message_box(const char* title, const char* text, int icon, int yesNo, const char* yes, const char* no)
     __attribute__((import_name("__asyncjs__web_message_box")));
 // The same box with OK where a modal wait is already under way: shown, not waited for.
-void web_message_box_now(const char* title, const char* text, int stop, const char* ok);
+void web_message_box_now(const char* title, const char* text, int icon, const char* ok);
 }

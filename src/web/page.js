@@ -66,7 +66,7 @@ var LumetoPage = (function () {
     frame.appendChild(client);
     frame.hidden = true;
     var w = { program: program, name: name, frame: frame, title: title, client: client, controls: [],
-              isMain: isMain, focus: null, shown: false, radios: {} };
+              isMain: isMain, focus: null, shown: false, radios: {}, outside: [] };
     var handle = windows.length;
     for (var i = 0; i < windows.length; ++i) if (!windows[i]) { handle = i; break; }
     windows[handle] = w;
@@ -192,7 +192,10 @@ var LumetoPage = (function () {
       box.addEventListener('focusout', function (e) {
         if (!box.contains(e.relatedTarget)) closeMenu(w, id, false);
       });
-      w.client.appendChild(box);
+      // On the desk rather than in the window, as a desktop menu is a window of its own that
+      // the window's edge does not cut.
+      deskElement().appendChild(box);
+      w.outside.push(box);
       c.box = box;
       w.controls[id] = c;
       return;
@@ -460,13 +463,15 @@ var LumetoPage = (function () {
     if (!w) return;
     if (!w.frame.hidden) { w.frame.hidden = true; closeModal(w.frame); }
     w.frame.remove();
+    w.outside.forEach(function (el) { el.remove(); });
     w.program = 0;
     windows[win] = null;
   }
 
-  // A message box over the main window: title, text, the stop icon or none, OK or Yes and No.
+  // A message box over the main window: title, text, its icon (0 none, 1 stop, 2 question), OK
+  // or Yes and No.
   // The promise gives 1 for OK or Yes, 0 for No; `yesText` is the caption of OK or Yes.
-  function messageBox(title, textValue, stop, yesNo, yesText, noText) {
+  function messageBox(title, textValue, icon, yesNo, yesText, noText) {
     return new Promise(function (resolve) {
       var box = document.createElement('section');
       box.className = 'messagebox window';
@@ -478,11 +483,11 @@ var LumetoPage = (function () {
       box.setAttribute('aria-labelledby', bar.id);
       var body = document.createElement('div');
       body.className = 'boxbody';
-      if (stop) {
-        var icon = document.createElement('div');
-        icon.className = 'stopicon';
-        icon.setAttribute('aria-hidden', 'true');
-        body.appendChild(icon);
+      if (icon) {
+        var picture = document.createElement('div');
+        picture.className = icon === 1 ? 'stopicon' : 'questionicon';
+        picture.setAttribute('aria-hidden', 'true');
+        body.appendChild(picture);
       }
       var message = document.createElement('p');
       message.textContent = textValue;
@@ -536,12 +541,15 @@ var LumetoPage = (function () {
 
   function popupMenu(win, id, x, y) {
     var w = windows[win], menu = w.controls[id].box;
-    // From the desk's pixels, where the window's frame stands, to the window's client area.
-    var f = w.frame;
-    menu.style.left = (x - f.offsetLeft - f.clientLeft - w.client.offsetLeft) + 'px';
-    menu.style.top = (y - f.offsetTop - f.clientTop - w.client.offsetTop) + 'px';
+    // At the point given in the desk's pixels; where the page's edge would cut it, it opens to
+    // the other side of the point, as a menu does at the screen's edge.
+    menu.style.left = x + 'px';
+    menu.style.top = y + 'px';
     w.menuReturn = document.activeElement;
     menu.hidden = false;
+    var r = menu.getBoundingClientRect(), s = r.width / menu.offsetWidth || 1;
+    if (r.right > document.documentElement.clientWidth) menu.style.left = Math.max(0, x - menu.offsetWidth) + 'px';
+    if (r.bottom > document.documentElement.clientHeight) menu.style.top = Math.max(0, y - menu.offsetHeight) + 'px';
     var first = menu.querySelector('.menuitem');
     if (first) first.focus();
   }
@@ -617,6 +625,7 @@ var LumetoPage = (function () {
 
   // The program ended: its window is gone; a button starts it again.
   function ended(caption) {
+    deskElement().hidden = true;
     var again = document.getElementById('restart');
     again.textContent = caption;
     again.hidden = false;
@@ -632,6 +641,7 @@ var LumetoPage = (function () {
   function start() {
     var again = document.getElementById('restart');
     again.hidden = true;
+    deskElement().hidden = false;
     Module._lumeto_start();
     runPendingActivation();
   }

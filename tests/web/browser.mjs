@@ -131,7 +131,7 @@ export function messageBox(page) {
     const box = document.querySelector('.messagebox');
     if (!box) return null;
     return { title: box.querySelector('.titlebar').textContent, text: box.querySelector('p').textContent,
-      stop: !!box.querySelector('.stopicon'),
+      stop: !!box.querySelector('.stopicon'), question: !!box.querySelector('.questionicon'),
       buttons: Array.from(box.querySelectorAll('button')).map(b => b.textContent) };
   });
 }

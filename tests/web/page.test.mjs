@@ -96,6 +96,8 @@ test('the CD menu writes its sizes, opened by the pointer and by the keyboard', 
   await p.click('#Form1-N2x74min1');
   assert.equal(await b.text(p, 'Form1-Edit3'), '1300');
   // At the keyboard: the menu opens below the button, the arrows go down it, Enter chooses.
+  // (The pointer goes aside first: an item under it would take the focus, as on the desktop.)
+  await p.mouse.move(1, 1);
   await p.focus('#Form1-Button2');
   await b.keys(p, 'Space');
   const menu = await p.$eval('#Form1-PopupMenu1', m => !m.hidden);
@@ -208,6 +210,7 @@ test('a whole session at the keyboard alone, and what Exit stores', async () => 
   await p.waitForSelector('#restart:not([hidden])');
   assert.equal(await b.text(p, 'restart'), 'Avvia di nuovo Lumeto');
   assert.equal(await p.$('#Form1'), null, 'the window is gone');
+  assert.equal(await b.focused(p), 'restart', 'the button has the keyboard');
   const text = await b.stored(p);
   for (const line of ['"Durata"=dword:0000005f', '"Dimensione"=dword:000002bc', '"Modalita"=dword:00000001',
     '"Lingua"="Italiano"', '"Audio"="128"'])
@@ -244,6 +247,7 @@ test('settings survive a reload; closing the tab saves nothing; Uninstall remove
   assert.equal(question.title, 'Confirm');
   assert.match(question.text, /^The registry key added by Lumeto is going/);
   assert.deepEqual(question.buttons, ['Yes', 'No']);
+  assert.equal(question.question, true, 'with the question icon');
   await b.keys(p, 'Escape');
   assert.notEqual(await b.messageBox(p), null, 'Esc does not answer the question');
   await b.answer(p, 'No');
@@ -439,6 +443,12 @@ test('a phone-wide screen scales the window down whole; a density of 2 draws it 
   assert.ok(Math.abs(fit.editWidth - fit.width / 394) < 0.01, 'every control scaled alike');
   await b.type(p, 'Form1-Edit1', '90');
   assert.equal(await b.text(p, 'Form1-Label7'), '951 kbps', 'and it still works');
+  // The CD menu at the window's right edge opens whole, inside the screen.
+  await p.click('#Form1-Button2');
+  const menu = await p.$eval('#Form1-PopupMenu1', m => { const r = m.getBoundingClientRect(); return [r.left, r.right, innerWidth]; });
+  assert.ok(menu[0] >= 0 && menu[1] <= menu[2], `the menu is in view: ${menu}`);
+  await p.click('#Form1-N1x74min1');
+  assert.equal(await b.text(p, 'Form1-Edit3'), '650');
   await s.close();
   const sharp = await session(null, { width: 640, height: 480, scale: 2 });
   const shot = await sharp.page.screenshot({ type: 'png' });
