@@ -52,7 +52,7 @@ var LumetoPage = (function () {
     var frame = document.createElement('section');
     frame.className = 'window';
     frame.id = name;
-    frame.setAttribute('role', isMain ? 'application' : 'dialog');
+    frame.setAttribute('role', isMain ? 'region' : 'dialog');
     var title = document.createElement('div');
     title.className = 'titlebar';
     title.id = name + '-title';
@@ -66,7 +66,7 @@ var LumetoPage = (function () {
     frame.appendChild(client);
     frame.hidden = true;
     var w = { program: program, name: name, frame: frame, title: title, client: client, controls: [],
-              isMain: isMain, focus: null, shown: false, radios: {}, outside: [] };
+              isMain: isMain, focus: null, radios: {}, outside: [] };
     var handle = windows.length;
     for (var i = 0; i < windows.length; ++i) if (!windows[i]) { handle = i; break; }
     windows[handle] = w;
@@ -393,7 +393,6 @@ var LumetoPage = (function () {
   function showMain(win) {
     var w = windows[win];
     w.frame.hidden = false;
-    w.shown = true;
     fitDesk();
     activate(w);
     // The start-up sequence once the window is there and active, before the page draws it, so
@@ -443,7 +442,6 @@ var LumetoPage = (function () {
   function showModal(win) {
     var w = windows[win];
     w.frame.hidden = false;
-    w.shown = true;
     openModal(w.frame);
     activate(w);
     return new Promise(function (resolve) { w.closeModal = resolve; });

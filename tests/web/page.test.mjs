@@ -333,6 +333,8 @@ test('damaged stored texts keep their defaults and lose nothing else', async () 
     { what: 'an audio rate not in the list', lines: ['"Audio"="129"', '"Durata"=dword:0000005a'], length: '90', audio: '128' },
     { what: 'a foreign language', lines: ['"Lingua"="Klingon"', '"Durata"=dword:0000005a'], length: '90', lang: 'it' },
     { what: 'a binary size', lines: ['"Dimensione"=hex:01,02', '"Durata"=dword:0000005a'], length: '90', size: '700' },
+    { what: 'markup for a language', lines: ['"Lingua"="<img src=x onerror=alert(1)>"', '"Durata"=dword:0000005a'],
+      length: '90', lang: 'it' },
   ];
   for (const c of cases) {
     const s = await session(b.regText(...c.lines));
@@ -342,8 +344,18 @@ test('damaged stored texts keep their defaults and lose nothing else', async () 
     if (c.size) assert.equal(await b.text(p, 'Form1-Edit3'), c.size, c.what);
     if (c.audio) assert.equal(await b.text(p, 'Form1-ComboBox2'), c.audio, c.what);
     if (c.lang) assert.equal(await p.evaluate(() => document.documentElement.lang), c.lang, c.what);
+    assert.equal(await p.$('img'), null, c.what);
     await s.close();
   }
+  // A text far over the size the program reads is refused whole, as an oversized file is.
+  const big = await session(b.regText('"Durata"=dword:0000005a', '"Audio"="' + 'x'.repeat(1100 * 1024) + '"'), {},
+    { wait: false });
+  await big.page.waitForSelector('.messagebox');
+  assert.match((await b.messageBox(big.page)).text, /^The settings file Pardovi\/Lumeto\.reg cannot be read: /);
+  await b.answer(big.page, 'OK');
+  await b.started(big.page);
+  assert.equal(await b.text(big.page, 'Form1-Edit1'), '0', 'the defaults stand');
+  await big.close();
   // A text that is not the format: said so, the defaults stand, and it is kept aside at the save.
   const s = await session('this is no registry text', {}, { wait: false });
   const p = s.page;
