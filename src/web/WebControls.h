@@ -25,6 +25,12 @@ namespace lumeto {
 // What the page hands a window: which control, which input, and a point for a pointer move.
 enum class WebInput { Activate, Change, Exit, Pick, Click, Close, PointerMove, Drop };
 
+// page.js numbers the kinds and the inputs as these enums do.
+static_assert(static_cast<int>(ControlKind::Window) == 0 && static_cast<int>(ControlKind::Edit) == 5 &&
+                  static_cast<int>(ControlKind::MenuItem) == 9,
+              "page.js's Kind: Window 0, Check, Radio, Group, Label, Edit 5, List, Button, Menu, MenuItem 9");
+static_assert(static_cast<int>(WebInput::Drop) == 7, "page.js's Input: Activate 0 ... Drop 7");
+
 class WebWindow {
 public:
     virtual ~WebWindow() = default;
