@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileRegistry.h"
 
-#include "core/Calculator.h"
-#include "core/IntText.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cerrno>

@@ -14,7 +14,6 @@
 #include "ui/FormView.h"
 #include "ui/Languages.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,14 +38,6 @@ public:
 
 // The general error report: a stop box titled with the program's title.
 void ShowWebErrorReport(std::string_view text);
-
-// A string the page made, freed when done with.
-inline std::string TakeString(char* text)
-{
-    std::string s = text ? text : "";
-    std::free(text);
-    return s;
-}
 
 template <typename View, typename Logic>
 class WebControls : public View, public WebWindow {

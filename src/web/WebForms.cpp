@@ -8,6 +8,8 @@
 namespace lumeto {
 namespace {
 
+// How many modal waits are under way: a box asked for meanwhile is shown without waiting, since
+// Asyncify holds one suspended call at a time.
 int modalWaits = 0;
 
 // Counts a wait for as long as it lasts.
@@ -33,8 +35,6 @@ void OkBox(std::string_view title, std::string_view text, bool stop)
 }
 
 } // namespace
-
-int ModalWaits() { return modalWaits; }
 
 void ShowWebErrorReport(std::string_view text) { OkBox(AppTitle, text, true); }
 

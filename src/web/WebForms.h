@@ -49,8 +49,4 @@ public:
     void Close() override;
 };
 
-// How many modal waits are under way: a box asked for meanwhile is shown without waiting, since
-// one suspended call is all the program's stack can hold.
-int ModalWaits();
-
 } // namespace lumeto

@@ -3,6 +3,9 @@
 // The page's half of the front end (page.js), as the program calls it: windows and controls by
 // handle and index, texts in UTF-8. Strings the page returns are the caller's to free.
 
+#include <cstdlib>
+#include <string>
+
 extern "C" {
 int web_new_window(void* program, const char* name, const char* caption, int width, int height, int isMain);
 void web_make(int win, int id, int kind, const char* name, int parent, int left, int top, int width, int height,
@@ -44,3 +47,15 @@ int web_message_box(const char* title, const char* text, int icon, int yesNo, co
 // The same box with OK where a modal wait is already under way: shown, not waited for.
 void web_message_box_now(const char* title, const char* text, int icon, const char* ok);
 }
+
+namespace lumeto {
+
+// A string the page made, freed when done with; none reads as empty.
+inline std::string TakeString(char* text)
+{
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+
+} // namespace lumeto

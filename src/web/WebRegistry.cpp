@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "web/WebRegistry.h"
 
+#include "web/WebJs.h"
 #include "core/Calculator.h"
 
 #include <emscripten.h>
-
-#include <cstdlib>
 
 // Each gives 0 on success, or a message of the browser's (storage disabled, quota exceeded).
 // A missing item reads as a null text with no message.
@@ -38,17 +37,6 @@ EM_JS(char*, storage_remove, (const char* key), {
     }
 });
 
-namespace {
-
-// The browser's message, or nothing.
-std::string Take(char* text)
-{
-    std::string s = text ? text : "";
-    std::free(text);
-    return s;
-}
-
-} // namespace
 
 namespace lumeto {
 
@@ -60,7 +48,7 @@ WebRegistry::WebRegistry(std::string storageKey, std::string keyPath)
 TextRegistry::Found WebRegistry::ReadText(std::string& text, std::string& problem)
 {
     int found = 0;
-    std::string got = Take(storage_get(storageKey_.c_str(), &found));
+    std::string got = TakeString(storage_get(storageKey_.c_str(), &found));
     if (found < 0) {
         problem = got;
         return Found::Unreadable;
@@ -76,21 +64,21 @@ TextRegistry::Found WebRegistry::ReadText(std::string& text, std::string& proble
 
 void WebRegistry::ReplaceText(const std::string& text)
 {
-    if (const std::string failed = Take(storage_set(storageKey_.c_str(), text.c_str())); !failed.empty())
+    if (const std::string failed = TakeString(storage_set(storageKey_.c_str(), text.c_str())); !failed.empty())
         throw StoreFailure(failed);
 }
 
 void WebRegistry::SetAsideUnreadable()
 {
     int found = 0;
-    const std::string old = Take(storage_get(storageKey_.c_str(), &found));
+    const std::string old = TakeString(storage_get(storageKey_.c_str(), &found));
     if (found <= 0)
         return;
-    if (const std::string failed = Take(storage_set((storageKey_ + ".bad").c_str(), old.c_str())); !failed.empty())
+    if (const std::string failed = TakeString(storage_set((storageKey_ + ".bad").c_str(), old.c_str())); !failed.empty())
         throw StoreFailure(failed);
 }
 
-bool WebRegistry::RemoveText() { return Take(storage_remove(storageKey_.c_str())).empty(); }
+bool WebRegistry::RemoveText() { return TakeString(storage_remove(storageKey_.c_str())).empty(); }
 
 std::string WebRegistry::UnreadableMessage(const RegParseError& error) const
 {

@@ -28,10 +28,15 @@ var LumetoPage = (function () {
     return desk;
   }
 
+  function mainWindow() {
+    for (var i = 0; i < windows.length; ++i) if (windows[i] && windows[i].isMain) return windows[i];
+    return null;
+  }
+
   // The desk is the main window's frame; a viewport narrower than that scales it down whole.
   function fitDesk() {
     var d = deskElement();
-    var main = windows[0];
+    var main = mainWindow();
     if (!main) return;
     var w = main.frame.offsetWidth, h = main.frame.offsetHeight;
     var room = document.documentElement.clientWidth - 16;
@@ -70,7 +75,6 @@ var LumetoPage = (function () {
     var handle = windows.length;
     for (var i = 0; i < windows.length; ++i) if (!windows[i]) { handle = i; break; }
     windows[handle] = w;
-    w.handle = handle;
     // The focus a window had comes back when it is active again.
     frame.addEventListener('focusin', function (e) { if (e.target !== frame) w.focus = e.target; });
     // Tab goes round the window's stops, as in a desktop window, rather than out of the page.
@@ -190,7 +194,7 @@ var LumetoPage = (function () {
       box.id = elementId;
       box.addEventListener('keydown', function (e) { menuKey(w, id, e); });
       box.addEventListener('focusout', function (e) {
-        if (!box.contains(e.relatedTarget)) closeMenu(w, id, false);
+        if (!box.contains(e.relatedTarget)) closeMenu(w, id);
       });
       // On the desk rather than in the window, as a desktop menu is a window of its own that
       // the window's edge does not cut.
@@ -206,7 +210,7 @@ var LumetoPage = (function () {
       box.tabIndex = -1;
       box.id = elementId;
       box.textContent = text;
-      box.addEventListener('click', function () { closeMenu(w, parent, true); send(win, id, Input.Click); });
+      box.addEventListener('click', function () { closeMenu(w, parent); send(win, id, Input.Click); });
       box.addEventListener('mouseenter', function () { box.focus(); });
       w.controls[parent].box.appendChild(box);
       c.box = box;
@@ -223,8 +227,7 @@ var LumetoPage = (function () {
     else if (c.text) c.text.textContent = text;
     place(box, left, top, sizedToText ? -1 : width, sizedToText ? -1 : height);
     if (fontPixels) box.style.fontSize = fontPixels + 'px';
-    var focusable = c.input || null;
-    if (focusable) focusable.tabIndex = tab >= 0 ? tab + 1 : -1;
+    if (c.input) c.input.tabIndex = tab >= 0 ? tab + 1 : -1;
     // The pointer over a control, at a point of its own (before any scaling of the desk).
     box.addEventListener('mousemove', function (e) {
       var r = box.getBoundingClientRect(), s = r.width / box.offsetWidth || 1;
@@ -415,7 +418,7 @@ var LumetoPage = (function () {
   }
 
   function openModal(frame) {
-    var under = modals.length ? modals[modals.length - 1] : windows[0] && windows[0].frame;
+    var under = modals.length ? modals[modals.length - 1] : mainWindow() && mainWindow().frame;
     if (under) {
       var owner = windowOf(under);
       if (owner && owner.frame.contains(document.activeElement)) owner.focus = document.activeElement;
@@ -427,7 +430,7 @@ var LumetoPage = (function () {
   function closeModal(frame) {
     modals = modals.filter(function (m) { return m !== frame; });
     updateInert();
-    var top = modals.length ? modals[modals.length - 1] : windows[0] && windows[0].frame;
+    var top = modals.length ? modals[modals.length - 1] : mainWindow() && mainWindow().frame;
     var w = top && windowOf(top);
     if (w && !w.frame.hidden) activate(w);
     else if (top && top.querySelector('button')) top.querySelector('button').focus();
@@ -526,7 +529,7 @@ var LumetoPage = (function () {
       box.appendChild(body);
       deskElement().appendChild(box);
       // Centred over the main window, or the desk.
-      var main = windows[0] && !windows[0].frame.hidden ? windows[0].frame : null;
+      var main = mainWindow() && !mainWindow().frame.hidden ? mainWindow().frame : null;
       var ref = main || deskElement();
       box.style.left = Math.max(0, (main ? main.offsetLeft : 0) + (ref.offsetWidth - box.offsetWidth) / 2) + 'px';
       box.style.top = Math.max(0, (main ? main.offsetTop : 0) + (ref.offsetHeight - box.offsetHeight) / 2) + 'px';
@@ -545,14 +548,14 @@ var LumetoPage = (function () {
     menu.style.top = y + 'px';
     w.menuReturn = document.activeElement;
     menu.hidden = false;
-    var r = menu.getBoundingClientRect(), s = r.width / menu.offsetWidth || 1;
+    var r = menu.getBoundingClientRect();
     if (r.right > document.documentElement.clientWidth) menu.style.left = Math.max(0, x - menu.offsetWidth) + 'px';
     if (r.bottom > document.documentElement.clientHeight) menu.style.top = Math.max(0, y - menu.offsetHeight) + 'px';
     var first = menu.querySelector('.menuitem');
     if (first) first.focus();
   }
 
-  function closeMenu(w, id, chosen) {
+  function closeMenu(w, id) {
     var menu = w.controls[id].box;
     if (menu.hidden) return;
     menu.hidden = true;
@@ -571,7 +574,7 @@ var LumetoPage = (function () {
       if (at >= 0) items[at].click();
     } else if (e.key === 'Escape' || e.key === 'Tab') {
       e.preventDefault();
-      closeMenu(w, id, false);
+      closeMenu(w, id);
     }
   }
 
@@ -600,6 +603,14 @@ var LumetoPage = (function () {
     return paths;
   }
 
+  // The nodes of a drop, gone once the program has had it.
+  function unstageDrop(paths) {
+    paths.forEach(function (path) {
+      if (FS.isDir(FS.stat(path).mode)) FS.rmdir(path); else FS.unlink(path);
+    });
+    if (paths.length) FS.rmdir(paths[0].slice(0, paths[0].lastIndexOf('/')));
+  }
+
   function acceptDrops(win) {
     var w = windows[win];
     w.frame.addEventListener('dragover', function (e) {
@@ -612,7 +623,8 @@ var LumetoPage = (function () {
       e.preventDefault();
       dropped = stageDrop(e.dataTransfer);
       send(win, 0, Input.Drop);
-      FS.rmdirTree && FS.rmdirTree('/dropped');
+      unstageDrop(dropped);
+      dropped = [];
     });
   }
 
