@@ -64,6 +64,8 @@ EM_JS(int, web_dropped_count, (), { return LumetoPage.droppedCount(); });
 
 EM_JS(char*, web_dropped_path, (int i), { return allocateUTF8(LumetoPage.droppedPath(i)); });
 
+EM_JS(double, web_dropped_size, (const char* name), { return LumetoPage.droppedSize(UTF8ToString(name)); });
+
 EM_JS(void, web_popup_menu, (int win, int menu, int x, int y), { LumetoPage.popupMenu(win, menu, x, y); });
 
 EM_JS(void, web_close_window, (int win), { LumetoPage.closeWindow(win); });

@@ -33,6 +33,8 @@ void web_show_main(int win);
 void web_accept_drops(int win);
 int web_dropped_count();
 char* web_dropped_path(int i);
+// The size of the dropped file of that name; below zero for a folder or no such item.
+double web_dropped_size(const char* name);
 void web_popup_menu(int win, int menu, int x, int y);
 void web_close_window(int win);
 void web_destroy_window(int win);

@@ -12,7 +12,7 @@ var LumetoPage = (function () {
   var windows = [];   // by handle: {program, name, frame, client, title, controls: [], ...}
   var desk = null;    // holds the windows; scaled down as a whole on a narrow screen
   var lastPress = 0;  // 0 pointer, 1 keyboard
-  var dropped = [];   // the paths of the drop being handed over
+  var dropped = [];   // the items of the drop being handed over
   var dropSerial = 0;
   var modals = [];    // open modal windows and boxes, the topmost last
   var pendingActivation = -1; // the main window shown, its start-up sequence still to run
@@ -580,35 +580,18 @@ var LumetoPage = (function () {
 
   // ---- Files dropped on a window
 
-  // Each dropped item becomes a node of the in-memory file system with the item's size and kind,
-  // so that the program asks of it what it asks of a file on the desktop; no content is read.
+  // What the browser tells of each item of a drop: a folder, or a file and its size (the File
+  // API's; no content is read), under a name of its own that the program asks about.
   function stageDrop(dataTransfer) {
-    var paths = [];
-    var dir = '/dropped/' + (++dropSerial);
-    FS.mkdirTree(dir);
     var items = dataTransfer.items || [];
     var files = dataTransfer.files || [];
+    var staged = [];
+    ++dropSerial;
     for (var i = 0; i < files.length; ++i) {
-      var file = files[i];
       var entry = items[i] && items[i].webkitGetAsEntry ? items[i].webkitGetAsEntry() : null;
-      var path = dir + '/' + i;
-      if (entry && entry.isDirectory) {
-        FS.mkdir(path);
-      } else {
-        FS.writeFile(path, new Uint8Array(0));
-        FS.lookupPath(path).node.usedBytes = file.size;
-      }
-      paths.push(path);
+      staged.push({ name: 'dropped/' + dropSerial + '/' + i, size: entry && entry.isDirectory ? -1 : files[i].size });
     }
-    return paths;
-  }
-
-  // The nodes of a drop, gone once the program has had it.
-  function unstageDrop(paths) {
-    paths.forEach(function (path) {
-      if (FS.isDir(FS.stat(path).mode)) FS.rmdir(path); else FS.unlink(path);
-    });
-    if (paths.length) FS.rmdir(paths[0].slice(0, paths[0].lastIndexOf('/')));
+    return staged;
   }
 
   function acceptDrops(win) {
@@ -622,14 +605,22 @@ var LumetoPage = (function () {
     w.frame.addEventListener('drop', function (e) {
       e.preventDefault();
       dropped = stageDrop(e.dataTransfer);
-      send(win, 0, Input.Drop);
-      unstageDrop(dropped);
-      dropped = [];
+      try {
+        send(win, 0, Input.Drop);
+      } finally {
+        dropped = [];
+      }
     });
   }
 
   function droppedCount() { return dropped.length; }
-  function droppedPath(i) { return dropped[i]; }
+  function droppedPath(i) { return dropped[i].name; }
+  // A file's size; -1 for a folder or a name not of this drop.
+  function droppedSize(name) {
+    for (var i = 0; i < dropped.length; ++i)
+      if (dropped[i].name === name) return dropped[i].size;
+    return -1;
+  }
 
   // ---- Ending
 
@@ -674,7 +665,7 @@ var LumetoPage = (function () {
     frameRect: frameRect, moveFrame: moveFrame, clientSize: clientSize, bounds: bounds,
     showMain: showMain, showModal: showModal, closeWindow: closeWindow, destroyWindow: destroyWindow,
     messageBox: messageBox, popupMenu: popupMenu, acceptDrops: acceptDrops,
-    droppedCount: droppedCount, droppedPath: droppedPath, lastPress: function () { return lastPress; },
+    droppedCount: droppedCount, droppedPath: droppedPath, droppedSize: droppedSize, lastPress: function () { return lastPress; },
     ended: ended, start: start, setLanguage: setLanguage, runPendingActivation: runPendingActivation
   };
 })();
