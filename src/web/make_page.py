@@ -44,7 +44,9 @@ def with_binary_given(program):
     """Emscripten's single-file loader would fetch its own data: URL; the page hands the program
     over instead, so that nothing is fetched at all. Its bytes stand in a data block of the page
     rather than in the script, where the browser would parse them as a string first, and a small
-    script of their own starts compiling them while the browser reads the rest of the page."""
+    script of their own starts compiling them while the browser reads the rest of the page. The
+    same script has the browser open the page's storage, which blocks the page the first time,
+    while the program compiles beside it rather than when the program reads its settings."""
     m = re.search(r'"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)"', program)
     if not m:
         sys.exit("make_page: the program has no WebAssembly inside (built without -sSINGLE_FILE=1?)")
@@ -55,7 +57,8 @@ def with_binary_given(program):
                      '  var bytes = new Uint8Array(text.length);\n'
                      '  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n'
                      '  return bytes;\n'
-                     '})());\n')
+                     '})());\n'
+                     'try { void window.localStorage.length; } catch (e) { /* forbidden: the program says so */ }\n')
     given = ('instantiateWasm: function (imports, receive) {\n'
              '  LumetoProgram.then(function (m) { return WebAssembly.instantiate(m, imports); })\n'
              '    .then(function (instance) { receive(instance); });\n'
