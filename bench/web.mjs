@@ -156,12 +156,12 @@ try {
     paints.lumeto.push(l); paints.floor.push(f); ratios.push(l / f);
   }
   const keys = { lumeto: [], floor: [] }, keyRatios = [];
-  for (let i = 0; i < 5; ++i) {
+  for (let i = 0; i < 9; ++i) {
     const l = await keystrokes(browser, copy.url, 2000), f = await keystrokes(browser, floor, 2000);
     keys.lumeto.push(l); keys.floor.push(f); keyRatios.push(l / f);
   }
   const mem = await memory(browser, copy.url);
-  console.log(`The page in headless Chromium (${rounds} rounds of the first paint, 5 of 2,000 keystrokes; ratios are`);
+  console.log(`The page in headless Chromium (${rounds} rounds of the first paint, 9 of 2,000 keystrokes; ratios are`);
   console.log('medians of the rounds\' own ratios):');
   console.log('| figure | Lumeto | floor | ratio | goal |');
   console.log('|---|---|---|---|---|');
