@@ -665,7 +665,8 @@ var LumetoPage = (function () {
     frameRect: frameRect, moveFrame: moveFrame, clientSize: clientSize, bounds: bounds,
     showMain: showMain, showModal: showModal, closeWindow: closeWindow, destroyWindow: destroyWindow,
     messageBox: messageBox, popupMenu: popupMenu, acceptDrops: acceptDrops,
-    droppedCount: droppedCount, droppedPath: droppedPath, droppedSize: droppedSize, lastPress: function () { return lastPress; },
+    droppedCount: droppedCount, droppedPath: droppedPath, droppedSize: droppedSize,
+    lastPress: function () { return lastPress; },
     ended: ended, start: start, setLanguage: setLanguage, runPendingActivation: runPendingActivation
   };
 })();
