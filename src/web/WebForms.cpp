@@ -27,11 +27,11 @@ void OkBox(std::string_view title, std::string_view text, bool stop)
     const std::string t(title), m(text);
     const std::string ok(TextOf(MainWindowTexts(), mainwindow::Control::Form1, TextRole::OkAnswer, 0));
     if (modalWaits > 0) {
-        web_message_box_now(t.c_str(), m.c_str(), stop ? 1 : 0, ok.c_str());
+        web_message_box_now(t.c_str(), m.c_str(), stop ? WebStopIcon : WebNoIcon, ok.c_str());
         return;
     }
     const ModalWait wait;
-    web_message_box(t.c_str(), m.c_str(), stop ? 1 : 0, 0, ok.c_str(), "");
+    web_message_box(t.c_str(), m.c_str(), stop ? WebStopIcon : WebNoIcon, 0, ok.c_str(), "");
 }
 
 } // namespace
@@ -84,7 +84,8 @@ bool WebForm1::Confirm(const std::string& question)
     if (modalWaits > 0)
         return false; // no question can wait here; the answer that changes nothing
     const ModalWait wait;
-    return web_message_box(std::string(ConfirmTitle).c_str(), question.c_str(), 2, 1, yes.c_str(), no.c_str()) == 1;
+    return web_message_box(std::string(ConfirmTitle).c_str(), question.c_str(), WebQuestionIcon, 1, yes.c_str(),
+                           no.c_str()) == 1;
 }
 
 void WebForm1::EndProgram()

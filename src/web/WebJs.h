@@ -40,8 +40,10 @@ void web_close_window(int win);
 void web_destroy_window(int win);
 void web_set_language(const char* tag);
 void web_ended(const char* caption);
-// Wait until the window or box closes; the program's call is suspended meanwhile. A box's icon
-// is 0 (none), 1 (stop) or 2 (question); `yes` is the caption of OK or Yes.
+// A box's icon, as page.js's messageBox reads it.
+enum WebBoxIcon { WebNoIcon = 0, WebStopIcon = 1, WebQuestionIcon = 2 };
+// Wait until the window or box closes; the program's call is suspended meanwhile. `yes` is the
+// caption of OK or Yes.
 // (Emscripten imports these under the names its EM_ASYNC_JS gives them.)
 void web_show_modal(int win) __attribute__((import_name("__asyncjs__web_show_modal")));
 int web_message_box(const char* title, const char* text, int icon, int yesNo, const char* yes, const char* no)

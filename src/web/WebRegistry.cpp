@@ -37,7 +37,6 @@ EM_JS(char*, storage_remove, (const char* key), {
     }
 });
 
-
 namespace lumeto {
 
 WebRegistry::WebRegistry(std::string storageKey, std::string keyPath)

@@ -13,7 +13,6 @@ var LumetoPage = (function () {
   var desk = null;    // holds the windows; scaled down as a whole on a narrow screen
   var lastPress = 0;  // 0 pointer, 1 keyboard
   var dropped = [];   // the items of the drop being handed over
-  var dropSerial = 0;
   var modals = [];    // open modal windows and boxes, the topmost last
   var pendingActivation = -1; // the main window shown, its start-up sequence still to run
 
@@ -31,6 +30,11 @@ var LumetoPage = (function () {
   function mainWindow() {
     for (var i = 0; i < windows.length; ++i) if (windows[i] && windows[i].isMain) return windows[i];
     return null;
+  }
+
+  function mainFrame() {
+    var main = mainWindow();
+    return main ? main.frame : null;
   }
 
   // The desk is the main window's frame; a viewport narrower than that scales it down whole.
@@ -85,9 +89,7 @@ var LumetoPage = (function () {
       var at = stops.indexOf(document.activeElement);
       if (e.shiftKey ? at === 0 : at === stops.length - 1) {
         e.preventDefault();
-        var next = stops[e.shiftKey ? stops.length - 1 : 0];
-        next.focus({ preventScroll: true });
-        if (next.select) next.select();
+        focusStop(stops[e.shiftKey ? stops.length - 1 : 0]);
       }
     });
     deskElement().appendChild(frame);
@@ -357,11 +359,17 @@ var LumetoPage = (function () {
       .sort(function (a, b) { return a.tabIndex - b.tabIndex; });
   }
 
+  // A stop reached by the keyboard, its whole text selected.
+  function focusStop(el) {
+    el.focus({ preventScroll: true });
+    if (el.select) el.select();
+  }
+
   // A window made active: the control that had the focus gets it back, or the first stop.
   function activate(w) {
     if (focusable(w, w.focus) && w.frame.contains(w.focus)) { w.focus.focus({ preventScroll: true }); return; }
     var stops = tabStops(w);
-    if (stops.length) { stops[0].focus({ preventScroll: true }); if (stops[0].select) stops[0].select(); }
+    if (stops.length) focusStop(stops[0]);
   }
 
   function frameRect(win) {
@@ -417,8 +425,11 @@ var LumetoPage = (function () {
     for (var j = 0; j < boxes.length; ++j) boxes[j].inert = boxes[j] !== top;
   }
 
+  // The topmost modal window or box, or else the main window.
+  function topFrame() { return modals.length ? modals[modals.length - 1] : mainFrame(); }
+
   function openModal(frame) {
-    var under = modals.length ? modals[modals.length - 1] : mainWindow() && mainWindow().frame;
+    var under = topFrame();
     if (under) {
       var owner = windowOf(under);
       if (owner && owner.frame.contains(document.activeElement)) owner.focus = document.activeElement;
@@ -430,7 +441,7 @@ var LumetoPage = (function () {
   function closeModal(frame) {
     modals = modals.filter(function (m) { return m !== frame; });
     updateInert();
-    var top = modals.length ? modals[modals.length - 1] : mainWindow() && mainWindow().frame;
+    var top = topFrame();
     var w = top && windowOf(top);
     if (w && !w.frame.hidden) activate(w);
     else if (top && top.querySelector('button')) top.querySelector('button').focus();
@@ -529,7 +540,8 @@ var LumetoPage = (function () {
       box.appendChild(body);
       deskElement().appendChild(box);
       // Centred over the main window, or the desk.
-      var main = mainWindow() && !mainWindow().frame.hidden ? mainWindow().frame : null;
+      var main = mainFrame();
+      if (main && main.hidden) main = null;
       var ref = main || deskElement();
       box.style.left = Math.max(0, (main ? main.offsetLeft : 0) + (ref.offsetWidth - box.offsetWidth) / 2) + 'px';
       box.style.top = Math.max(0, (main ? main.offsetTop : 0) + (ref.offsetHeight - box.offsetHeight) / 2) + 'px';
@@ -586,10 +598,9 @@ var LumetoPage = (function () {
     var items = dataTransfer.items || [];
     var files = dataTransfer.files || [];
     var staged = [];
-    ++dropSerial;
     for (var i = 0; i < files.length; ++i) {
       var entry = items[i] && items[i].webkitGetAsEntry ? items[i].webkitGetAsEntry() : null;
-      staged.push({ name: 'dropped/' + dropSerial + '/' + i, size: entry && entry.isDirectory ? -1 : files[i].size });
+      staged.push({ name: 'dropped/' + i, size: entry && entry.isDirectory ? -1 : files[i].size });
     }
     return staged;
   }
