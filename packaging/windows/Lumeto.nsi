@@ -59,6 +59,8 @@ Section "Lumeto"
     SetOutPath "$INSTDIR"
     ; Over an earlier install the files are simply replaced.
     File "/oname=Lumeto.exe" "${LUMETO_EXE}"
+    ; The console program, for scripts: run from a terminal in this folder, or with it on PATH.
+    File "/oname=lumeto-cli.exe" "${LUMETO_CLI_EXE}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Lumeto.lnk" "$INSTDIR\Lumeto.exe" "" "$INSTDIR\Lumeto.exe" 0
 
@@ -86,6 +88,7 @@ FunctionEnd
 
 Section "Uninstall"
     Delete "$INSTDIR\Lumeto.exe"
+    Delete "$INSTDIR\lumeto-cli.exe"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Lumeto.lnk"

@@ -9,14 +9,14 @@
 namespace lumeto {
 namespace {
 
-constexpr long double BitsPerMB = 8388608.0L;
+constexpr long double BytesPerMB = 1048576.0L;
 
-struct ModeOverhead {
+struct ModeBit {
     std::int32_t Bit;
     double Overhead;
 };
 // Tested in this order, a later hit overriding an earlier one.
-constexpr ModeOverhead ModeOverheads[] = {
+constexpr ModeBit ModeOverheads[] = {
     {ModeOnePass, -0.03},
     {ModeTwoPass, 0.008},
     {ModeNewOnePass, -0.02},
@@ -43,18 +43,38 @@ CalculatorState StartupDefaults()
     return state;
 }
 
+std::optional<double> ModeOverhead(std::int32_t mode)
+{
+    std::optional<double> overhead;
+    for (const auto& m : ModeOverheads)
+        if (mode & m.Bit)
+            overhead = m.Overhead;
+    return overhead;
+}
+
+double VideoBitrate(const FilmBudget& film)
+{
+    if (!(film.Seconds > 0))
+        return -1.0;
+    // Scaling by 8 is exact, so a size in MB gives the very bits the windows always used.
+    const long double perSecond = (film.SizeBytes * 8.0L) / film.Seconds;
+    long double video = perSecond / (1.0L + film.Overhead) - static_cast<long double>(film.AudioBps);
+    if (film.ExtraBytes != 0)
+        video -= film.ExtraBytes * 8.0L / film.Seconds;
+    return static_cast<double>(video);
+}
+
 double ComputeVideoBitrate(CalculatorState& state)
 {
-    for (const auto& m : ModeOverheads)
-        if (state.Mode & m.Bit)
-            state.Overhead = m.Overhead;
+    if (const auto overhead = ModeOverhead(state.Mode))
+        state.Overhead = *overhead;
     const std::int64_t seconds = std::int64_t{state.LengthMin} * 60;
     if (seconds <= 0)
         return -1.0;
-    const long double perSecond = (state.SizeMB * BitsPerMB) / static_cast<long double>(seconds);
-    const long double video = perSecond / (1.0L + state.Overhead);
-    const std::int64_t audioBps = std::int64_t{state.AudioKbps} * 1000;
-    return static_cast<double>(video - static_cast<long double>(audioBps));
+    return VideoBitrate({.Seconds = static_cast<long double>(seconds),
+                         .SizeBytes = state.SizeMB * BytesPerMB,
+                         .AudioBps = std::int64_t{state.AudioKbps} * 1000,
+                         .Overhead = state.Overhead});
 }
 
 namespace {
@@ -121,17 +141,32 @@ std::string FieldLeft(FieldRef field, std::string_view text)
     return IntToText(field.Value);
 }
 
-void TuneOverhead(CalculatorState& state, std::int32_t lengthMin, std::int32_t audioKbps,
-                  std::int32_t videoKbps, double measuredBytes)
+long double ExpectedBytes(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps, long double extraBytes)
 {
     // kbit/s x 125 = bytes per second. Extended precision holds every product of two 32-bit
     // inputs exactly up to 2^64, so encodes of several GiB tune right and nothing overflows.
-    const long double expected = (static_cast<long double>(audioKbps) + videoKbps) *
-                                 (static_cast<long double>(lengthMin) * 60) * 125;
+    long double expected =
+        (static_cast<long double>(audioKbps) + static_cast<long double>(videoKbps)) * seconds * 125;
+    if (extraBytes != 0)
+        expected += extraBytes;
+    return expected;
+}
+
+double TunedOverhead(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps,
+                     long double extraBytes, long double measuredBytes)
+{
+    const long double expected = ExpectedBytes(seconds, audioKbps, videoKbps, extraBytes);
     // A duration or rate of zero or below measures nothing.
-    if (!(expected > 0) || lengthMin <= 0)
+    if (!(expected > 0) || !(seconds > 0))
         throw EZeroDivide("Floating point division by zero");
-    state.Overhead = static_cast<double>(measuredBytes / expected - 1.0L);
+    return static_cast<double>(measuredBytes / expected - 1.0L);
+}
+
+void TuneOverhead(CalculatorState& state, std::int32_t lengthMin, std::int32_t audioKbps,
+                  std::int32_t videoKbps, double measuredBytes)
+{
+    const long double seconds = static_cast<long double>(lengthMin) * 60;
+    state.Overhead = TunedOverhead(seconds, audioKbps, videoKbps, 0, measuredBytes);
     state.Mode = ModeTuned;
 }
 

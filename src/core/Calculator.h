@@ -48,6 +48,25 @@ void SetStartupDefaults(CalculatorState& state);
 // A state holding only those.
 CalculatorState StartupDefaults();
 
+// The overhead a mode's bits set, the last hit winning; nothing for a mode with none of the four
+// bits (tuned, or an odd stored value), which keeps the overhead it has.
+std::optional<double> ModeOverhead(std::int32_t mode);
+
+// A film in general terms: any length, any size, every audio track and whatever else is muxed
+// in. The main window's inputs are one case of it.
+struct FilmBudget {
+    long double Seconds = 0;
+    long double SizeBytes = 0;
+    // All audio tracks together.
+    std::int64_t AudioBps = 0;
+    // Subtitles, chapters, attachments, tracks already encoded: bytes the video must leave.
+    long double ExtraBytes = 0;
+    double Overhead = 0.0;
+};
+
+// The video bit/s that fills the size, or -1.0 for a length of zero or below.
+double VideoBitrate(const FilmBudget& film);
+
 // Sets Overhead from the mode bits (kept in the state) and returns bit/s, or -1.0 for a
 // length of zero or below.
 double ComputeVideoBitrate(CalculatorState& state);
@@ -86,6 +105,14 @@ class EZeroDivide : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The bytes an encode at these rates would come to with no overhead at all.
+long double ExpectedBytes(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps, long double extraBytes);
+
+// The overhead of a real encode that was set to `videoKbps`, from its measured size; raises
+// EZeroDivide when the encode is expected to hold nothing.
+double TunedOverhead(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps,
+                     long double extraBytes, long double measuredBytes);
 
 // Derives the overhead of a real encode and switches to the tuned mode.
 void TuneOverhead(CalculatorState& state, std::int32_t lengthMin, std::int32_t audioKbps,

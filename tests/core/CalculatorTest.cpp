@@ -232,3 +232,58 @@ TEST(ErrorReport, AddsAFullStopAfterLettersAndQuotesOnly)
     EXPECT_EQ(ErrorReportText("failed (x)"), "failed (x)");
     EXPECT_EQ(ErrorReportText(""), "");
 }
+
+TEST(FilmBudget, WorkedExamplesOfFilmsTheWindowsCannotTake)
+{
+    struct Case {
+        const char* What;
+        FilmBudget Film;
+        std::int64_t Bps;
+    };
+    // By hand: bits / seconds / (1 + overhead) - audio - extra bits / seconds.
+    const Case cases[] = {
+        // 26214400 x 8 / 205 = 1023000.976; / 1.008 = 1014881.92; - 128000.
+        {"a 3:25 clip under 25 MiB", {205.0L, 26214400.0L, 128000, 0, 0.008}, 886881},
+        // 4700372992 x 8 / 7200 = 5222636.66; / 1.008 = 5181187.16; - 320000 - 55555.56.
+        {"two hours on a DVD, two audio tracks, 50 MB of subtitles",
+         {7200.0L, 4700372992.0L, 320000, 50000000.0L, 0.008}, 4805631},
+        {"no length", {0.0L, 734003200.0L, 128000, 0, 0.008}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const double x = VideoBitrate(c.Film);
+        EXPECT_EQ(c.Bps < 0 ? -1 : DisplayedBps(x).value_or(-2), c.Bps);
+    }
+}
+
+TEST(FilmBudget, TheWindowsComputationIsOneCaseOfItToTheBit)
+{
+    // The windows' inputs, as a film budget of whole minutes and sizes in MB.
+    const auto same = [](std::int32_t length, std::int32_t size, std::int32_t audio, std::int32_t mode) {
+        CalculatorState s = Inputs(length, size, audio, mode);
+        const double windows = ComputeVideoBitrate(s);
+        const double general = VideoBitrate({.Seconds = length * 60.0L,
+                                             .SizeBytes = size * 1048576.0L,
+                                             .AudioBps = audio * std::int64_t{1000},
+                                             .Overhead = *ModeOverhead(mode)});
+        EXPECT_EQ(windows, general) << length << " min, " << size << " MB, " << audio << " kbit/s, mode " << mode;
+    };
+    for (const std::int32_t mode : {1, 2, 4, 8})
+        for (const std::int32_t length : {1, 45, 90, 185, 35791394})
+            for (const std::int32_t size : {0, 1, 650, 700, 1400, 2147483647})
+                for (const std::int32_t audio : {0, 32, 128, 448})
+                    same(length, size, audio, mode);
+}
+
+TEST(FilmBudget, TuningPastTheDialogsRangeWithTracksAndExtras)
+{
+    // 120 min of 4800 kbit/s video, 192 + 128 kbit/s audio and 50 MB of extras: 4658000000 bytes
+    // expected; a 4.4 GB encode came out 5.5389 % under.
+    EXPECT_EQ(ExpectedBytes(7200.0L, 320, 4800, 50000000.0L), 4658000000.0L);
+    EXPECT_NEAR(TunedOverhead(7200.0L, 320, 4800, 50000000.0L, 4400000000.0L), -0.05538857878917991, 1e-15);
+    // The dialog's inputs give the dialog's overhead to the bit.
+    CalculatorState s;
+    TuneOverhead(s, 90, 128, 950, 734003200.0);
+    EXPECT_EQ(TunedOverhead(5400.0L, 128, 950, 0, 734003200.0L), s.Overhead);
+    EXPECT_THROW(TunedOverhead(0.0L, 128, 950, 0, 734003200.0L), EZeroDivide);
+}

@@ -51,6 +51,31 @@ hardening-check --nocfprotection "$root/usr/bin/lumeto" >"$work/hardening.log" 2
     { cat "$work/hardening.log" >&2; fail "the packaged program is not hardened"; }
 landings=$(objdump -d --no-show-raw-insn "$root/usr/bin/lumeto" | grep -c endbr64 || true)
 [ "$landings" -gt 0 ] || fail "the program's code is not built with control-flow protection"
+
+# The command line comes in a package of its own, so that FFmpeg's libraries, which it links,
+# do not weigh on the desktop program.
+cli_debs=("$packages"/lumeto-cli_*_amd64.deb)
+cli_deb=${cli_debs[0]}
+[ -f "$cli_deb" ] || fail "no lumeto-cli package in $packages"
+cli_contents=$(dpkg-deb -c "$cli_deb")
+for file in usr/bin/lumeto-cli usr/share/man/man1/lumeto-cli.1.gz usr/share/doc/lumeto-cli/copyright; do
+    grep -q " \./$file\$" <<<"$cli_contents" || fail "the lumeto-cli package has no /$file"
+done
+if grep -q ' \./usr/bin/lumeto-cli$' <<<"$contents"; then fail "the desktop package carries lumeto-cli too"; fi
+[[ "$depends" != *libav* ]] || fail "the desktop package depends on FFmpeg's libraries: $depends"
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+[[ "$cli_depends" == *libavformat* ]] || fail "lumeto-cli does not depend on libavformat: $cli_depends"
+apt-get install --simulate --no-install-recommends "$cli_deb" >"$work/apt-cli.log" 2>&1 ||
+    { cat "$work/apt-cli.log" >&2; fail "apt-get cannot install the lumeto-cli package"; }
+dpkg-deb -x "$cli_deb" "$root"
+hardening-check --nocfprotection "$root/usr/bin/lumeto-cli" >"$work/hardening-cli.log" 2>&1 ||
+    { cat "$work/hardening-cli.log" >&2; fail "the packaged lumeto-cli is not hardened"; }
+answer=$("$root/usr/bin/lumeto-cli" rate --length 90 --size 700 --mode double --kbps)
+[ "$answer" = 950 ] || fail "the packaged lumeto-cli answers '$answer' where the window shows 950"
+man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$root/usr/share/man/man1/lumeto-cli.1.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "the manual page of lumeto-cli has faults: $man_warnings"
+
 launcher=$root/usr/share/applications/org.example.lumeto.desktop
 metainfo=$root/usr/share/metainfo/org.example.lumeto.metainfo.xml
 [ -x "$root/usr/bin/lumeto" ] || fail "the package has no /usr/bin/lumeto"

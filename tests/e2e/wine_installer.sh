@@ -69,6 +69,9 @@ sleep 1
 click 312 218 # Exit
 wait_exit
 wine reg query 'HKCU\software\Pardovi\Lumeto' >/dev/null 2>&1 || fail "Exit stored no settings"
+# The console program beside it answers.
+kbps=$(wine "$program_dir/lumeto-cli.exe" rate --length 90 --size 700 --mode double --kbps | tr -d '\r')
+[ "$kbps" = "950" ] || fail "the installed lumeto-cli.exe answers '$kbps' where the window shows 950"
 
 # Over the earlier install.
 touch -d '2001-01-01' "$program_dir/Lumeto.exe"

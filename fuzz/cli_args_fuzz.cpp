@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// lumeto-cli's arguments, one a line: whatever they are, the program neither crashes nor hangs,
+// exits 0, 1 or 2, writes an answer only with status 0 or 1, and a message with every status
+// but 0.
+#include "cli/Cli.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> args = {"lumeto-cli"};
+    std::string current;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(data[i]);
+        }
+    }
+    args.push_back(current);
+    // No file is opened: a film lasts as long as its name is long, a file is as big.
+    lumeto::cli::Services services;
+    services.FilmLengthOf = [](const std::string& path) -> lumeto::FilmLength {
+        if (path.size() % 3 == 0)
+            throw lumeto::cli::EProbeError("no film");
+        return {static_cast<std::int64_t>(path.size()) * 60000000};
+    };
+    services.FileSize = [](const std::string& path) -> std::optional<std::uint64_t> {
+        if (path.size() % 2 == 0)
+            return std::nullopt;
+        return path.size() * 1000;
+    };
+    std::ostringstream out, err;
+    const int status = lumeto::cli::Run(args, out, err, services);
+    if (status < 0 || status > 2)
+        std::abort();
+    if (status == 2 && !out.str().empty())
+        std::abort();
+    if (status != 0 && err.str().rfind("lumeto-cli: ", 0) != 0)
+        std::abort();
+    return 0;
+}
