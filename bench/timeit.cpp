@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Runs a command once and prints its wall time, CPU time (user + system) and peak resident
 // memory: "wall_ms cpu_ms maxrss_kib". Finer than /usr/bin/time, which counts in 10 ms steps.
-// usage: timeit command [args...]
+// usage: timeit [--quiet] command [args...]   (--quiet: the command's own output goes nowhere)
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,14 @@ int main(int argc, char* argv[])
         std::fputs("usage: timeit command [args...]\n", stderr);
         return 2;
     }
+    int first = 1;
+    const bool quiet = std::strcmp(argv[1], "--quiet") == 0;
+    if (quiet && argc < 3) {
+        std::fputs("usage: timeit [--quiet] command [args...]\n", stderr);
+        return 2;
+    }
+    if (quiet)
+        first = 2;
     const double start = NowMs();
     const pid_t child = fork();
     if (child < 0) {
@@ -35,8 +45,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (child == 0) {
-        execvp(argv[1], argv + 1);
-        std::perror(argv[1]);
+        if (quiet) {
+            const int nowhere = open("/dev/null", O_WRONLY);
+            if (nowhere >= 0)
+                dup2(nowhere, STDOUT_FILENO);
+        }
+        execvp(argv[first], argv + first);
+        std::perror(argv[first]);
         _exit(127);
     }
     int status = 0;

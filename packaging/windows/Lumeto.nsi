@@ -61,6 +61,7 @@ Section "Lumeto"
     File "/oname=Lumeto.exe" "${LUMETO_EXE}"
     ; The console program, for scripts: run from a terminal in this folder, or with it on PATH.
     File "/oname=lumeto-cli.exe" "${LUMETO_CLI_EXE}"
+    File "/oname=THIRD-PARTY.txt" "${LUMETO_THIRD_PARTY}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Lumeto.lnk" "$INSTDIR\Lumeto.exe" "" "$INSTDIR\Lumeto.exe" 0
 
@@ -89,6 +90,7 @@ FunctionEnd
 Section "Uninstall"
     Delete "$INSTDIR\Lumeto.exe"
     Delete "$INSTDIR\lumeto-cli.exe"
+    Delete "$INSTDIR\THIRD-PARTY.txt"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Lumeto.lnk"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The length as FFmpeg's own demuxers read it, the very figure ffprobe reports as the format's
-// duration.
+// duration. The library is loaded only when a film is to be read: linked in, its hundred-odd
+// dependencies would be loaded at every start, a hundred times what a rate takes to compute.
 #include "cli/FilmProbe.h"
 
 #include "cli/Cli.h"
@@ -9,16 +10,51 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 }
+
+#include <dlfcn.h>
 
 #include <memory>
 
 namespace lumeto::cli {
 namespace {
 
-struct CloseInput {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+// The library of the major version these headers describe.
+constexpr const char* AvFormatLibrary = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+
+struct AvFormat {
+    decltype(&avformat_open_input) OpenInput = nullptr;
+    decltype(&avformat_find_stream_info) FindStreamInfo = nullptr;
+    decltype(&avformat_close_input) CloseInput = nullptr;
+    decltype(&av_log_set_level) SetLogLevel = nullptr;
 };
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded once, and kept for the rest of the run.
+const AvFormat* LoadAvFormat()
+{
+    static const AvFormat* const loaded = [] () -> const AvFormat* {
+        void* library = dlopen(AvFormatLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static AvFormat av;
+        // libavutil's function comes through libavformat, which depends on it.
+        if (!Bind(library, "avformat_open_input", av.OpenInput) ||
+            !Bind(library, "avformat_find_stream_info", av.FindStreamInfo) ||
+            !Bind(library, "avformat_close_input", av.CloseInput) || !Bind(library, "av_log_set_level", av.SetLogLevel))
+            return nullptr;
+        av.SetLogLevel(AV_LOG_QUIET);
+        return &av;
+    }();
+    return loaded;
+}
 
 } // namespace
 
@@ -28,13 +64,18 @@ FilmLength ProbeFilmLength(const std::string& path)
     // waiting.
     if (!ReadableFileSize(path))
         throw EProbeError("'" + path + "' is no readable file");
-    av_log_set_level(AV_LOG_QUIET);
+    const AvFormat* av = LoadAvFormat();
+    if (!av)
+        throw EProbeError(std::string("FFmpeg's ") + AvFormatLibrary +
+                          " cannot be loaded; install it (on Debian, the package libavformat" +
+                          AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR) + ")");
     AVFormatContext* raw = nullptr;
     // "file:" keeps a name such as "http://x" or "concat:a|b" a file name.
-    if (avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
+    if (av->OpenInput(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
         throw EProbeError("'" + path + "' is no film that FFmpeg can read");
-    const std::unique_ptr<AVFormatContext, CloseInput> context(raw);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0)
+    const auto close = [av](AVFormatContext* context) { av->CloseInput(&context); };
+    const std::unique_ptr<AVFormatContext, decltype(close)> context(raw, close);
+    if (av->FindStreamInfo(context.get(), nullptr) < 0)
         throw EProbeError("'" + path + "' is no film that FFmpeg can read");
     bool video = false;
     for (unsigned i = 0; i < context->nb_streams; ++i)

@@ -72,6 +72,7 @@ wine reg query 'HKCU\software\Pardovi\Lumeto' >/dev/null 2>&1 || fail "Exit stor
 # The console program beside it answers.
 kbps=$(wine "$program_dir/lumeto-cli.exe" rate --length 90 --size 700 --mode double --kbps | tr -d '\r')
 [ "$kbps" = "950" ] || fail "the installed lumeto-cli.exe answers '$kbps' where the window shows 950"
+grep -q 'License: BSD-3-clause' "$program_dir/THIRD-PARTY.txt" || fail "the libraries' notices are not installed"
 
 # Over the earlier install.
 touch -d '2001-01-01' "$program_dir/Lumeto.exe"
