@@ -120,8 +120,9 @@ void AddFilmOptions(CLI::App& command, FilmOptions& o, bool withMode)
         auto* overhead = command.add_option("--overhead", o.Overhead, "The container overhead in per cent instead: 0.53, -2");
         mode->excludes(overhead);
     }
-    command.add_flag("--kbps", o.Kbps, "Print the kbit/s integer alone, a line a target");
-    command.add_flag("--json", o.Json, "Print one JSON document");
+    auto* kbps = command.add_flag("--kbps", o.Kbps, "Print the kbit/s integer alone, a line a target");
+    auto* json = command.add_flag("--json", o.Json, "Print one JSON document");
+    kbps->excludes(json);
 }
 
 void AddSizes(CLI::App& command, FilmOptions& o, std::string_view help)

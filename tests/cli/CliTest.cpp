@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"NoSize", {"rate", "--length", "90"}, 2, "", "give the wanted size with --size"},
         CliCase{"NoLength", {"rate", "--size", "700"}, 2, "", "give the film's length with --length"},
         CliCase{"LengthTwice", {"rate", "--length", "90", "--length-of", "film.mkv", "--size", "700"}, 2, "", "--length excludes --length-of"},
+        CliCase{"LengthGivenTwice", {"rate", "--length", "90", "--length", "80", "--size", "700"}, 2, "", "--length"},
+        CliCase{"KbpsAndJsonBoth", {"rate", "--length", "90", "--size", "700", "--kbps", "--json"}, 2, "", "--kbps excludes --json"},
         CliCase{"UnknownOption", {"rate", "--length", "90", "--size", "700", "--fast"}, 2, "", "--fast"},
         CliCase{"OptionWithoutItsValue", {"rate", "--length", "90", "--size"}, 2, "", "--size"},
         CliCase{"NoCommand", {}, 2, "", "A subcommand is required"},
