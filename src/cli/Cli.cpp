@@ -2,6 +2,8 @@
 #include "cli/Cli.h"
 
 #include "cli/FilmProbe.h"
+#include "cli/Fit.h"
+#include "cli/Rates.h"
 #include "core/Calculator.h"
 #include "core/FileProbe.h"
 #include "core/IntText.h"
@@ -10,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -72,31 +75,6 @@ struct FilmOptions {
 struct TuneOptions {
     std::string Rate;
     std::string Measured;
-};
-
-// The film as read from those options.
-struct Film {
-    FilmLength Length;
-    std::vector<std::int32_t> AudioKbps;
-    std::uint64_t ExtraBytes = 0;
-    std::vector<std::uint64_t> Extras;
-    std::string ModeName; // empty for a given or tuned overhead
-    double Overhead = 0.0;
-
-    std::int64_t AudioKbpsTotal() const
-    {
-        std::int64_t sum = 0;
-        for (std::int32_t a : AudioKbps)
-            sum += a;
-        return sum;
-    }
-    std::int64_t AudioBps() const
-    {
-        std::int64_t sum = 0;
-        for (std::int32_t a : AudioKbps)
-            sum += std::int64_t{a} * 1000;
-        return sum;
-    }
 };
 
 struct Target {
@@ -242,84 +220,6 @@ std::vector<Target> ReadTargets(const FilmOptions& o)
     return targets;
 }
 
-// Decimals as a reader wants them: fixed, at most `decimals` of them, no trailing zeros.
-std::string Fixed(double value, int decimals)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, r.ptr);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text == "-0" ? "0" : text;
-}
-
-std::string PercentText(double overhead)
-{
-    const std::string digits = Fixed(overhead * 100, 4);
-    return (digits[0] == '-' ? digits : "+" + digits) + " %";
-}
-
-std::string AudioText(const Film& film)
-{
-    std::string text;
-    for (std::int32_t a : film.AudioKbps)
-        text += (text.empty() ? "" : "+") + IntToText(a);
-    return text;
-}
-
-FilmBudget Budget(const Film& film, std::uint64_t bytes)
-{
-    return {.Seconds = film.Length.Seconds(),
-            .SizeBytes = static_cast<long double>(bytes),
-            .AudioBps = film.AudioBps(),
-            .ExtraBytes = static_cast<long double>(film.ExtraBytes),
-            .Overhead = film.Overhead};
-}
-
-// The fewest bytes that leave the video a rate the windows would show, found by halving: the
-// rate only grows with the size, and past 2^53 bytes a byte more no longer moves it at all.
-std::optional<std::uint64_t> SmallestHolding(const Film& film)
-{
-    const auto holds = [&](std::uint64_t bytes) { return DisplayedBps(VideoBitrate(Budget(film, bytes))).has_value(); };
-    std::uint64_t low = 0, high = std::uint64_t{1} << 62;
-    if (!holds(high))
-        return std::nullopt;
-    while (low < high) {
-        const std::uint64_t mid = low + (high - low) / 2;
-        if (holds(mid))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return low;
-}
-
-struct Answer {
-    double Bps;
-    std::int64_t ShownBps;
-    std::int64_t Kbps;
-};
-
-std::optional<Answer> AnswerFor(const Film& film, std::uint64_t bytes)
-{
-    const double x = VideoBitrate(Budget(film, bytes));
-    const auto shown = DisplayedBps(x);
-    if (!shown)
-        return std::nullopt;
-    return Answer{x, *shown, TruncatedKbps(x)};
-}
-
-std::string RateLine(const Film& film, std::uint64_t bytes, const Answer& a)
-{
-    return IntToText(a.ShownBps) + " bps  " + IntToText(a.Kbps) + " kbps  (" + SecondsText(film.Length) + " s, " +
-           std::to_string(bytes) + " bytes, audio " + AudioText(film) + " kbit/s, extra " +
-           std::to_string(film.ExtraBytes) + " bytes, overhead " + PercentText(film.Overhead) + ")";
-}
-
 Json FilmJson(const Film& film)
 {
     Json j;
@@ -440,6 +340,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     app.name(std::string(ProgramName));
     app.set_version_flag("--version", std::string(ProgramName) + " " + std::string(VersionText));
     app.require_subcommand(1);
+    // GNU options everywhere: on Windows too, "/films/a.mkv" is a file, not an option.
+    app.allow_windows_style_options(false);
     app.footer("Exit status: 0 with an answer, 1 with none, 2 for a usage error.\n"
                "Run 'lumeto-cli COMMAND --help' for a command's options.");
 
@@ -458,17 +360,40 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     AddFilmOptions(*tune, tuneFilm, false);
     tune->footer("Example: lumeto-cli tune --length 90 --rate 950 --measured film.mkv --size cd80");
 
+    FitOptions fitOptions;
+    CLI::App* fit = app.add_subcommand("fit", "Encode a film with FFmpeg to fit its size: tuned from each real encode, never above it");
+    fit->add_option("INPUT", fitOptions.Input, "The film to encode")->required();
+    fit->add_option("-o,--output", fitOptions.Output, "The file to write; its ending picks the container")->required();
+    fit->add_option("--size", fitOptions.Size, "The target: 700 (MB of 1,048,576 bytes), 25MB, 4.7GB, cd80, dvd")->required();
+    fit->add_option("--encoder", fitOptions.Encoder, "libx264 (the default), libx265, libvpx-vp9, libsvtav1 or libxvid");
+    fit->add_option("--passes", fitOptions.Passes, "1 or 2 (the default)");
+    fit->add_option("--audio", fitOptions.Audio, "The kbit/s every audio track is encoded at (default: 128)");
+    fit->add_option("--length", fitOptions.Length, "The length to fit, if not the input's own");
+    fit->add_option("--ffmpeg", fitOptions.Ffmpeg, "The FFmpeg program (default: ffmpeg on PATH)");
+    fit->add_flag("--force", fitOptions.Force, "Replace the output if it is there");
+    fit->add_flag("--quiet", fitOptions.Quiet, "Show no progress");
+    fit->add_flag("--json", fitOptions.Json, "Print the report as one JSON document");
+    fit->footer("After '--', FFmpeg's own options for the video: lumeto-cli fit in.mkv -o out.mkv --size 700MB -- -preset slow\n"
+                "Exit status: 0 fitted, 1 not (nothing is written), 2 a usage error, 130 interrupted.");
+
     // The parser would only say that a command is missing.
-    if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "rate" && args[1] != "tune") {
-        err << ProgramName << ": " << Quoted(args[1]) << " is not a command; the commands are rate and tune\n";
+    if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "rate" && args[1] != "tune" &&
+        args[1] != "fit") {
+        err << ProgramName << ": " << Quoted(args[1]) << " is not a command; the commands are rate, tune and fit\n";
         return ExitUsage;
     }
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
+    // What follows "--" is FFmpeg's, passed on as it stands.
+    auto dashes = std::find(args.begin(), args.end(), "--");
+    if (args.size() > 1 && args[1] == "fit" && dashes != args.end())
+        fitOptions.VideoArgs.assign(dashes + 1, args.end());
+    else
+        dashes = args.end();
+    std::vector<std::string> reversed(std::make_reverse_iterator(dashes), args.rend() - (args.empty() ? 0 : 1));
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        if (rate->parsed() || tune->parsed())
-            out << (rate->parsed() ? rate : tune)->help(std::string(ProgramName));
+        if (rate->parsed() || tune->parsed() || fit->parsed())
+            out << (rate->parsed() ? rate : tune->parsed() ? tune : fit)->help(std::string(ProgramName));
         else
             out << app.help();
         return ExitAnswer;
@@ -480,6 +405,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return ExitUsage;
     }
     try {
+        if (fit->parsed())
+            return Fit(fitOptions, out, err, services);
         if (rate->parsed())
             return Rate(rateOptions, out, err, services);
         return Tune(tuneFilm, tuneOptions, out, err, services);
@@ -492,6 +419,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 }
 
-Services SystemServices() { return {ProbeFilmLength, ReadableFileSize}; }
+Services SystemServices()
+{
+    return {ProbeFilmLength, [](const std::string& path) { return ProbeFilm(path, true); }, ReadableFileSize};
+}
 
 } // namespace lumeto::cli

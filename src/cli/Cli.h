@@ -3,6 +3,7 @@
 // lumeto-cli as a function of its arguments, so that tests and the fuzzer run the very code the
 // program runs.
 
+#include "cli/FilmProbe.h"
 #include "core/Quantities.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ namespace lumeto::cli {
 struct Services {
     // The length of the film in a file, or EProbeError saying why there is none.
     std::function<FilmLength(const std::string& path)> FilmLengthOf;
+    // Its length and streams, the subtitles measured.
+    std::function<FilmFacts(const std::string& path)> FilmFactsOf;
     // The size of a regular, readable file.
     std::function<std::optional<std::uint64_t>(const std::string& path)> FileSize;
 };

@@ -8,6 +8,7 @@
 #include "core/FileProbe.h"
 
 extern "C" {
+#include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/macros.h>
@@ -28,6 +29,10 @@ struct AvFormat {
     decltype(&avformat_find_stream_info) FindStreamInfo = nullptr;
     decltype(&avformat_close_input) CloseInput = nullptr;
     decltype(&av_log_set_level) SetLogLevel = nullptr;
+    decltype(&av_read_frame) ReadFrame = nullptr;
+    decltype(&av_packet_alloc) PacketAlloc = nullptr;
+    decltype(&av_packet_unref) PacketUnref = nullptr;
+    decltype(&av_packet_free) PacketFree = nullptr;
 };
 
 template <typename F>
@@ -45,10 +50,12 @@ const AvFormat* LoadAvFormat()
         if (!library)
             return nullptr;
         static AvFormat av;
-        // libavutil's function comes through libavformat, which depends on it.
+        // libavutil's and libavcodec's functions come through libavformat, which depends on them.
         if (!Bind(library, "avformat_open_input", av.OpenInput) ||
             !Bind(library, "avformat_find_stream_info", av.FindStreamInfo) ||
-            !Bind(library, "avformat_close_input", av.CloseInput) || !Bind(library, "av_log_set_level", av.SetLogLevel))
+            !Bind(library, "avformat_close_input", av.CloseInput) || !Bind(library, "av_log_set_level", av.SetLogLevel) ||
+            !Bind(library, "av_read_frame", av.ReadFrame) || !Bind(library, "av_packet_alloc", av.PacketAlloc) ||
+            !Bind(library, "av_packet_unref", av.PacketUnref) || !Bind(library, "av_packet_free", av.PacketFree))
             return nullptr;
         av.SetLogLevel(AV_LOG_QUIET);
         return &av;
@@ -58,7 +65,7 @@ const AvFormat* LoadAvFormat()
 
 } // namespace
 
-FilmLength ProbeFilmLength(const std::string& path)
+FilmFacts ProbeFilm(const std::string& path, bool streams)
 {
     // Only a regular file is opened, so that neither a pipe nor a device can keep the probe
     // waiting.
@@ -77,15 +84,33 @@ FilmLength ProbeFilmLength(const std::string& path)
     const std::unique_ptr<AVFormatContext, decltype(close)> context(raw, close);
     if (av->FindStreamInfo(context.get(), nullptr) < 0)
         throw EProbeError("'" + path + "' is no film that FFmpeg can read");
+    FilmFacts facts;
     bool video = false;
-    for (unsigned i = 0; i < context->nb_streams; ++i)
-        video = video || context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVMediaType type = context->streams[i]->codecpar->codec_type;
+        video = video || type == AVMEDIA_TYPE_VIDEO;
+        facts.AudioStreams += type == AVMEDIA_TYPE_AUDIO;
+        facts.SubtitleStreams += type == AVMEDIA_TYPE_SUBTITLE;
+    }
     if (!video)
         throw EProbeError("'" + path + "' has no video stream");
     if (context->duration == AV_NOPTS_VALUE || context->duration <= 0)
         throw EProbeError("'" + path + "' gives no duration in its container");
     static_assert(AV_TIME_BASE == 1000000, "durations are taken in microseconds");
-    return {context->duration};
+    facts.Length = {context->duration};
+    if (streams && facts.SubtitleStreams > 0) {
+        // Read through, not decoded: the packets' sizes are what a copy writes.
+        AVPacket* packet = av->PacketAlloc();
+        if (!packet)
+            throw EProbeError("no memory to read '" + path + "'");
+        while (av->ReadFrame(context.get(), packet) >= 0) {
+            if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                facts.SubtitleBytes += static_cast<std::uint64_t>(packet->size);
+            av->PacketUnref(packet);
+        }
+        av->PacketFree(&packet);
+    }
+    return facts;
 }
 
 } // namespace lumeto::cli

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/WinProcess.h"
 
+#include "cli/Process.h"
+#include "core/Utf.h"
+
+#include <atomic>
+
 #include <windows.h>
 
 namespace lumeto::cli {
@@ -66,43 +71,138 @@ std::wstring QuoteArgument(const std::wstring& argument)
     return quoted;
 }
 
-std::optional<ProgramResult> RunProgram(const std::wstring& program, const std::vector<std::wstring>& args)
+namespace {
+
+std::atomic<bool> interruptedFlag{false};
+// The program now running, which an interrupt ends.
+std::atomic<HANDLE> runningChild{nullptr};
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    interruptedFlag = true;
+    if (HANDLE child = runningChild.load())
+        TerminateProcess(child, 130);
+    return TRUE;
+}
+
+// Starts the program with its standard output into `output` and its standard error into
+// `error`; the process handle, or nothing.
+std::optional<PROCESS_INFORMATION> Start(const std::wstring& program, const std::vector<std::wstring>& args,
+                                         HANDLE output, HANDLE error)
 {
     std::wstring commandLine;
     for (const std::wstring& a : args)
         commandLine += (commandLine.empty() ? L"" : L" ") + QuoteArgument(a);
-
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle readEnd, writeEnd, input;
-    if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0))
-        return std::nullopt;
-    // Only the child's ends are inherited.
-    SetHandleInformation(readEnd.Value, HANDLE_FLAG_INHERIT, 0);
+    Handle input;
     input.Value = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.Value;
-    startup.hStdOutput = writeEnd.Value;
-    startup.hStdError = writeEnd.Value;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &process))
+    // A group of its own: Ctrl+C reaches lumeto-cli alone, which ends the program itself.
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process))
         return std::nullopt;
-    Handle child{process.hProcess}, thread{process.hThread};
+    return process;
+}
+
+// Reads the pipe to its end, a line at a time.
+void ReadLines(HANDLE pipe, const std::function<void(std::string_view)>& onLine, std::string* all)
+{
+    std::string pending;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        if (all)
+            all->append(buffer, got);
+        if (!onLine)
+            continue;
+        pending.append(buffer, got);
+        std::size_t newline;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            std::string_view line(pending.data(), newline);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            onLine(line);
+            pending.erase(0, newline + 1);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<ProgramResult> RunProgram(const std::wstring& program, const std::vector<std::wstring>& args)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    Handle readEnd, writeEnd;
+    if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0))
+        return std::nullopt;
+    // Only the child's end is inherited.
+    SetHandleInformation(readEnd.Value, HANDLE_FLAG_INHERIT, 0);
+    const auto process = Start(program, args, writeEnd.Value, writeEnd.Value);
+    if (!process)
+        return std::nullopt;
+    Handle child{process->hProcess}, thread{process->hThread};
     // Our copy of the write end would keep the pipe open past the child's end.
     CloseHandle(writeEnd.Value);
     writeEnd.Value = nullptr;
-
     ProgramResult result;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd.Value, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        result.Output.append(buffer, got);
+    ReadLines(readEnd.Value, nullptr, &result.Output);
     WaitForSingleObject(child.Value, INFINITE);
     GetExitCodeProcess(child.Value, &result.ExitCode);
     return result;
+}
+
+void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+bool Interrupted() { return interruptedFlag; }
+
+ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog)
+{
+    ProcessEnd end;
+    std::wstring path = Widen(program);
+    if (path.find_first_of(L"\\/:") == std::wstring::npos) {
+        const std::size_t dot = path.rfind(L'.');
+        const auto found = FindOnPath(dot == std::wstring::npos ? path + L".exe" : path);
+        if (!found)
+            return end;
+        path = *found;
+    }
+    std::vector<std::wstring> wide;
+    for (const std::string& a : args)
+        wide.push_back(Widen(a));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    Handle readEnd, writeEnd, log;
+    if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0))
+        return end;
+    SetHandleInformation(readEnd.Value, HANDLE_FLAG_INHERIT, 0);
+    log.Value = CreateFileW(Widen(errorLog).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto process = Start(path, wide, writeEnd.Value, log.Value);
+    if (!process)
+        return end;
+    end.Started = true;
+    Handle child{process->hProcess}, thread{process->hThread};
+    runningChild = child.Value;
+    if (interruptedFlag)
+        TerminateProcess(child.Value, 130);
+    CloseHandle(writeEnd.Value);
+    writeEnd.Value = nullptr;
+    ReadLines(readEnd.Value, onOutputLine, nullptr);
+    WaitForSingleObject(child.Value, INFINITE);
+    runningChild = nullptr;
+    DWORD code = 0;
+    GetExitCodeProcess(child.Value, &code);
+    end.ExitCode = static_cast<int>(code);
+    end.Interrupted = interruptedFlag;
+    return end;
 }
 
 } // namespace lumeto::cli

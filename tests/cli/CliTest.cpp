@@ -113,7 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"UnknownOption", {"rate", "--length", "90", "--size", "700", "--fast"}, 2, "", "--fast"},
         CliCase{"OptionWithoutItsValue", {"rate", "--length", "90", "--size"}, 2, "", "--size"},
         CliCase{"NoCommand", {}, 2, "", "A subcommand is required"},
-        CliCase{"UnknownCommand", {"fit", "film.mkv"}, 2, "", "'fit' is not a command"},
+        CliCase{"UnknownCommand", {"frobnicate", "film.mkv"}, 2, "", "'frobnicate' is not a command"},
+        // fit finds a wrong option before it starts FFmpeg.
+        CliCase{"FitWithoutOutput", {"fit", "film.mkv", "--size", "700MB"}, 2, "", "--output is required"},
+        CliCase{"FitWithAnUnknownEncoder", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--encoder", "mpeg2video"}, 2, "",
+                "--encoder: 'mpeg2video' is not one fit knows"},
+        CliCase{"FitIntoAContainerTheEncoderDoesNotSuit", {"fit", "film.mkv", "-o", "out.webm", "--size", "700MB"}, 2, "",
+                "libx264 goes into a file ending in .mkv or .mp4"},
+        CliCase{"FitInThreePasses", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--passes", "3"}, 2, "", "--passes: '3' is neither 1 nor 2"},
+        CliCase{"FitSvtAv1InTwoPasses", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--encoder", "libsvtav1"}, 2, "",
+                "libsvtav1 encodes in one pass only"},
+        CliCase{"FitToNoSize", {"fit", "film.mkv", "-o", "out.mkv", "--size", "0"}, 2, "", "--size: a film of 0 bytes holds nothing"},
+        CliCase{"FitWithABadAudioRate", {"fit", "film.mkv", "-o", "out.mkv", "--size", "cd80", "--audio", "0"}, 2, "", "--audio: '0'"},
+        CliCase{"FitANameThatIsNoFile", {"fit", "/no/such/film.mkv", "-o", "out.mkv", "--size", "cd80"}, 1, "",
+                "'/no/such/film.mkv' is no readable file"},
         // Tuning: the dialog's rule, and past its range.
         CliCase{"TuneTheDialogsExample", {"tune", "--length", "90", "--rate", "950", "--measured", "734003200"}, 0,
                 "overhead +0.8731 %  (0.008731120731120732: 734003200 bytes measured, 727650000 expected from video 950 "

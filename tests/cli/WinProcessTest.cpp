@@ -4,11 +4,15 @@
 // without the current folder.
 #include "cli/WinProcess.h"
 
+#include "cli/Process.h"
+
 #include "core/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <cstdio>
 
 using namespace lumeto;
 using namespace lumeto::cli;
@@ -66,4 +70,27 @@ TEST(WinProcess, QuotingFollowsTheRunTimesRules)
     EXPECT_EQ(QuoteArgument(L"a b"), L"\"a b\"");
     EXPECT_EQ(QuoteArgument(L"a\\b c\\"), L"\"a\\b c\\\\\"");
     EXPECT_EQ(QuoteArgument(L"say \"hi\""), L"\"say \\\"hi\\\"\"");
+}
+
+TEST(WinProcess, OutputComesLineByLineAndErrorsGoToTheLog)
+{
+    const std::wstring folder = TestFolder();
+    const std::string log = Narrow(folder) + "print_args.log";
+    std::vector<std::string> lines;
+    const ProcessEnd end = RunProgram(Narrow(folder) + "print_args.exe", {"print_args", "--lines", "out_time_us=1000000", "speed=2.5x", "progress=end"},
+                                      [&](std::string_view line) { lines.emplace_back(line); }, log);
+    EXPECT_TRUE(end.Started);
+    EXPECT_FALSE(end.Interrupted);
+    EXPECT_EQ(end.ExitCode, 4);
+    EXPECT_EQ(lines, (std::vector<std::string>{"out_time_us=1000000", "speed=2.5x", "progress=end"}));
+    FILE* f = _wfopen(Widen(log).c_str(), L"rb");
+    ASSERT_NE(f, nullptr);
+    char text[16] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, got), "done");
+    _wremove(Widen(log).c_str());
+    // A name with no folder is looked for on PATH, never in the current folder.
+    SetCurrentDirectoryW(folder.c_str());
+    EXPECT_FALSE(RunProgram("print_args", {"print_args"}, nullptr, log).Started);
 }

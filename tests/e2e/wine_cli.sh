@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # lumeto-cli.exe under Wine gives the Linux program's lines, messages and exit statuses, byte for
-# byte but for Windows' line ends; with no ffprobe.exe on PATH, --length-of says where to get it.
+# byte but for Windows' line ends; with no ffprobe.exe on PATH, --length-of and fit say where to
+# get it.
 # usage: wine_cli.sh path/to/lumeto-cli.exe path/to/linux/lumeto-cli
 set -euo pipefail
 exe=$1 linux=$2
@@ -24,7 +25,9 @@ cases=(
     "tune --length 90 --rate 950 --measured 734003200"
     "tune --length 2:00:00 --rate 4800 --audio 192 --measured 4.4GB --size dvd --size dvd-dl --json"
     "tune --length 90 --measured 734003200"
-    "fit film.mkv"
+    "frobnicate film.mkv"
+    "fit film.mkv -o out.webm --size 700MB"
+    "fit film.mkv -o out.mkv --size 700MB --encoder libsvtav1"
     "--version"
 )
 for args in "${cases[@]}"; do
@@ -46,4 +49,10 @@ wine "$exe" rate --length-of "$work/film.mkv" --size 700 >"$work/out" 2>"$work/e
 [ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "--length-of without ffprobe.exe exits $status: $(cat "$work/out")"
 grep -q '^lumeto-cli: --length-of: ffprobe.exe was not found on PATH; install FFmpeg' "$work/err" ||
     fail "--length-of without ffprobe.exe says '$(cat "$work/err")'"
+# fit reads the film with ffprobe.exe too: without it, nothing is encoded or left behind.
+status=0
+wine "$exe" fit "$work/film.mkv" -o "$work/fitted.mkv" --size 2MB >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "fit without ffprobe.exe exits $status: $(cat "$work/out")"
+grep -q '^lumeto-cli: ffprobe.exe was not found on PATH' "$work/err" || fail "fit without ffprobe.exe says '$(cat "$work/err")'"
+[ "$(ls -A "$work" | grep -cv '^\(film.mkv\|out\|err\|want\..*\|got\..*\)$')" = 0 ] || fail "fit left $(ls -A "$work")"
 echo "lumeto-cli.exe under Wine: ${#cases[@]} command lines as on Linux, and ffprobe.exe missing said so: ok"

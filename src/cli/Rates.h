@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A film as the commands see it, its rate for a size, and how the figures are written.
+
+#include "core/Calculator.h"
+#include "core/Quantities.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumeto::cli {
+
+// A film as the commands read it from their options.
+struct Film {
+    FilmLength Length;
+    std::vector<std::int32_t> AudioKbps;
+    std::uint64_t ExtraBytes = 0;
+    std::vector<std::uint64_t> Extras;
+    std::string ModeName; // empty for a given or tuned overhead
+    double Overhead = 0.0;
+
+    std::int64_t AudioKbpsTotal() const
+    {
+        std::int64_t sum = 0;
+        for (std::int32_t a : AudioKbps)
+            sum += a;
+        return sum;
+    }
+    std::int64_t AudioBps() const
+    {
+        std::int64_t sum = 0;
+        for (std::int32_t a : AudioKbps)
+            sum += std::int64_t{a} * 1000;
+        return sum;
+    }
+};
+
+
+FilmBudget Budget(const Film& film, std::uint64_t bytes);
+
+struct Answer {
+    double Bps;
+    std::int64_t ShownBps;
+    std::int64_t Kbps;
+};
+
+// The rate the windows would show for the film at this size, or nothing where they show "-".
+std::optional<Answer> AnswerFor(const Film& film, std::uint64_t bytes);
+
+// The fewest bytes that leave the video a rate the windows would show; nothing if none does.
+std::optional<std::uint64_t> SmallestHolding(const Film& film);
+
+// Decimals as a reader wants them: fixed, at most `decimals` of them, no trailing zeros.
+std::string Fixed(double value, int decimals);
+// "+0.8 %", "-2.0655 %".
+std::string PercentText(double overhead);
+// "128", "448+192".
+std::string AudioText(const Film& film);
+// The line of one answer.
+std::string RateLine(const Film& film, std::uint64_t bytes, const Answer& a);
+
+} // namespace lumeto::cli

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# lumeto-cli fit with real encodes by Debian's ffmpeg of short generated films: libx264 in two
+# passes into MKV and MP4 and libxvid into AVI each land within 0.4 % under the target, a film
+# with two audio tracks and subtitles keeps them all, and no case leaves a file above its target
+# or anything of its own beside it: a target too small, an output that is there, no FFmpeg,
+# Ctrl+C in a terminal and SIGTERM in the middle of an encode.
+# usage: cli_fit.sh path/to/lumeto-cli
+set -euo pipefail
+cli=$(realpath "$1")
+work=$(mktemp -d)
+socket="lumeto-fit-test-$$"
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "cli_fit: $*" >&2; exit 1; }
+cd "$work"
+mkdir films out
+
+# 40 s under film grain, a sound track; the second film with two tracks and English subtitles.
+ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=25,noise=alls=12:allf=t" \
+    -f lavfi -i "sine=frequency=440:sample_rate=44100" -t 40 -c:v libx264 -crf 14 -preset ultrafast -c:a pcm_s16le films/grain.mkv
+printf '1\n00:00:01,000 --> 00:00:05,000\nA line of the film.\n\n2\n00:00:20,000 --> 00:00:25,000\nAnother line.\n' >films/en.srt
+ffmpeg -v error -i films/grain.mkv -f lavfi -i "sine=frequency=220:sample_rate=48000:duration=40" -i films/en.srt \
+    -map 0:v -map 0:a -map 1:a -map 2:s -c:v copy -c:a pcm_s16le -c:s srt films/tracks.mkv
+
+# Only the files that the test itself put there.
+only_expected() { # folder, then the names allowed
+    local folder=$1
+    shift
+    local f
+    for f in "$folder"/* "$folder"/.[!.]*; do
+        [ -e "$f" ] || continue
+        local name=${f##*/} allowed=
+        for a in "$@"; do [ "$name" = "$a" ] && allowed=1; done
+        [ -n "$allowed" ] || fail "$folder holds $name, which no one asked for"
+    done
+}
+
+fits() { # output, target bytes
+    local size
+    size=$(stat -c %s "$1")
+    [ "$size" -le "$2" ] || fail "$1 is $size bytes, above the target of $2"
+    # Within 0.4 % under.
+    [ "$((size * 1000))" -ge "$(($2 * 996))" ] || fail "$1 is $size bytes, more than 0.4 % under $2"
+}
+
+for case in "libx264 out/x264.mkv" "libx264 out/x264.mp4" "libxvid out/xvid.avi"; do
+    read -r encoder output <<<"$case"
+    status=0
+    "$cli" fit films/grain.mkv -o "$output" --size 2MB --encoder "$encoder" --json -- -preset veryfast >report.json 2>err || status=$?
+    [ "$status" = 0 ] || { cat err >&2; fail "$encoder into $output exits $status"; }
+    fits "$output" 2000000
+    python3 - "$output" <<'PY' || fail "the report of $output is not what was written"
+import json, os, sys
+r = json.load(open("report.json"))
+assert r["fitted"] and r["bytes"] == os.path.getsize(sys.argv[1]), r
+assert 1 <= len(r["encodes"]) <= 3, r
+assert all(e["distance_bytes"] == e["bytes"] - 2000000 for e in r["encodes"]), r
+print(sys.argv[1], [(e["kbps"], e["bytes"]) for e in r["encodes"]], file=sys.stderr)
+PY
+done
+only_expected out x264.mkv x264.mp4 xvid.avi
+
+# Every audio track and the subtitles come along, and the target still holds them.
+"$cli" fit films/tracks.mkv -o out/tracks.mkv --size 2MB --audio 96 -- -preset veryfast >report.txt 2>err ||
+    { cat err >&2; fail "the film with two tracks and subtitles did not fit"; }
+fits out/tracks.mkv 2000000
+streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 out/tracks.mkv | sort | uniq -c | tr -s ' ' | paste -sd,)
+[ "$streams" = " 2 audio, 1 subtitle, 1 video" ] || fail "the fitted film has the streams '$streams'"
+grep -q '^out/tracks.mkv: [0-9]* bytes, -[0-9]* bytes (-0\.[0-9]* %) from 2000000$' report.txt || fail "the report reads: $(cat report.txt)"
+
+# A target too small for the audio: nothing is encoded, and the smallest size is named.
+status=0
+"$cli" fit films/tracks.mkv -o out/small.mkv --size 100kB --audio 96 >out.txt 2>err || status=$?
+[ "$status" = 1 ] && [ ! -e out/small.mkv ] || fail "a target too small exits $status"
+grep -q 'cannot hold 2 audio track(s) at 96 kbit/s and .* the smallest size that holds them is [0-9]* bytes$' err ||
+    fail "a target too small says: $(cat err)"
+
+# An output that is there is kept, unless --force says otherwise.
+echo "an earlier film" >out/kept.mkv
+status=0
+"$cli" fit films/grain.mkv -o out/kept.mkv --size 2MB --passes 1 >out.txt 2>err || status=$?
+[ "$status" = 1 ] && [ "$(cat out/kept.mkv)" = "an earlier film" ] || fail "an output that is there was not refused ($status)"
+grep -q "'out/kept.mkv' is there already; give --force" err || fail "refusing the output says: $(cat err)"
+"$cli" fit films/grain.mkv -o out/kept.mkv --size 2MB --passes 1 --force -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "--force did not replace the output"; }
+[ "$(stat -c %s out/kept.mkv)" -le 2000000 ] || fail "the forced output is above its target"
+
+# No FFmpeg: named, or not on PATH.
+for ffmpeg in "--ffmpeg $work/no/ffmpeg" ""; do
+    status=0
+    # shellcheck disable=SC2086 # the option and its value, or nothing
+    PATH=/nowhere "$cli" fit films/grain.mkv -o out/none.mkv --size 2MB $ffmpeg >out.txt 2>err || status=$?
+    [ "$status" = 1 ] && [ ! -e out/none.mkv ] || fail "with no FFmpeg ($ffmpeg) fit exits $status"
+    grep -q "was not found; install Debian's ffmpeg package, or give --ffmpeg PATH" err || fail "with no FFmpeg: $(cat err)"
+done
+# A file that is no film, a bad encoder, a container the encoder does not suit.
+echo text >films/notes.txt
+status=0
+"$cli" fit films/notes.txt -o out/notes.mkv --size 2MB 2>err >/dev/null || status=$?
+[ "$status" = 1 ] && grep -q "'films/notes.txt' is no film that FFmpeg can read" err || fail "no film: $status $(cat err)"
+status=0
+"$cli" fit films/grain.mkv -o out/x.avi --size 2MB 2>err >/dev/null || status=$?
+[ "$status" = 2 ] && grep -q "libx264 goes into a file ending in .mkv or .mp4" err || fail "a wrong container: $status $(cat err)"
+only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+
+# Stopped in the middle, from a terminal with Ctrl+C and by SIGTERM: nothing is left, the status is 130.
+tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
+tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow; echo status \$?" Enter
+# Waits up to ten seconds for the terminal to show a line matching $1.
+screen_shows() {
+    for _ in $(seq 100); do
+        tmux -L "$socket" capture-pane -p -t fit >screen.txt
+        grep -q "$1" screen.txt && return 0
+        sleep 0.1
+    done
+    return 1
+}
+screen_shows 'encode 1 of at most 3, pass 1 of 2: [0-9]* %' || { cat screen.txt >&2; fail "no progress line in the terminal"; }
+tmux -L "$socket" send-keys -t fit C-c
+screen_shows '^status ' || true
+grep -qx 'status 130' screen.txt || { cat screen.txt >&2; fail "Ctrl+C did not end fit with status 130"; }
+grep -q 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' screen.txt || { cat screen.txt >&2; fail "Ctrl+C is not reported"; }
+only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+"$cli" fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow >out.txt 2>err &
+pid=$!
+# In the middle of the first pass: the encoder's statistics are being written.
+for _ in $(seq 100); do
+    ls -a out | grep -q '^\.stopped\.mkv\.lumeto-[0-9]*-pass' && break
+    sleep 0.1
+done
+ls -a out | grep -q '^\.stopped\.mkv\.lumeto-[0-9]*-pass' || fail "fit wrote nothing beside its output to stop in the middle of"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 130 ] || fail "SIGTERM ends fit with status $status"
+only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+# Nothing was left in the films' folder either.
+only_expected films grain.mkv tracks.mkv en.srt notes.txt
+echo "lumeto-cli fit: three encoders and containers within 0.4 % under, every track kept, and nothing above a target or left behind: ok"
