@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -280,11 +281,12 @@ std::vector<std::string> PassArgs(const Plan& p, const std::string& ffmpeg, std:
     return args;
 }
 
-// One encode at `kbps`, every pass of it, into `out`.
-void Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scratch& scratch, Progress& progress,
+// One encode at `kbps`, every pass of it, into `out`; the seconds FFmpeg took.
+double Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scratch& scratch, Progress& progress,
             std::ostream& err)
 {
     const FitOptions& o = *p.Options;
+    double seconds = 0;
     for (int pass = 1; pass <= p.Passes; ++pass) {
         progress.Encode = k;
         progress.Pass = pass;
@@ -296,6 +298,7 @@ void Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scratc
         const ProcessEnd end =
             RunProgram(o.Ffmpeg, PassArgs(p, o.Ffmpeg, kbps, pass, scratch.PassLog(), out),
                        [&](std::string_view line) { progress.Line(line, err); }, log.string());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.Started).count();
         progress.Clear(err);
         if (end.Interrupted || Interrupted())
             throw EFit(ExitInterrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
@@ -306,22 +309,31 @@ void Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scratc
             bool full = false;
             for (const std::string& line : tail)
                 full = full || line.find("No space left on device") != std::string::npos;
-            // FFmpeg's own words stay beside the output, for the user to read.
-            const fs::path kept = fs::path(o.Output + ".ffmpeg.log");
+            // On a full disk FFmpeg's own words may not have been written either: the disk tells,
+            // while the partial file still holds its place.
             std::error_code ignored;
-            fs::rename(log, kept, ignored);
-            if (!ignored)
-                scratch.Keep(log);
+            const fs::space_info room = fs::space(out.has_parent_path() ? out.parent_path() : fs::path("."), ignored);
+            full = full || (!ignored && room.available < 1024 * 1024);
             std::string message = full ? "the disk is full: encode " + IntToText(k) + " was stopped and its partial file removed"
                                        : "FFmpeg failed in encode " + IntToText(k) + ", pass " + IntToText(pass) +
                                              " (exit status " + IntToText(end.ExitCode) + ")";
-            message += "; its output is in " + kept.string();
-            for (const std::string& line : tail)
-                message += "\n  " + line;
+            if (!tail.empty()) {
+                // FFmpeg's own words stay beside the output, for the user to read.
+                scratch.Remove(out);
+                const fs::path kept = fs::path(o.Output + ".ffmpeg.log");
+                fs::rename(log, kept, ignored);
+                if (!ignored) {
+                    scratch.Keep(log);
+                    message += "; FFmpeg's output is in " + kept.string();
+                }
+                for (const std::string& line : tail)
+                    message += "\n  " + line;
+            }
             NoFit(message);
         }
         scratch.Remove(log);
     }
+    return seconds;
 }
 
 std::string Signed(std::int64_t value) { return (value > 0 ? "+" : "") + IntToText(value); }
@@ -439,10 +451,13 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
     std::optional<fs::path> best;
     std::uint64_t bestBytes = 0;
     const std::uint64_t closeEnough = target - static_cast<std::uint64_t>(static_cast<double>(target) * CloseEnough);
+    // A tuned rate aims at the middle of what is close enough, not at the target's edge, where
+    // an encoder's scatter of a few hundredths of a per cent would put every other film over.
+    const std::uint64_t aim = target - (target - closeEnough) / 2;
+    std::int64_t kbps = answer->Kbps;
     for (int k = 1; k <= MostEncodes; ++k) {
-        const std::int64_t kbps = answer->Kbps;
         const fs::path file = scratch.Encode(k, container->Extension);
-        Encode(plan, k, kbps, file, scratch, progress, err);
+        const double ffmpegSeconds = Encode(plan, k, kbps, file, scratch, progress, err);
         const std::uint64_t bytes = fs::file_size(file);
         if (!o.Json)
             out << "encode " << k << ": " << kbps << " kbps, " << bytes << " bytes, " << Distance(bytes, target) << '\n';
@@ -450,7 +465,8 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
                            {"bytes", bytes},
                            {"distance_bytes", static_cast<std::int64_t>(bytes) - static_cast<std::int64_t>(target)},
                            {"distance_percent", 100.0 * (static_cast<double>(bytes) - static_cast<double>(target)) /
-                                                    static_cast<double>(target)}});
+                                                    static_cast<double>(target)},
+                           {"ffmpeg_seconds", ffmpegSeconds}});
         if (bytes <= target && bytes > bestBytes) {
             if (best)
                 scratch.Remove(*best);
@@ -467,9 +483,11 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
         film.Overhead = TunedOverhead(film.Length.Seconds(), film.AudioKbpsTotal(), kbps,
                                       static_cast<long double>(film.ExtraBytes), static_cast<long double>(bytes));
         film.ModeName.clear();
-        answer = AnswerFor(film, target);
+        answer = AnswerFor(film, aim);
         if (!answer || answer->Kbps <= 0)
             break;
+        // To the nearest kbit/s: at a clip's few hundred kbit/s, one is a quarter of the window.
+        kbps = std::llround(answer->Bps / 1000);
     }
     Json doc;
     doc["input"] = o.Input;

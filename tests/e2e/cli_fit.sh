@@ -4,7 +4,7 @@
 # passes into MKV and MP4 and libxvid into AVI each land within 0.4 % under the target, a film
 # with two audio tracks and subtitles keeps them all, and no case leaves a file above its target
 # or anything of its own beside it: a target too small, an output that is there, no FFmpeg,
-# Ctrl+C in a terminal and SIGTERM in the middle of an encode.
+# Ctrl+C in a terminal, the terminal closed, and SIGTERM in the middle of an encode.
 # usage: cli_fit.sh path/to/lumeto-cli
 set -euo pipefail
 cli=$(realpath "$1")
@@ -48,6 +48,8 @@ for case in "libx264 out/x264.mkv" "libx264 out/x264.mp4" "libxvid out/xvid.avi"
     status=0
     "$cli" fit films/grain.mkv -o "$output" --size 2MB --encoder "$encoder" --json -- -preset veryfast >report.json 2>err || status=$?
     [ "$status" = 0 ] || { cat err >&2; fail "$encoder into $output exits $status"; }
+    # No progress where standard error is no terminal.
+    [ ! -s err ] || fail "fit wrote to a standard error that is no terminal: $(cat err)"
     fits "$output" 2000000
     python3 - "$output" <<'PY' || fail "the report of $output is not what was written"
 import json, os, sys
@@ -103,6 +105,38 @@ status=0
 [ "$status" = 2 ] && grep -q "libx264 goes into a file ending in .mkv or .mp4" err || fail "a wrong container: $status $(cat err)"
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 
+# FFmpeg refusing its options: its own words are kept beside the output, and quoted.
+status=0
+"$cli" fit films/grain.mkv -o out/refused.mkv --size 2MB -- -no-such-option 1 >out.txt 2>err || status=$?
+[ "$status" = 1 ] && [ ! -e out/refused.mkv ] || fail "FFmpeg's failure exits $status"
+grep -q "FFmpeg failed in encode 1, pass 1 .*; FFmpeg's output is in out/refused.mkv.ffmpeg.log" err &&
+    grep -q '^  .*no-such-option' err || fail "FFmpeg's failure says: $(cat err)"
+grep -q 'no-such-option' out/refused.mkv.ffmpeg.log || fail "FFmpeg's log is not kept"
+rm out/refused.mkv.ffmpeg.log
+# A film with no video, and a length of 0.
+status=0
+ffmpeg -v error -f lavfi -i sine -t 5 films/sound.mka
+"$cli" fit films/sound.mka -o out/sound.mkv --size 2MB 2>err >/dev/null || status=$?
+[ "$status" = 1 ] && grep -q "'films/sound.mka' has no video stream" err || fail "no video: $status $(cat err)"
+status=0
+"$cli" fit films/grain.mkv -o out/zero.mkv --size 2MB --length 0 2>err >/dev/null || status=$?
+[ "$status" = 1 ] && grep -q "the film's length is 0" err || fail "a length of 0: $status $(cat err)"
+# A disk that fills up in the middle of the encode (a small memory file system, where the test
+# may mount one): the partial file goes, and the message says why.
+if mkdir -p small && mount -t tmpfs -o size=600k tmpfs small 2>/dev/null; then
+    status=0
+    "$cli" fit films/grain.mkv -o small/full.mkv --size 2MB -- -preset veryfast >out.txt 2>err || status=$?
+    leftover=$(ls -A small)
+    umount small
+    [ "$status" = 1 ] || fail "a full disk exits $status"
+    grep -q 'the disk is full: encode 1 was stopped and its partial file removed' err || fail "a full disk says: $(cat err)"
+    [ -z "$leftover" ] || [ "$leftover" = full.mkv.ffmpeg.log ] || fail "a full disk leaves $leftover"
+else
+    echo "cli_fit: no memory file system could be mounted here, so the full disk is not tried"
+fi
+rmdir small
+only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+
 # Stopped in the middle, from a terminal with Ctrl+C and by SIGTERM: nothing is left, the status is 130.
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
 tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow; echo status \$?" Enter
@@ -121,6 +155,16 @@ screen_shows '^status ' || true
 grep -qx 'status 130' screen.txt || { cat screen.txt >&2; fail "Ctrl+C did not end fit with status 130"; }
 grep -q 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' screen.txt || { cat screen.txt >&2; fail "Ctrl+C is not reported"; }
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+# The terminal closed under it: the hang-up stops it the same way.
+tmux -L "$socket" send-keys -t fit "clear; exec $(printf '%q' "$cli") fit films/grain.mkv -o out/hung-up.mkv --size 2MB -- -preset slow" Enter
+screen_shows 'encode 1 of at most 3, pass 1 of 2: [0-9]* %' || { cat screen.txt >&2; fail "no progress line before the hang-up"; }
+tmux -L "$socket" kill-server
+for _ in $(seq 100); do
+    pgrep -f 'out/hung-up.mkv' >/dev/null || break
+    sleep 0.1
+done
+if pgrep -f 'out/hung-up.mkv' >/dev/null; then fail "fit goes on after its terminal closed"; fi
+only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 "$cli" fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow >out.txt 2>err &
 pid=$!
 # In the middle of the first pass: the encoder's statistics are being written.
@@ -135,5 +179,5 @@ wait "$pid" || status=$?
 [ "$status" = 130 ] || fail "SIGTERM ends fit with status $status"
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 # Nothing was left in the films' folder either.
-only_expected films grain.mkv tracks.mkv en.srt notes.txt
+only_expected films grain.mkv tracks.mkv en.srt notes.txt sound.mka
 echo "lumeto-cli fit: three encoders and containers within 0.4 % under, every track kept, and nothing above a target or left behind: ok"
