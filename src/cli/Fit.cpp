@@ -112,7 +112,7 @@ public:
         return Track(fs::path(base_.string() + "-" + std::to_string(k) + std::string(extension)));
     }
     fs::path PassLog() const { return fs::path(base_.string() + "-pass"); }
-    fs::path Log() { return Track(fs::path(base_.string() + ".log")); }
+    fs::path Log(std::string_view what = "ffmpeg") { return Track(fs::path(base_.string() + "." + std::string(what) + ".log")); }
     // Lets the file outlive the fit (the output, or the log of a failure).
     void Keep(const fs::path& file) { files_.erase(file); }
     void Remove(const fs::path& file)
@@ -166,7 +166,7 @@ std::vector<std::string> LastLines(const fs::path& log, std::size_t count)
 std::optional<std::set<std::string>> VideoEncoders(const std::string& ffmpeg, Scratch& scratch)
 {
     std::set<std::string> names;
-    const fs::path log = scratch.Log();
+    const fs::path log = scratch.Log("encoders");
     const ProcessEnd end = RunProgram(ffmpeg, {ffmpeg, "-hide_banner", "-encoders"},
                                       [&](std::string_view line) {
                                           // " V....D libx264   libx264 H.264 ..."
@@ -244,6 +244,20 @@ struct Plan {
     std::int32_t AudioKbps = 128;
 };
 
+// Fails with the encoders this FFmpeg has where it lacks the one asked for.
+void NoEncoder(const Plan& p, Scratch& scratch)
+{
+    const auto available = VideoEncoders(p.Options->Ffmpeg, scratch);
+    if (!available || available->count(std::string(p.With->Name)))
+        return;
+    std::vector<std::string_view> has;
+    for (const Encoder& e : Encoders)
+        if (available->count(std::string(e.Name)))
+            has.push_back(e.Name);
+    NoFit("this FFmpeg has no " + std::string(p.With->Name) + " encoder; of those fit uses it has " +
+          (has.empty() ? std::string("none") : NamesOf(has)) + " ('ffmpeg -encoders' lists them all)");
+}
+
 std::vector<std::string> PassArgs(const Plan& p, const std::string& ffmpeg, std::int64_t kbps, int pass,
                                   const fs::path& passLog, const fs::path& out)
 {
@@ -303,7 +317,10 @@ double Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scra
         if (end.Interrupted || Interrupted())
             throw EFit(ExitInterrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
         if (!end.Started)
-            NoFit("FFmpeg (" + o.Ffmpeg + ") could not be started; install Debian's ffmpeg package, or give --ffmpeg PATH");
+            NoFit("FFmpeg (" + o.Ffmpeg + ") was not found; install Debian's ffmpeg package, or give --ffmpeg PATH");
+        // Asked only when FFmpeg fails, so that a fit that works pays nothing for it.
+        if (end.ExitCode != 0 && k == 1 && pass == 1)
+            NoEncoder(p, scratch);
         if (end.ExitCode != 0) {
             const std::vector<std::string> tail = LastLines(log, 5);
             bool full = false;
@@ -431,18 +448,6 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
     }
 
     Scratch scratch{fs::path(o.Output)};
-    const auto available = VideoEncoders(o.Ffmpeg, scratch);
-    if (!available)
-        NoFit("FFmpeg (" + o.Ffmpeg + ") was not found; install Debian's ffmpeg package, or give --ffmpeg PATH");
-    if (!available->count(std::string(encoder->Name))) {
-        std::vector<std::string_view> has;
-        for (const Encoder& e : Encoders)
-            if (available->count(std::string(e.Name)))
-                has.push_back(e.Name);
-        NoFit("this FFmpeg has no " + std::string(encoder->Name) + " encoder; of those fit uses it has " +
-              (has.empty() ? std::string("none") : NamesOf(has)) + " ('ffmpeg -encoders' lists them all)");
-    }
-
     Progress progress;
     progress.Shown = !o.Quiet && LUMETO_ISATTY(2);
     progress.Passes = plan.Passes;

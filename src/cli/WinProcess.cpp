@@ -84,6 +84,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     interruptedFlag = true;
     if (HANDLE child = runningChild.load())
         TerminateProcess(child, 130);
+    // Windows ends the program as soon as a closed console's handler returns: waiting here
+    // gives the main thread its time to remove what FFmpeg wrote, and its exit ends the wait.
+    if (event == CTRL_CLOSE_EVENT)
+        Sleep(4000);
     return TRUE;
 }
 
