@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         case ControlKind::Radio: cls = L"BUTTON"; kind = BS_AUTORADIOBUTTON; break;
         case ControlKind::Check: cls = L"BUTTON"; kind = BS_AUTOCHECKBOX; break;
         case ControlKind::Group: cls = L"BUTTON"; kind = BS_GROUPBOX; break;
-        case ControlKind::List: cls = L"COMBOBOX"; kind = CBS_DROPDOWNLIST | WS_VSCROLL; height += 26 * 13; break;
+        case ControlKind::List: cls = L"COMBOBOX"; kind = CBS_DROPDOWNLIST | WS_VSCROLL; height += OpenListHeight; break;
         case ControlKind::Label: break;
         case ControlKind::Window:
         case ControlKind::Menu:

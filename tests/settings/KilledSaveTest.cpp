@@ -104,8 +104,9 @@ TEST(KilledSave, EveryValueIsTheOldOrTheNewOneAndNothingPilesUp)
     const char* names[] = {"WndPosX", "WndPosY", "Durata", "Audio", "Dimensione", "Modalita", "Lingua"};
     int kills = 0;
     int mixed = 0; // kills after which the file held some old values and some new ones
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (kills < 400 && std::chrono::steady_clock::now() < until) {
+    // A count of kills, not a time: on a loaded machine the same test only takes longer.
+    constexpr int Kills = 200;
+    while (kills < Kills) {
         const pid_t saver = fork();
         ASSERT_GE(saver, 0);
         if (saver == 0) {
@@ -141,7 +142,6 @@ TEST(KilledSave, EveryValueIsTheOldOrTheNewOneAndNothingPilesUp)
     std::printf("the settings file survived %d kills in the middle of a save (%d of them between two of its values, "
                 "%zu temporary files left)\n",
                 kills, mixed, left.size());
-    EXPECT_GE(kills, 100);
 
     // What the kills left behind is a minute old by the next save, which clears it; a fresh one
     // may be a second instance's save under way, and stays.
