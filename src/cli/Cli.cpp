@@ -302,10 +302,11 @@ int Tune(const FilmOptions& o, const TuneOptions& t, std::ostream& out, std::ost
     Film film = ReadFilm(o, services);
     const long double seconds = film.Length.Seconds();
     const long double extra = static_cast<long double>(film.ExtraBytes);
-    const long double expected = ExpectedBytes(seconds, film.AudioKbpsTotal(), *videoKbps, extra);
+    const long double expected = ExpectedBytes(seconds, film.AudioKbpsTotal(), static_cast<long double>(*videoKbps), extra);
     double overhead = 0;
     try {
-        overhead = TunedOverhead(seconds, film.AudioKbpsTotal(), *videoKbps, extra, static_cast<long double>(measured));
+        overhead = TunedOverhead(seconds, film.AudioKbpsTotal(), static_cast<long double>(*videoKbps), extra,
+                                 static_cast<long double>(measured));
     } catch (const EZeroDivide&) {
         throw ENoAnswer("the encode is expected to hold nothing, so its size tells no overhead");
     }

@@ -61,13 +61,15 @@ struct Encoder {
     // The containers it suits, the first its own.
     std::vector<std::string_view> Extensions;
     bool TwoPasses;
+    // FFmpeg hands it the rate in whole kbit/s (truncated or rounded), whatever it is given.
+    bool WholeKbps;
 };
 const Encoder Encoders[] = {
-    {"libx264", {".mkv", ".mp4"}, true},
-    {"libx265", {".mkv", ".mp4"}, true},
-    {"libvpx-vp9", {".webm", ".mkv"}, true},
-    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false},
-    {"libxvid", {".avi", ".mkv"}, true},
+    {"libx264", {".mkv", ".mp4"}, true, true},
+    {"libx265", {".mkv", ".mp4"}, true, true},
+    {"libvpx-vp9", {".webm", ".mkv"}, true, true},
+    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false},
+    {"libxvid", {".avi", ".mkv"}, true, false},
 };
 
 class EFit : public std::runtime_error {
@@ -258,7 +260,7 @@ void NoEncoder(const Plan& p, Scratch& scratch)
           (has.empty() ? std::string("none") : NamesOf(has)) + " ('ffmpeg -encoders' lists them all)");
 }
 
-std::vector<std::string> PassArgs(const Plan& p, const std::string& ffmpeg, std::int64_t kbps, int pass,
+std::vector<std::string> PassArgs(const Plan& p, const std::string& ffmpeg, std::int64_t bps, int pass,
                                   const fs::path& passLog, const fs::path& out)
 {
     const FitOptions& o = *p.Options;
@@ -270,7 +272,7 @@ std::vector<std::string> PassArgs(const Plan& p, const std::string& ffmpeg, std:
         if (p.Subtitles)
             args.insert(args.end(), {"-map", "0:s?"});
     }
-    args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(kbps) + "k"});
+    args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps)});
     if (p.Passes == 2) {
         if (p.With->Name == "libx265")
             args.insert(args.end(), {"-x265-params", "pass=" + IntToText(pass) + ":stats=" + passLog.string() + ".x265"});
@@ -295,8 +297,8 @@ std::vector<std::string> PassArgs(const Plan& p, const std::string& ffmpeg, std:
     return args;
 }
 
-// One encode at `kbps`, every pass of it, into `out`; the seconds FFmpeg took.
-double Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scratch& scratch, Progress& progress,
+// One encode at `bps`, every pass of it, into `out`; the seconds FFmpeg took.
+double Encode(const Plan& p, int k, std::int64_t bps, const fs::path& out, Scratch& scratch, Progress& progress,
             std::ostream& err)
 {
     const FitOptions& o = *p.Options;
@@ -310,7 +312,7 @@ double Encode(const Plan& p, int k, std::int64_t kbps, const fs::path& out, Scra
         progress.Show(err);
         const fs::path log = scratch.Log();
         const ProcessEnd end =
-            RunProgram(o.Ffmpeg, PassArgs(p, o.Ffmpeg, kbps, pass, scratch.PassLog(), out),
+            RunProgram(o.Ffmpeg, PassArgs(p, o.Ffmpeg, bps, pass, scratch.PassLog(), out),
                        [&](std::string_view line) { progress.Line(line, err); }, log.string());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.Started).count();
         progress.Clear(err);
@@ -459,13 +461,15 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
     // A tuned rate aims at the middle of what is close enough, not at the target's edge, where
     // an encoder's scatter of a few hundredths of a per cent would put every other film over.
     const std::uint64_t aim = target - (target - closeEnough) / 2;
-    std::int64_t kbps = answer->Kbps;
+    // The first encode is set to the kbit/s the windows show; a tuned one to the bit/s.
+    std::int64_t bps = answer->Kbps * 1000;
     for (int k = 1; k <= MostEncodes; ++k) {
+        const double kbps = static_cast<double>(bps) / 1000;
         const fs::path file = scratch.Encode(k, container->Extension);
-        const double ffmpegSeconds = Encode(plan, k, kbps, file, scratch, progress, err);
+        const double ffmpegSeconds = Encode(plan, k, bps, file, scratch, progress, err);
         const std::uint64_t bytes = fs::file_size(file);
         if (!o.Json)
-            out << "encode " << k << ": " << kbps << " kbps, " << bytes << " bytes, " << Distance(bytes, target) << '\n';
+            out << "encode " << k << ": " << Fixed(kbps, 3) << " kbps, " << bytes << " bytes, " << Distance(bytes, target) << '\n';
         encodes.push_back({{"kbps", kbps},
                            {"bytes", bytes},
                            {"distance_bytes", static_cast<std::int64_t>(bytes) - static_cast<std::int64_t>(target)},
@@ -485,14 +489,15 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
         if (k == MostEncodes)
             break;
         // The dialog's rule, from the rate this encode was set to and the size it came to.
-        film.Overhead = TunedOverhead(film.Length.Seconds(), film.AudioKbpsTotal(), kbps,
+        film.Overhead = TunedOverhead(film.Length.Seconds(), film.AudioKbpsTotal(), static_cast<long double>(bps) / 1000,
                                       static_cast<long double>(film.ExtraBytes), static_cast<long double>(bytes));
         film.ModeName.clear();
         answer = AnswerFor(film, aim);
         if (!answer || answer->Kbps <= 0)
             break;
-        // To the nearest kbit/s: at a clip's few hundred kbit/s, one is a quarter of the window.
-        kbps = std::llround(answer->Bps / 1000);
+        // To the bit/s where the encoder takes it, else to the nearest kbit/s: at a clip's few
+        // hundred kbit/s, one kbit/s is a quarter of the window.
+        bps = encoder->WholeKbps ? std::llround(answer->Bps / 1000) * 1000 : std::llround(answer->Bps);
     }
     Json doc;
     doc["input"] = o.Input;

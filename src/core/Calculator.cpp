@@ -141,18 +141,18 @@ std::string FieldLeft(FieldRef field, std::string_view text)
     return IntToText(field.Value);
 }
 
-long double ExpectedBytes(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps, long double extraBytes)
+long double ExpectedBytes(long double seconds, std::int64_t audioKbps, long double videoKbps, long double extraBytes)
 {
     // kbit/s x 125 = bytes per second. Extended precision holds every product of two 32-bit
     // inputs exactly up to 2^64, so encodes of several GiB tune right and nothing overflows.
     long double expected =
-        (static_cast<long double>(audioKbps) + static_cast<long double>(videoKbps)) * seconds * 125;
+        (static_cast<long double>(audioKbps) + videoKbps) * seconds * 125;
     if (extraBytes != 0)
         expected += extraBytes;
     return expected;
 }
 
-double TunedOverhead(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps,
+double TunedOverhead(long double seconds, std::int64_t audioKbps, long double videoKbps,
                      long double extraBytes, long double measuredBytes)
 {
     const long double expected = ExpectedBytes(seconds, audioKbps, videoKbps, extraBytes);

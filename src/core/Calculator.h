@@ -107,11 +107,11 @@ public:
 };
 
 // The bytes an encode at these rates would come to with no overhead at all.
-long double ExpectedBytes(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps, long double extraBytes);
+long double ExpectedBytes(long double seconds, std::int64_t audioKbps, long double videoKbps, long double extraBytes);
 
 // The overhead of a real encode that was set to `videoKbps`, from its measured size; raises
 // EZeroDivide when the encode is expected to hold nothing.
-double TunedOverhead(long double seconds, std::int64_t audioKbps, std::int64_t videoKbps,
+double TunedOverhead(long double seconds, std::int64_t audioKbps, long double videoKbps,
                      long double extraBytes, long double measuredBytes);
 
 // Derives the overhead of a real encode and switches to the tuned mode.
