@@ -179,10 +179,10 @@ Film ReadFilm(const FilmOptions& o, const Services& services)
     Film film;
     film.AudioKbps = ReadAudio(o);
     for (const std::string& text : o.Extra) {
-        film.Extras.push_back(ReadSizeOrFile("--extra", text, false, services));
-        if (film.Extras.back() > static_cast<std::uint64_t>(INT64_MAX) - film.ExtraBytes)
+        const std::uint64_t bytes = ReadSizeOrFile("--extra", text, false, services);
+        if (bytes > static_cast<std::uint64_t>(INT64_MAX) - film.ExtraBytes())
             throw EUsage("--extra: the extras come to more than 2^63 bytes");
-        film.ExtraBytes += film.Extras.back();
+        film.Extras.push_back(bytes);
     }
     if (!o.Overhead.empty()) {
         double percent = 0;
@@ -255,7 +255,7 @@ bool WriteRates(const Film& film, const std::vector<Target>& targets, const Film
             j["smallest_bytes"] = smallest ? Json(*smallest) : Json(nullptr);
             err << ProgramName << ": --size " << t.Text << ": " << t.Bytes << " bytes cannot hold "
                 << SecondsText(film.Length) << " s of audio at " << AudioText(film) << " kbit/s and "
-                << film.ExtraBytes << " bytes of extras with an overhead of " << PercentText(film.Overhead) << "; ";
+                << film.ExtraBytes() << " bytes of extras with an overhead of " << PercentText(film.Overhead) << "; ";
             if (smallest)
                 err << "the smallest size that leaves the video a rate is " << *smallest << " bytes\n";
             else
@@ -301,7 +301,7 @@ int Tune(const FilmOptions& o, const TuneOptions& t, std::ostream& out, std::ost
         throw EUsage("--measured: an encode of 0 bytes measures nothing");
     Film film = ReadFilm(o, services);
     const long double seconds = film.Length.Seconds();
-    const long double extra = static_cast<long double>(film.ExtraBytes);
+    const long double extra = static_cast<long double>(film.ExtraBytes());
     const long double expected = ExpectedBytes(seconds, film.AudioKbpsTotal(), static_cast<long double>(*videoKbps), extra);
     double overhead = 0;
     try {
@@ -325,7 +325,7 @@ int Tune(const FilmOptions& o, const TuneOptions& t, std::ostream& out, std::ost
         out << "overhead " << PercentText(overhead) << "  (" << std::string_view(shortest, r.ptr - shortest)
             << ": " << measured << " bytes measured, " << Fixed(static_cast<double>(expected), 0)
             << " expected from video " << *videoKbps << " kbit/s, audio " << AudioText(film) << " kbit/s, extra "
-            << film.ExtraBytes << " bytes over " << SecondsText(film.Length) << " s)\n";
+            << film.ExtraBytes() << " bytes over " << SecondsText(film.Length) << " s)\n";
     }
     const bool all = WriteRates(film, targets, o, out, err, &doc);
     if (o.Json)

@@ -431,7 +431,8 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
         NoFit("--length: the film's length is 0: no rate fills a size in no time");
     film.AudioKbps.assign(static_cast<std::size_t>(facts.AudioStreams), plan.AudioKbps);
     plan.Subtitles = facts.SubtitleStreams > 0 && !container->SubtitleCodec.empty();
-    film.ExtraBytes = plan.Subtitles ? facts.SubtitleBytes : 0;
+    if (plan.Subtitles)
+        film.Extras.push_back(facts.SubtitleBytes);
     film.Overhead = *ModeOverhead(plan.Passes == 2 ? ModeTwoPass : ModeOnePass);
     film.ModeName = plan.Passes == 2 ? "double" : "single";
     plan.Seconds = static_cast<double>(film.Length.Seconds());
@@ -444,7 +445,7 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
         const auto smallest = SmallestHolding(withVideo);
         NoFit("--size " + o.Size + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
               IntToText(facts.AudioStreams) + " audio track(s) at " + o.Audio + " kbit/s and " +
-              IntToText(static_cast<std::int64_t>(film.ExtraBytes)) + " bytes of subtitles with any video; " +
+              IntToText(static_cast<std::int64_t>(film.ExtraBytes())) + " bytes of subtitles with any video; " +
               (smallest ? "the smallest size that holds them is " + IntToText(static_cast<std::int64_t>(*smallest)) + " bytes"
                         : "no size does"));
     }
@@ -490,7 +491,7 @@ int RunFit(const FitOptions& o, std::ostream& out, std::ostream& err, const Serv
             break;
         // The dialog's rule, from the rate this encode was set to and the size it came to.
         film.Overhead = TunedOverhead(film.Length.Seconds(), film.AudioKbpsTotal(), static_cast<long double>(bps) / 1000,
-                                      static_cast<long double>(film.ExtraBytes), static_cast<long double>(bytes));
+                                      static_cast<long double>(film.ExtraBytes()), static_cast<long double>(bytes));
         film.ModeName.clear();
         answer = AnswerFor(film, aim);
         if (!answer || answer->Kbps <= 0)

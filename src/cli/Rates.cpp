@@ -40,7 +40,7 @@ FilmBudget Budget(const Film& film, std::uint64_t bytes)
     return {.Seconds = film.Length.Seconds(),
             .SizeBytes = static_cast<long double>(bytes),
             .AudioBps = film.AudioBps(),
-            .ExtraBytes = static_cast<long double>(film.ExtraBytes),
+            .ExtraBytes = static_cast<long double>(film.ExtraBytes()),
             .Overhead = film.Overhead};
 }
 
@@ -62,7 +62,6 @@ std::optional<std::uint64_t> SmallestHolding(const Film& film)
     return low;
 }
 
-
 std::optional<Answer> AnswerFor(const Film& film, std::uint64_t bytes)
 {
     const double x = VideoBitrate(Budget(film, bytes));
@@ -76,7 +75,7 @@ std::string RateLine(const Film& film, std::uint64_t bytes, const Answer& a)
 {
     return IntToText(a.ShownBps) + " bps  " + IntToText(a.Kbps) + " kbps  (" + SecondsText(film.Length) + " s, " +
            std::to_string(bytes) + " bytes, audio " + AudioText(film) + " kbit/s, extra " +
-           std::to_string(film.ExtraBytes) + " bytes, overhead " + PercentText(film.Overhead) + ")";
+           std::to_string(film.ExtraBytes()) + " bytes, overhead " + PercentText(film.Overhead) + ")";
 }
 
 } // namespace lumeto::cli

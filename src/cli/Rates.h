@@ -16,7 +16,7 @@ namespace lumeto::cli {
 struct Film {
     FilmLength Length;
     std::vector<std::int32_t> AudioKbps;
-    std::uint64_t ExtraBytes = 0;
+    // Each extra's bytes, in the order given.
     std::vector<std::uint64_t> Extras;
     std::string ModeName; // empty for a given or tuned overhead
     double Overhead = 0.0;
@@ -28,11 +28,12 @@ struct Film {
             sum += a;
         return sum;
     }
-    std::int64_t AudioBps() const
+    std::int64_t AudioBps() const { return AudioKbpsTotal() * 1000; }
+    std::uint64_t ExtraBytes() const
     {
-        std::int64_t sum = 0;
-        for (std::int32_t a : AudioKbps)
-            sum += std::int64_t{a} * 1000;
+        std::uint64_t sum = 0;
+        for (std::uint64_t e : Extras)
+            sum += e;
         return sum;
     }
 };

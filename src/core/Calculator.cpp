@@ -69,8 +69,6 @@ double ComputeVideoBitrate(CalculatorState& state)
     if (const auto overhead = ModeOverhead(state.Mode))
         state.Overhead = *overhead;
     const std::int64_t seconds = std::int64_t{state.LengthMin} * 60;
-    if (seconds <= 0)
-        return -1.0;
     return VideoBitrate({.Seconds = static_cast<long double>(seconds),
                          .SizeBytes = state.SizeMB * BytesPerMB,
                          .AudioBps = std::int64_t{state.AudioKbps} * 1000,
