@@ -23,15 +23,13 @@ function floorPage(dir) {
   const page = fs.readFileSync(built, 'utf8');
   const style = /<style>([\s\S]*?)<\/style>/.exec(page)[1];
   const script = fs.readFileSync(path.join(here, '../src/web/page.js'), 'utf8');
-  const rows = JSON.parse(execFileSync(rowsTool, { encoding: 'utf8' })).rows;
+  const facts = JSON.parse(execFileSync(rowsTool, { encoding: 'utf8' }));
   const floor = `
 var Module = { _lumeto_input: function () {} };
-var rows = ${JSON.stringify(rows)};
-var win = LumetoPage.newWindow(1, 'Form1', 'Lumeto - Quivera', rows[0].at[2], rows[0].at[3], true);
-rows.slice(1).forEach(function (r) {
-  LumetoPage.make(win, r.id, r.kind, r.name, r.parent, r.at[0], r.at[1], r.at[2], r.at[3], r.text, r.font,
-                  r.flags, r.tab, r.items);
-});
+const facts = ${JSON.stringify(facts)};
+LumetoPage.nameInputs(facts.inputs);
+const win = LumetoPage.newWindow(1, Object.assign({}, facts.window, { caption: 'Lumeto - Quivera' }));
+for (const r of facts.rows) LumetoPage.make(win, r);
 document.getElementById('Form1-Edit1').value = '90';
 document.getElementById('Form1-Edit3').value = '700';
 document.getElementById('Form1-ComboBox2').value = '128';

@@ -49,6 +49,8 @@ struct ControlRow {
     std::span<const char* const> Items = {}; // a list's entries
     Id Caption = Id{};          // the label that names this field (for screen readers)
     int Tab = -1;               // place in the window's Tab order; -1: not a stop
+    Id Opens = Id{};            // the menu a button pops up, for screen readers
+    bool Announced = false;     // a line whose changes a screen reader reads out
 };
 
 template <typename Id>

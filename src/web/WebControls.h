@@ -7,6 +7,7 @@
 // the change handler runs here), and a radio button or the check box changed from the program
 // runs its click handler.
 
+#include "web/ControlFacts.h"
 #include "web/WebJs.h"
 #include "ui/Application.h"
 #include "ui/Bindings.h"
@@ -20,15 +21,6 @@
 #include <vector>
 
 namespace lumeto {
-
-// What the page hands a window: which control, which input, and a point for a pointer move.
-enum class WebInput { Activate, Change, Exit, Pick, Click, Close, PointerMove, Drop };
-
-// page.js numbers the kinds and the inputs as these enums do.
-static_assert(static_cast<int>(ControlKind::Window) == 0 && static_cast<int>(ControlKind::Edit) == 5 &&
-                  static_cast<int>(ControlKind::MenuItem) == 9,
-              "page.js's Kind: Window 0, Check, Radio, Group, Label, Edit 5, List, Button, Menu, MenuItem 9");
-static_assert(static_cast<int>(WebInput::Drop) == 7, "page.js's Input: Activate 0 ... Drop 7");
 
 class WebWindow {
 public:
@@ -120,6 +112,7 @@ public:
             Raise(id, FileDrop{paths});
             break;
         }
+        case WebInput::Count: break;
         }
     }
 
@@ -138,28 +131,14 @@ protected:
     void Create(Logic& logic, bool isMain)
     {
         logic_ = &logic;
-        const ControlRow<Id>& w = table_.Window();
-        win_ = web_new_window(static_cast<WebWindow*>(this), std::string(w.Name).c_str(), std::string(w.Text).c_str(),
-                              w.At.Width, w.At.Height, isMain);
-        std::vector<bool> isCaption(table_.Rows.size());
+        [[maybe_unused]] static const bool inputsNamed = [] {
+            web_name_inputs(WebInputsRecord().c_str());
+            return true;
+        }();
+        win_ = web_new_window(static_cast<WebWindow*>(this), WindowFacts(table_, isMain).c_str());
         for (const ControlRow<Id>& row : table_.Rows)
-            if (row.Caption != Id{})
-                isCaption[IndexOf(row.Caption)] = true;
-        for (const ControlRow<Id>& row : table_.Rows) {
-            if (row.Kind == ControlKind::Window)
-                continue;
-            std::string items;
-            for (const char* item : row.Items)
-                items += (items.empty() ? "" : "\n") + std::string(item);
-            const int flags = (row.WordWrap ? 1 : 0) | (row.Centred ? 2 : 0) | (row.SizedToText ? 4 : 0) |
-                              (isCaption[IndexOf(row.Control)] ? 8 : 0);
-            web_make(win_, Index(row.Control), static_cast<int>(row.Kind), std::string(row.Name).c_str(),
-                     Index(row.Parent), row.At.Left, row.At.Top, row.At.Width, row.At.Height,
-                     std::string(row.Text).c_str(), row.FontPixels, flags, row.Tab, items.c_str());
-        }
-        for (const ControlRow<Id>& row : table_.Rows)
-            if (row.Caption != Id{})
-                web_set_caption_of(win_, Index(row.Caption), Index(row.Control));
+            if (row.Kind != ControlKind::Window)
+                web_make(win_, ControlFacts(table_, row, row.Text).c_str());
         if (TakesDrops<Logic>(Id{}))
             web_accept_drops(win_);
     }

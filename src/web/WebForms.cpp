@@ -27,11 +27,11 @@ void OkBox(std::string_view title, std::string_view text, bool stop)
     const std::string t(title), m(text);
     const std::string ok(TextOf(MainWindowTexts(), mainwindow::Control::Form1, TextRole::OkAnswer, 0));
     if (modalWaits > 0) {
-        web_message_box_now(t.c_str(), m.c_str(), stop ? WebStopIcon : WebNoIcon, ok.c_str());
+        web_message_box_now(t.c_str(), m.c_str(), stop ? "stop" : "", ok.c_str());
         return;
     }
     const ModalWait wait;
-    web_message_box(t.c_str(), m.c_str(), stop ? WebStopIcon : WebNoIcon, 0, ok.c_str(), "");
+    web_message_box(t.c_str(), m.c_str(), stop ? "stop" : "", 0, ok.c_str(), "");
 }
 
 } // namespace
@@ -60,7 +60,7 @@ int WebForm1::ScreenHeight() const
     return size[1];
 }
 
-PressedBy WebForm1::LastPress() const { return web_last_press() == 0 ? PressedBy::Pointer : PressedBy::Keyboard; }
+PressedBy WebForm1::LastPress() const { return web_last_press_by_key() ? PressedBy::Keyboard : PressedBy::Pointer; }
 
 void WebForm1::PopupCdMenu(int screenX, int screenY)
 {
@@ -84,7 +84,7 @@ bool WebForm1::Confirm(const std::string& question)
     if (modalWaits > 0)
         return false; // no question can wait here; the answer that changes nothing
     const ModalWait wait;
-    return web_message_box(std::string(ConfirmTitle).c_str(), question.c_str(), WebQuestionIcon, 1, yes.c_str(),
+    return web_message_box(std::string(ConfirmTitle).c_str(), question.c_str(), "question", 1, yes.c_str(),
                            no.c_str()) == 1;
 }
 

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The page's half of the front end (page.js), as the program calls it: windows and controls by
-// handle and index, texts in UTF-8. Strings the page returns are the caller's to free.
+// The page's half of the front end as the program calls it: windows and controls by handle and
+// index, texts in UTF-8, records in JSON. Each is a function of library.js, which hands it to
+// page.js. Strings the page returns are the caller's to free.
 
 #include <cstdlib>
 #include <string>
 
 extern "C" {
-int web_new_window(void* program, const char* name, const char* caption, int width, int height, int isMain);
-void web_make(int win, int id, int kind, const char* name, int parent, int left, int top, int width, int height,
-              const char* text, int fontPixels, int flags, int tab, const char* items);
-void web_set_caption_of(int win, int label, int field);
+// The program's numbering of the inputs the page sends back, as a record of names.
+void web_name_inputs(const char* inputs);
+// A window, hidden, from its record (ControlFacts.h), and then each of its controls.
+int web_new_window(void* program, const char* facts);
+void web_make(int win, const char* facts);
 char* web_text(int win, int id);
 // True when an edit's text changed.
 int web_set_text(int win, int id, const char* text);
@@ -28,7 +30,8 @@ void web_move_frame(int win, int left, int top);
 void web_client_size(int win, int* size);
 void web_bounds(int win, int id, int* rect);
 void web_screen_size(int* size);
-int web_last_press();
+// True when the last press came from the keyboard.
+int web_last_press_by_key();
 void web_show_main(int win);
 void web_accept_drops(int win);
 int web_dropped_count();
@@ -40,16 +43,24 @@ void web_close_window(int win);
 void web_destroy_window(int win);
 void web_set_language(const char* tag);
 void web_ended(const char* caption);
-// A box's icon, as page.js's messageBox reads it.
-enum WebBoxIcon { WebNoIcon = 0, WebStopIcon = 1, WebQuestionIcon = 2 };
-// Wait until the window or box closes; the program's call is suspended meanwhile. `yes` is the
-// caption of OK or Yes.
-// (Emscripten imports these under the names its EM_ASYNC_JS gives them.)
-void web_show_modal(int win) __attribute__((import_name("__asyncjs__web_show_modal")));
-int web_message_box(const char* title, const char* text, int icon, int yesNo, const char* yes, const char* no)
-    __attribute__((import_name("__asyncjs__web_message_box")));
+// These two wait until the window or box closes, the program's call suspended meanwhile.
+void web_show_modal(int win);
+// `icon` is "stop", "question" or empty; `yes` the caption of OK or Yes. 1 for OK or Yes.
+int web_message_box(const char* title, const char* text, const char* icon, int yesNo, const char* yes,
+                    const char* no);
 // The same box with OK where a modal wait is already under way: shown, not waited for.
-void web_message_box_now(const char* title, const char* text, int icon, const char* ok);
+void web_message_box_now(const char* title, const char* text, const char* icon, const char* ok);
+// The program released from a task of the page's own, once no handler of it runs.
+void web_release_later();
+
+// The page's storage, by key. The text of the key (`found` 1, its length in `bytes`: it may hold
+// a NUL), none (0), or the browser's message when it cannot be read (-1).
+char* web_storage_get(const char* key, int* found, int* bytes);
+// Each gives null on success or the browser's message (storage forbidden, quota exceeded).
+char* web_storage_set(const char* key, const char* text);
+char* web_storage_remove(const char* key);
+// Moves the text to key.bad, as the page has it: no byte of it passes through the program.
+char* web_storage_set_aside(const char* key);
 }
 
 namespace lumeto {

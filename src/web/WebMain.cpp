@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page's entry routines: the program started, and started again after it ended.
 #include "web/WebForms.h"
+#include "web/WebJs.h"
 #include "web/WebRegistry.h"
 
 #include <emscripten.h>
@@ -8,12 +9,7 @@
 
 #include <memory>
 
-extern "C" void lumeto_release();
-
 namespace {
-
-// Asks the page to release the program from a task of its own.
-EM_JS(void, release_later, (), { setTimeout(function () { Module._lumeto_release(); }); });
 
 // The running program, between the page's calls; none after it ended.
 std::unique_ptr<lumeto::WebForm1> program;
@@ -23,7 +19,7 @@ void Start()
     lumeto::Guarded(lumeto::ShowWebErrorReport, [] {
         program = std::make_unique<lumeto::WebForm1>(lumeto::CreateWebRegistry, [] {
             // Released from the page's next task, once no handler of it is running.
-            release_later();
+            web_release_later();
         });
         program->Show();
     });
