@@ -224,14 +224,14 @@ bool QtControls<View, Logic>::FilterWindow(QEvent* event)
         return true;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (WouldTakeDrop<Logic>(Id{}, DroppedPaths(drag->mimeData())))
+        if (WouldTakeDrop<Logic>(Id{}, LocalDroppedItems(DroppedPaths(drag->mimeData()))))
             drag->acceptProposedAction();
         return TakesDrops<Logic>(Id{});
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> paths = DroppedPaths(drop->mimeData());
-        if (Raise(Id{}, FileDrop{paths}))
+        const std::vector<DroppedItem> items = LocalDroppedItems(DroppedPaths(drop->mimeData()));
+        if (Raise(Id{}, FileDrop{items}))
             drop->acceptProposedAction();
         return TakesDrops<Logic>(Id{});
     }

@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +47,20 @@ void QtForm1::ShowMessage(const std::string& text)
     box.exec();
 }
 
+namespace {
+
+// Esc is no answer to the question, as in Windows' own Yes/No box, which has no Cancel: only Yes
+// or No is.
+class EscapeIgnored : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    }
+};
+
+} // namespace
+
 bool QtForm1::Confirm(const std::string& question)
 {
     QMessageBox box(QMessageBox::Question, ToQString(ConfirmTitle), ToQString(question),
@@ -54,7 +69,10 @@ bool QtForm1::Confirm(const std::string& question)
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::Yes);
+    // Closing the box from its frame answers No.
     box.setEscapeButton(QMessageBox::No);
+    EscapeIgnored escape;
+    box.installEventFilter(&escape);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -4,8 +4,11 @@
 // the tests' fake controls alike. A front end turns what its toolkit reports into one of the
 // inputs below and hands it to Dispatch; it wires no handler of its own.
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lumeto {
 
@@ -24,10 +27,20 @@ struct PointerMove {
     int Y = 0;
 };
 
-// Files dropped onto a window, as the system's own paths.
-struct FileDrop {
-    std::span<const std::string> Paths;
+// One item dropped onto a window, as its front end learned it from its system: the item's name
+// (a path on the desktop), and its size where it is a regular file that could be opened (none
+// for a folder, or for what cannot be read). Handlers read these facts, never the file system.
+struct DroppedItem {
+    std::string Path;
+    std::optional<std::uint64_t> Size;
 };
+
+struct FileDrop {
+    std::span<const DroppedItem> Items;
+};
+
+// A drop of local paths, each looked up in the file system: what the desktop programs hand over.
+std::vector<DroppedItem> LocalDroppedItems(std::span<const std::string> paths);
 
 template <typename Form, typename Id>
 struct Binding {
@@ -47,8 +60,8 @@ struct PointerBinding {
 template <typename Form, typename Id>
 struct DropBinding {
     Id Control;
-    bool (Form::*Run)(std::span<const std::string> paths);
-    bool (*Takes)(std::span<const std::string> paths);
+    bool (Form::*Run)(std::span<const DroppedItem> items);
+    bool (*Takes)(std::span<const DroppedItem> items);
 };
 
 // Each window's handler class names its tables by specialising this: `Events`, a table of
@@ -107,12 +120,12 @@ constexpr bool TakesDrops(typename Form::Control control)
     return bindings::Find<Form>(control, FileDrop{}) != nullptr;
 }
 
-// Whether a drop of `paths` onto the control would be taken, asked while they are dragged.
+// Whether a drop of `items` onto the control would be taken, asked while they are dragged.
 template <typename Form>
-bool WouldTakeDrop(typename Form::Control control, std::span<const std::string> paths)
+bool WouldTakeDrop(typename Form::Control control, std::span<const DroppedItem> items)
 {
     const auto* b = bindings::Find<Form>(control, FileDrop{});
-    return b && b->Takes(paths);
+    return b && b->Takes(items);
 }
 
 // Runs the handler bound to the control's event, if there is one. True when one ran, and for a
@@ -139,7 +152,7 @@ template <typename Form>
 bool Dispatch(Form& form, typename Form::Control control, FileDrop drop)
 {
     const auto* b = bindings::Find<Form>(control, drop);
-    return b && (form.*(b->Run))(drop.Paths);
+    return b && (form.*(b->Run))(drop.Items);
 }
 
 } // namespace lumeto

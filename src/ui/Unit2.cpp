@@ -4,7 +4,6 @@
 #include "ui/ApplyTexts.h"
 #include "ui/Unit1.h"
 #include "core/Calculator.h"
-#include "core/FileProbe.h"
 #include "core/IntText.h"
 
 namespace lumeto {
@@ -45,19 +44,18 @@ void TForm2::Button2Click() { view_->Close(); }
 
 namespace {
 
-std::optional<std::uint64_t> DroppedFileSize(std::span<const std::string> files)
+std::optional<std::uint64_t> DroppedFileSize(std::span<const DroppedItem> items)
 {
-    // Opened to learn that it can be read; its content is never read.
-    return files.size() == 1 ? ReadableFileSize(files.front()) : std::nullopt;
+    return items.size() == 1 ? items.front().Size : std::nullopt;
 }
 
 } // namespace
 
-bool IsDroppableFile(std::span<const std::string> files) { return DroppedFileSize(files).has_value(); }
+bool IsDroppableFile(std::span<const DroppedItem> items) { return DroppedFileSize(items).has_value(); }
 
-bool TForm2::FilesDropped(std::span<const std::string> files)
+bool TForm2::FilesDropped(std::span<const DroppedItem> items)
 {
-    const std::optional<std::uint64_t> size = DroppedFileSize(files);
+    const std::optional<std::uint64_t> size = DroppedFileSize(items);
     if (!size || *size > static_cast<std::uint64_t>(INT64_MAX))
         return false;
     view_->SetText(Control::Edit1, IntToText(static_cast<std::int64_t>(*size)));

@@ -25,10 +25,9 @@ public:
     void Edit1Exit();
     void Button1Click(); // Tune
     void Button2Click(); // Abort
-    // Files dropped on the dialog (paths as ReadableFileSize takes them): one readable file
-    // gives the size field its size in bytes, as if typed and left; anything else changes
-    // nothing. Returns whether the drop was taken.
-    bool FilesDropped(std::span<const std::string> files);
+    // Items dropped on the dialog: one readable file gives the size field its size in bytes, as
+    // if typed and left; anything else changes nothing. Returns whether the drop was taken.
+    bool FilesDropped(std::span<const DroppedItem> items);
 
     TuningDialogView& View() { return *view_; }
 
@@ -52,7 +51,7 @@ inline constexpr Binding<TForm2, Control> Handlers[] = {
 } // namespace tuningdialog
 
 // Whether a drop of `files` would be taken: exactly one regular file that can be opened.
-bool IsDroppableFile(std::span<const std::string> files);
+bool IsDroppableFile(std::span<const DroppedItem> items);
 
 namespace tuningdialog {
 

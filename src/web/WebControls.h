@@ -106,10 +106,13 @@ public:
         case WebInput::Close: Raise(id, Event::Close); break;
         case WebInput::PointerMove: Raise(id, PointerMove{x, y}); break;
         case WebInput::Drop: {
-            std::vector<std::string> paths;
-            for (int i = 0, n = web_dropped_count(); i < n; ++i)
-                paths.push_back(TakeString(web_dropped_path(i)));
-            Raise(id, FileDrop{paths});
+            std::vector<DroppedItem> items;
+            for (int i = 0, n = web_dropped_count(); i < n; ++i) {
+                const double size = web_dropped_size(i);
+                items.push_back({TakeString(web_dropped_name(i)),
+                                 size >= 0 ? std::optional(static_cast<std::uint64_t>(size)) : std::nullopt});
+            }
+            Raise(id, FileDrop{items});
             break;
         }
         case WebInput::Count: break;

@@ -34,10 +34,11 @@ void web_screen_size(int* size);
 int web_last_press_by_key();
 void web_show_main(int win);
 void web_accept_drops(int win);
+// The items of the drop being handed over: each one's name, and its size as the File API gives
+// it (exact far beyond any film), below zero for a folder.
 int web_dropped_count();
-char* web_dropped_path(int i);
-// The size of the dropped file of that name; below zero for a folder or no such item.
-double web_dropped_size(const char* name);
+char* web_dropped_name(int i);
+double web_dropped_size(int i);
 void web_popup_menu(int win, int menu, int x, int y);
 void web_close_window(int win);
 void web_destroy_window(int win);

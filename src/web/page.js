@@ -111,6 +111,7 @@ const LumetoPage = (() => {
       // Each button its own stop, as on the desktop; the arrows move within its group.
       c.input.name = c.elementId;
       (w.radios[f.parent] = w.radios[f.parent] || []).push(f.id);
+      markRadioGroup(w, f.parent);
       c.input.addEventListener('click', () => {
         // The browser checked it already: whether it was the checked one, the program knew.
         if (w.checkedRadio === f.id) return;
@@ -128,8 +129,25 @@ const LumetoPage = (() => {
   function makeGroup(w, win, c) {
     const box = element('fieldset', 'group');
     c.text = element('legend');
+    c.text.id = c.elementId + '-caption';
     box.appendChild(c.text);
     return box;
+  }
+
+  // A group box of radio buttons is their group to a screen reader, which then counts them
+  // ("2 of 4"); each button stays a Tab stop of its own, as on the desktop.
+  function markRadioGroup(w, parent) {
+    const group = w.controls[parent];
+    if (!group) return;
+    group.box.setAttribute('role', 'radiogroup');
+    group.box.setAttribute('aria-labelledby', group.text.id);
+    const members = w.radios[parent];
+    members.forEach((id, i) => {
+      const input = w.controls[id] ? w.controls[id].input : null;
+      if (!input) return;
+      input.setAttribute('aria-posinset', i + 1);
+      input.setAttribute('aria-setsize', members.length);
+    });
   }
 
   function makeLabel(w, win, c, f) {
@@ -145,6 +163,8 @@ const LumetoPage = (() => {
   function makeEdit(w, win, c, f) {
     const box = c.input = element('input', 'edit');
     box.type = 'text';
+    // Every field of the program takes a number: a phone brings up its number keys.
+    box.inputMode = 'numeric';
     box.spellcheck = false;
     box.autocomplete = 'off';
     box.value = f.text;
@@ -180,6 +200,11 @@ const LumetoPage = (() => {
     box.type = 'button';
     c.text = box;
     box.addEventListener('click', () => send(win, f.id, 'Click'));
+    if (f.opens) {
+      c.opens = f.opens;
+      box.setAttribute('aria-haspopup', 'menu');
+      box.setAttribute('aria-expanded', 'false');
+    }
     return box;
   }
 
@@ -188,10 +213,16 @@ const LumetoPage = (() => {
   function makeMenu(w, win, c, f) {
     const box = element('div', 'menu');
     box.setAttribute('role', 'menu');
+    box.tabIndex = -1;
     box.hidden = true;
     box.id = c.elementId;
     box.addEventListener('keydown', e => menuKey(w, f.id, e));
     box.addEventListener('focusout', e => { if (!box.contains(e.relatedTarget)) closeMenu(w, f.id); });
+    // Named by the button that opens it.
+    for (const opener of openersOf(w, f.id)) {
+      opener.input.setAttribute('aria-controls', box.id);
+      box.setAttribute('aria-labelledby', opener.input.id);
+    }
     deskElement().appendChild(box);
     w.outside.push(box);
     return box;
@@ -229,7 +260,13 @@ const LumetoPage = (() => {
     else if (f.kind !== 'Check' && f.kind !== 'Radio') c.input.id = c.elementId;
     if (c.text && f.kind !== 'Edit') c.text.textContent = f.text;
     place(box, f);
-    if (f.font) box.style.fontSize = f.font + 'px';
+    if (f.font) {
+      // A line at least as high as its face: a larger text stays inside its own box (where high
+      // contrast draws its backing), as the desktop draws it from the box's top.
+      box.style.fontSize = f.font + 'px';
+      if (f.font > 13) box.style.lineHeight = 'normal';
+    }
+    if (f.announced) box.setAttribute('aria-live', 'polite');
     if (c.input) c.input.tabIndex = f.tab >= 0 ? f.tab + 1 : -1;
     // The pointer over a control, at a point of its own (before any scaling of the desk).
     box.addEventListener('mousemove', e => {
@@ -487,6 +524,7 @@ const LumetoPage = (() => {
   function showModal(win) {
     const w = windows[win];
     w.frame.hidden = false;
+    w.frame.setAttribute('aria-modal', 'true');
     openModal(w.frame);
     activate(w);
     return new Promise(resolve => { w.closeModal = resolve; });
@@ -524,6 +562,7 @@ const LumetoPage = (() => {
   function boxFrame(title, textValue, icon) {
     const box = element('section', 'messagebox window');
     box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-modal', 'true');
     const bar = element('div', 'titlebar');
     bar.textContent = title;
     bar.id = 'box-title-' + modals.length;
@@ -595,6 +634,12 @@ const LumetoPage = (() => {
 
   // ---- The CD menu
 
+  function openersOf(w, menu) { return w.controls.filter(c => c && c.opens === menu); }
+
+  function showExpanded(w, menu, open) {
+    for (const opener of openersOf(w, menu)) opener.input.setAttribute('aria-expanded', String(open));
+  }
+
   function popupMenu(win, id, x, y) {
     const w = windows[win], menu = w.controls[id].box;
     // At the point given in the desk's pixels; where the page's edge would cut it, it opens to
@@ -606,24 +651,34 @@ const LumetoPage = (() => {
     const r = menu.getBoundingClientRect();
     if (r.right > document.documentElement.clientWidth) menu.style.left = Math.max(0, x - menu.offsetWidth) + 'px';
     if (r.bottom > document.documentElement.clientHeight) menu.style.top = Math.max(0, y - menu.offsetHeight) + 'px';
-    const first = menu.querySelector('.menuitem');
-    if (first) first.focus();
+    showExpanded(w, id, true);
+    // No item is highlighted yet, as in both desktop programs: Down goes to the first.
+    menu.focus({ preventScroll: true });
   }
 
   function closeMenu(w, id) {
     const menu = w.controls[id].box;
     if (menu.hidden) return;
     menu.hidden = true;
+    showExpanded(w, id, false);
     // The focus goes back where it was, chosen or not.
     if (w.menuReturn && w.menuReturn.focus) w.menuReturn.focus();
   }
 
+  // Where each key moves the highlight, from item `at` of `n` (-1: none yet).
+  const menuMoves = {
+    ArrowDown: (at, n) => (at + 1) % n,
+    ArrowUp: (at, n) => (at < 0 ? n - 1 : (at + n - 1) % n),
+    Home: () => 0,
+    End: (at, n) => n - 1,
+  };
+
   function menuKey(w, id, e) {
     const items = [...w.controls[id].box.querySelectorAll('.menuitem')];
     const at = items.indexOf(document.activeElement);
-    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+    if (menuMoves[e.key]) {
       e.preventDefault();
-      items[(at + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length].focus();
+      if (items.length) items[menuMoves[e.key](at, items.length)].focus();
     } else if (e.key === 'Enter' || e.key === ' ') {
       e.preventDefault();
       if (at >= 0) items[at].click();
@@ -635,13 +690,13 @@ const LumetoPage = (() => {
 
   // ---- Files dropped on a window
 
-  // What the browser tells of each item of a drop: a folder, or a file and its size (the File
-  // API's; no content is read), under a name of its own that the program asks about.
+  // What the browser tells of each item of a drop: its name, and whether it is a folder or a
+  // file of what size (the File API's; no content is read).
   function stageDrop(dataTransfer) {
     const items = dataTransfer.items || [];
     return [...(dataTransfer.files || [])].map((file, i) => {
       const entry = items[i] && items[i].webkitGetAsEntry ? items[i].webkitGetAsEntry() : null;
-      return { name: 'dropped/' + i, size: entry && entry.isDirectory ? -1 : file.size };
+      return { name: file.name, size: entry && entry.isDirectory ? -1 : file.size };
     });
   }
 
@@ -664,12 +719,9 @@ const LumetoPage = (() => {
   }
 
   function droppedCount() { return dropped.length; }
-  function droppedPath(i) { return dropped[i].name; }
-  // A file's size; -1 for a folder or a name not of this drop.
-  function droppedSize(name) {
-    const item = dropped.find(d => d.name === name);
-    return item ? item.size : -1;
-  }
+  function droppedName(i) { return dropped[i].name; }
+  // A file's size; -1 for a folder.
+  function droppedSize(i) { return dropped[i].size; }
 
   // ---- The storage
 
@@ -714,6 +766,23 @@ const LumetoPage = (() => {
     runPendingActivation();
   }
 
+  // A click on a window under a modal one leaves the focus where it was, as under a desktop
+  // modal loop, rather than dropping it to the page.
+  document.addEventListener('mousedown', e => {
+    const top = modals[modals.length - 1];
+    if (top && !top.contains(e.target)) e.preventDefault();
+  }, true);
+  // Where the focus went to the page all the same, Tab brings it back to the topmost window.
+  document.addEventListener('keydown', e => {
+    if (e.key !== 'Tab' || (document.activeElement && document.activeElement !== document.body)) return;
+    const top = topFrame();
+    const w = top && windowOf(top);
+    if (!top || top.hidden) return;
+    e.preventDefault();
+    if (w) activate(w);
+    else if (top.querySelector('button')) top.querySelector('button').focus();
+  });
+
   // A file dropped anywhere else on the page is not opened in its place.
   document.addEventListener('dragover', e => {
     if (e.defaultPrevented) return;
@@ -730,7 +799,7 @@ const LumetoPage = (() => {
     nameInputs: names => { inputs = names; },
     newWindow, make, text, setText, setHint, setAccessibleName, checked, setChecked, enabled, setEnabled,
     setItemIndex, setFocus, frameRect, moveFrame, clientSize, bounds, screenSize, showMain, showModal,
-    closeWindow, destroyWindow, messageBox, popupMenu, acceptDrops, droppedCount, droppedPath, droppedSize,
+    closeWindow, destroyWindow, messageBox, popupMenu, acceptDrops, droppedCount, droppedName, droppedSize,
     storage, setAside, lastPressByKey: () => pressedByKey, ended, start, setLanguage, runPendingActivation,
   });
 })();

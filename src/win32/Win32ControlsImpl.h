@@ -322,8 +322,8 @@ void Win32Controls<View, Logic>::SeeInput(const MSG& msg)
 template <typename View, typename Logic>
 void Win32Controls<View, Logic>::Drop(HDROP drop)
 {
-    const std::vector<std::string> paths = win32detail::DroppedPaths(drop);
-    Raise(Id{}, FileDrop{paths});
+    const std::vector<DroppedItem> items = LocalDroppedItems(win32detail::DroppedPaths(drop));
+    Raise(Id{}, FileDrop{items});
 }
 
 template <typename View, typename Logic>

@@ -141,7 +141,13 @@ void FakeDialog::Type(C edit, std::string_view text)
 
 void FakeDialog::Leave(C edit) { Dispatch(Handlers, edit, Event::Exit); }
 void FakeDialog::Click(C button) { Dispatch(Handlers, button, Event::Click); }
-void FakeDialog::Drop(std::span<const std::string> paths) { Dispatch(Handlers, C::Form2, FileDrop{paths}); }
+void FakeDialog::Drop(std::span<const std::string> paths)
+{
+    const std::vector<DroppedItem> items = LocalDroppedItems(paths);
+    Dispatch(Handlers, C::Form2, FileDrop{items});
+}
+
+void FakeDialog::Drop(std::span<const DroppedItem> items) { Dispatch(Handlers, C::Form2, FileDrop{items}); }
 
 void FakeDialog::ShowModal()
 {

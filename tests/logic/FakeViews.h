@@ -124,7 +124,9 @@ public:
     void Type(C edit, std::string_view text);
     void Leave(C edit);
     void Click(C button);
+    // Paths looked up in the file system, as the desktop programs drop them; or items as given.
     void Drop(std::span<const std::string> paths);
+    void Drop(std::span<const DroppedItem> items);
 
     std::string Text(C control) const override { return Form[control].Text; }
     void SetText(C control, std::string_view text) override { Form[control].Text = std::string(text); }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -283,6 +284,21 @@ std::string Utf8(const std::filesystem::path& p)
     return {u.begin(), u.end()};
 }
 
+// The tuning dialog's size field after `drop`, over a field that held 77.
+std::string SizeAfterDrop(const std::function<void(FakeDialog&)>& drop)
+{
+    Session s;
+    s.Window.Show();
+    std::string size;
+    s.Window.InDialog = [&](FakeDialog& d) {
+        d.Type(D::Edit1, "77");
+        drop(d);
+        size = d.Text(D::Edit1);
+    };
+    s.Window.Click(C::Button4);
+    return size;
+}
+
 } // namespace
 
 TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
@@ -318,16 +334,29 @@ TEST(HandlerLogic, DroppedFileFillsTheSizeOnlyWhenItIsOneReadableFile)
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        Session s;
-        s.Window.Show();
-        std::string size;
-        s.Window.InDialog = [&](FakeDialog& d) {
-            d.Type(D::Edit1, "77");
-            d.Drop(c.Files);
-            size = d.Text(D::Edit1);
-        };
-        s.Window.Click(C::Button4);
-        EXPECT_EQ(size, c.Size);
+        EXPECT_EQ(SizeAfterDrop([&](FakeDialog& d) { d.Drop(c.Files); }), c.Size);
+    }
+}
+
+// What a page knows of a drop is what the browser said: the handler reads the facts it is given,
+// with no file system behind the names.
+TEST(HandlerLogic, ADropIsReadFromWhatTheFrontEndSaysOfIt)
+{
+    struct Case {
+        const char* What;
+        std::vector<DroppedItem> Items;
+        const char* Size;
+    };
+    const std::vector<Case> cases = {
+        {"a file of 5 GiB", {{"film.avi", 5368709120u}}, "5368709120"},
+        {"an empty file", {{"empty.avi", 0u}}, "0"},
+        {"a folder", {{"films", std::nullopt}}, "77"},
+        {"two files", {{"a.avi", 1u}, {"b.avi", 2u}}, "77"},
+        {"a size past the largest integer", {{"huge.avi", 9223372036854775808u}}, "77"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(SizeAfterDrop([&](FakeDialog& d) { d.Drop(std::span<const DroppedItem>(c.Items)); }), c.Size);
     }
 }
 

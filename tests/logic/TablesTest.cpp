@@ -64,12 +64,12 @@ void ExpectDispatchRunsEachBindingAlone()
 {
     using Id = typename Form::Control;
     using In = typename test::ProbedBinding<Id>::Input;
-    const std::string path = "film.avi";
+    const DroppedItem film{"film.avi", 1234};
     for (const auto& b : test::BindingsOf<Form>()) {
         SCOPED_TRACE(b.Name);
         test::Probe<Form> probe;
         const bool ran = b.Kind == In::Pointer ? Dispatch(probe, b.Control, PointerMove{1, 2})
-                         : b.Kind == In::Drop  ? Dispatch(probe, b.Control, FileDrop{{&path, 1}})
+                         : b.Kind == In::Drop  ? Dispatch(probe, b.Control, FileDrop{{&film, 1}})
                                                : Dispatch(probe, b.Control, b.On);
         EXPECT_TRUE(ran);
         EXPECT_EQ(probe.Ran, std::vector<std::string>{b.Name});

@@ -100,7 +100,7 @@ public:
         Ran.push_back(BindingsOf<Form>()[std::size(HandlerTables<Form>::Events) + I].Name);
     }
     template <std::size_t I>
-    bool OnDrop(std::span<const std::string>)
+    bool OnDrop(std::span<const DroppedItem>)
     {
         Ran.push_back(BindingsOf<Form>()[std::size(HandlerTables<Form>::Events) + PointerCount<Form>() + I].Name);
         return true;
@@ -123,7 +123,7 @@ constexpr auto ProbePointer(std::index_sequence<I...>)
         PointerBinding<Probe<Form>, Id>{HandlerTables<Form>::Pointer[I].Control, &Probe<Form>::template OnPointer<I>}...};
 }
 
-inline bool TakesAnything(std::span<const std::string>) { return true; }
+inline bool TakesAnything(std::span<const DroppedItem>) { return true; }
 
 // The main window's view with what a probe's window never uses: a front end's probe window is
 // its controls over this.

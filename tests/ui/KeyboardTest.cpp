@@ -190,11 +190,13 @@ TEST(Keyboard, AFullUseNeedsNoMouse)
     MakeActive(form.get());
     EXPECT_EQ(FocusName(), "Button4");
 
-    // Uninstall, refused at its question with Esc.
+    // Uninstall: Esc is no answer to its question, as in Windows' Yes/No box; No is.
     auto seen = std::make_shared<bool>(false);
-    WhenModal<QMessageBox>([seen](QMessageBox*) {
-        *seen = true;
+    WhenModal<QMessageBox>([seen](QMessageBox* box) {
         Press(Qt::Key_Escape);
+        *seen = box->isVisible();
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Space);
     });
     TabTo("Button3");
     Press(Qt::Key_Space);

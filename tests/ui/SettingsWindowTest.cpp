@@ -107,7 +107,7 @@ TEST(StoredSettings, UninstallAsksAndRemovesOnlyOnYes)
         PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
         QSignalSpy quit(form.get(), &QtForm1::quitRequested);
         auto seen = std::make_shared<SeenBox>();
-        bool yesIsDefault = false;
+        bool yesIsDefault = false, escWaited = false;
         WhenModal<QMessageBox>([&, seen](QMessageBox* box) {
             seen->Title = box->windowTitle();
             seen->Text = box->text();
@@ -115,16 +115,21 @@ TEST(StoredSettings, UninstallAsksAndRemovesOnlyOnYes)
             yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
             EXPECT_EQ(box->button(QMessageBox::Yes)->text(), "&Yes");
             EXPECT_EQ(box->button(QMessageBox::No)->text(), "&No");
-            if (yes)
+            if (yes) {
                 QTest::keyClick(box, Qt::Key_Return); // the default button
-            else
+            } else {
+                // Esc is no answer, as in Windows' own Yes/No box; No is.
                 QTest::keyClick(box, Qt::Key_Escape);
+                escWaited = box->isVisible();
+                box->button(QMessageBox::No)->click();
+            }
         });
         QTest::mouseClick(form->Widget<QPushButton>(M::Button3), Qt::LeftButton);
         EXPECT_EQ(seen->Title, "Confirm");
         EXPECT_EQ(seen->Icon, QMessageBox::Question);
         EXPECT_EQ(seen->Text, "The registry key added by Lumeto is going\nto be deleted.\nDo you wish to continue?");
         EXPECT_TRUE(yesIsDefault);
+        EXPECT_EQ(escWaited, !yes) << "Esc leaves the question waiting";
         EXPECT_EQ(std::filesystem::exists(DefaultSettingsFile()), !yes);
         EXPECT_EQ(quit.count(), yes ? 1 : 0);
     }

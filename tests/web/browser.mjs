@@ -52,6 +52,23 @@ export async function openContext(browser) {
   return context;
 }
 
+// A fresh browser context (storage of its own), its first tab open on the page at `url`, with
+// `stored` in the storage before the start; `wait`: until the window is filled in.
+export async function session(browser, url, stored = null, viewport = {}, { wait = true, before } = {}) {
+  const context = await openContext(browser);
+  const page = await newTab(context, viewport);
+  if (before) await before(page);
+  if (stored !== null) {
+    await page.goto(url, { waitUntil: 'load' });
+    await store(page, stored);
+    if (wait) await reload(page);
+    else await page.reload({ waitUntil: 'load' });
+  } else {
+    await open(page, url);
+  }
+  return { context, page, close: () => context.close() };
+}
+
 export async function newTab(context, { width = 640, height = 480, scale = 1 } = {}) {
   const page = await context.newPage();
   page.seen = { requests: [], errors: [] };

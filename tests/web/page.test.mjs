@@ -21,21 +21,7 @@ after(async () => {
   fs.rmSync(page0.dir, { recursive: true, force: true });
 });
 
-// A fresh browser context (storage of its own), its first tab open on the page, `stored` in
-// the storage before the start.
-async function session(stored = null, viewport = {}, { wait = true } = {}) {
-  const context = await b.openContext(browser);
-  const page = await b.newTab(context, viewport);
-  if (stored !== null) {
-    await page.goto(page0.url, { waitUntil: 'load' });
-    await b.store(page, stored);
-    if (wait) await b.reload(page);
-    else await page.reload({ waitUntil: 'load' });
-  } else {
-    await b.open(page, page0.url);
-  }
-  return { context, page, close: () => context.close() };
-}
+const session = (...args) => b.session(browser, page0.url, ...args);
 
 // The length, audio and size every worked example below starts from.
 async function ninetyMinutes(page) {
@@ -108,7 +94,7 @@ test('the CD menu writes its sizes, opened by the pointer and by the keyboard', 
     return { left: m.left - btn.left, top: m.top - btn.bottom };
   });
   assert.deepEqual(place, { left: 0, top: 0 }, 'opened at the button\'s lower left corner');
-  await b.keys(p, 'ArrowDown', 'Enter');
+  await b.keys(p, 'ArrowDown', 'ArrowDown', 'Enter');
   assert.equal(await b.text(p, 'Form1-Edit3'), '700');
   assert.equal(await b.focused(p), 'Form1-Button2', 'the focus is back on the button');
   await s.close();
@@ -480,9 +466,103 @@ test('the page asks for nothing from anywhere', async () => {
   assert.doesNotMatch(policy, /unsafe-inline|https?:/);
   const others = p.seen.requests.filter(u => u !== page0.url && !u.startsWith('data:'));
   assert.deepEqual(others, [], 'no request but the page itself');
-  // Anything that would fetch is refused by the page's policy.
-  const refused = await p.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', e => e.name));
-  assert.equal(refused, 'TypeError');
+  // Anything that would fetch is refused by the page's policy, which says so itself.
+  const refused = await p.evaluate(() => new Promise(resolve => {
+    const seen = [];
+    document.addEventListener('securitypolicyviolation', e => seen.push(e.effectiveDirective));
+    fetch('http://127.0.0.1:9/').then(() => 'fetched', e => e.name).then(outcome => setTimeout(() => resolve({ outcome, seen })));
+  }));
+  assert.deepEqual(refused, { outcome: 'TypeError', seen: ['connect-src'] }, 'refused by the policy\'s connect-src');
   assert.deepEqual(p.seen.errors.filter(e => !/Content Security Policy|Failed to fetch/.test(e)), []);
+  await s.close();
+});
+
+test('a text set aside is moved whole, however large and whatever it holds, and the save goes through', async () => {
+  const s = await session();
+  const p = s.page;
+  // Larger than the program reads, too large to be copied beside itself, with a NUL and a lone
+  // surrogate early in it.
+  const premise = await p.evaluate(k => {
+    let text = 'not a registry text\u0000 after the NUL, \ud800g, ';
+    text += 'x'.repeat(3 * 1024 * 1024);
+    localStorage.setItem(k, text);
+    try {
+      localStorage.setItem('copy', text);
+      localStorage.removeItem('copy');
+      return 'a copy fits beside it';
+    } catch (e) {
+      window.original = text;
+      return e.name;
+    }
+  }, b.StorageKey);
+  assert.equal(premise, 'QuotaExceededError');
+  await p.reload({ waitUntil: 'load' });
+  await p.waitForSelector('.messagebox');
+  assert.match((await b.messageBox(p)).text, /^The settings file Pardovi\/Lumeto\.reg cannot be read: /);
+  await b.answer(p, 'OK');
+  await b.started(p);
+  await b.type(p, 'Form1-Edit1', '90');
+  await p.click('#Form1-Button1');
+  await p.waitForSelector('#restart:not([hidden])');
+  const kept = await p.evaluate(k => {
+    const bad = localStorage.getItem(k + '.bad');
+    const expected = 'not a registry text\u0000 after the NUL, \ud800g, ' + 'x'.repeat(3 * 1024 * 1024);
+    return { same: bad === expected, length: bad && bad.length, head: bad && bad.slice(0, 40) };
+  }, b.StorageKey);
+  assert.deepEqual(kept, { same: true, length: 40 + 3 * 1024 * 1024,
+    head: 'not a registry text\u0000 after the NUL, \ud800g, ' }, 'kept as it was, to the code unit');
+  assert.ok((await b.stored(p)).includes('"Durata"=dword:0000005a'), 'and the settings were saved');
+  await s.close();
+});
+
+test('a save the storage has no room for leaves the old settings whole', async () => {
+  const old = b.regText('"Durata"=dword:0000002a');
+  const s = await session(old);
+  const p = s.page;
+  // Room for a few more characters: one value more would fit, the whole set does not.
+  await p.evaluate(() => {
+    localStorage.setItem('room', 'x'.repeat(60));
+    for (let size = 256 * 1024, i = 0; size >= 1; size = Math.floor(size / 2))
+      for (;;) {
+        try { localStorage.setItem('filler' + i++, 'x'.repeat(size)); } catch { break; }
+      }
+    localStorage.removeItem('room');
+  });
+  await b.type(p, 'Form1-Edit1', '90');
+  await p.click('#Form1-Button1');
+  const box = await b.messageBox(p);
+  assert.match(box.text, /^Failed to set data for 'WndPosX': /);
+  await b.answer(p, 'OK');
+  assert.equal(await b.stored(p), old, 'the stored text is the old one, not part of the new');
+  await s.close();
+});
+
+test('an error in a handler under the tuning dialog is reported, and the page goes on', async () => {
+  // A first start: length 0, so a tuning run divides by it.
+  const s = await session();
+  const p = s.page;
+  await b.type(p, 'Form1-Edit3', '700');
+  await p.click('#Form1-Button4');
+  await p.waitForSelector('#Form2:not([hidden])');
+  await b.type(p, 'Form2-Edit2', '951');
+  await b.type(p, 'Form2-Edit1', '734003200');
+  await p.click('#Form2-Button1');
+  await p.waitForSelector('.messagebox');
+  const box = await b.messageBox(p);
+  assert.equal(box.title, 'Lumeto');
+  assert.equal(box.stop, true, 'the error report, with its stop icon');
+  assert.notEqual(box.text, '');
+  // The dialog under the box is out of reach until it is answered.
+  assert.equal(await p.$eval('#Form2', f => f.inert), true);
+  await p.click('#Form2-Button2');
+  assert.equal(await p.$eval('#Form2', f => !f.hidden), true, 'Abort under the box does nothing');
+  await b.answer(p, 'OK');
+  assert.equal(await p.$eval('#Form2', f => !f.hidden && !f.inert), true, 'the dialog is back');
+  await p.click('#Form2-Button2');
+  await p.waitForFunction(() => !document.getElementById('Form2'));
+  // Everything still answers.
+  await b.type(p, 'Form1-Edit1', '90');
+  assert.equal(await b.text(p, 'Form1-Label7'), '951 kbps');
+  assert.deepEqual(p.seen.errors, []);
   await s.close();
 });
