@@ -15,14 +15,16 @@ import sys
 import tempfile
 
 
-def characters_of(paths):
-    """Printable ASCII (numbers, messages, what a user types most) and every other character
-    that stands in the texts' string literals."""
+def page_texts(command):
+    """Every text the page can show, as the program's own table prints them (UTF-8)."""
+    return subprocess.run(command, check=True, capture_output=True).stdout.decode("utf-8")
+
+
+def characters_of(texts):
+    """Printable ASCII (numbers, messages, what a user types most) and every other character of
+    the texts."""
     chars = {chr(c) for c in range(0x20, 0x7F)}
-    for path in paths:
-        with open(path, encoding="utf-8") as f:
-            for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', f.read()):
-                chars.update(c for c in literal if ord(c) > 0x7E)
+    chars.update(c for c in texts if ord(c) > 0x7E)
     return "".join(sorted(chars))
 
 
@@ -78,7 +80,8 @@ def main():
     p.add_argument("--style", required=True)
     p.add_argument("--face", required=True)
     p.add_argument("--subsetter", required=True)
-    p.add_argument("--texts", action="append", default=[])
+    # Last on the line: the command that prints the texts, with its own options.
+    p.add_argument("--texts", nargs=argparse.REMAINDER, required=True)
     p.add_argument("--title", required=True)
     p.add_argument("--output", required=True)
     a = p.parse_args()
@@ -89,7 +92,7 @@ def main():
         script = f.read()
     with open(a.style, encoding="utf-8") as f:
         style = f.read()
-    face = subset_face(a.subsetter, a.face, characters_of(a.texts))
+    face = subset_face(a.subsetter, a.face, characters_of(page_texts(a.texts)))
 
     binary, compile_early, given, program = with_binary_given(program)
     style = ('@font-face { font-family: "Lumeto Narrow"; src: url(data:font/woff;base64,%s) format("woff"); }\n'
