@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The shared rule and scenario tables against the page's real elements, in the browser: the
-// program's windows made by the web front end, driven with DOM events as the page gets them.
+// The shared rule, place and scenario tables against the page's real elements, in the browser:
+// the program's windows made by the web front end, driven with DOM events as the page gets them,
+// and every binding of both windows reaching its handler through them.
 #include "web/WebForms.h"
 #include "web/WebRegistry.h"
 #include "rules/PlatformRules.h"
 #include "rules/Scenarios.h"
+#include "rules/WrittenPlaces.h"
+#include "support/Probes.h"
 
 #include <emscripten.h>
 #include <gtest/gtest.h>
@@ -14,6 +17,11 @@
 using namespace lumeto;
 using namespace lumeto::test;
 using M = mainwindow::Control;
+
+namespace lumeto {
+template class WebControls<ProbedMainView, Probe<TForm1>>;
+template class WebControls<ProbedDialogView, Probe<TForm2>>;
+} // namespace lumeto
 
 namespace {
 
@@ -70,6 +78,25 @@ EM_JS(void, answer_next_box, (), {
 });
 
 EM_JS(char*, last_box, (), { return allocateUTF8(window.lastBox || ""); });
+
+// A window of the page shown, as a modal dialog shows itself, without waiting for it.
+EM_JS(void, show_frame, (const char* id), { document.getElementById(UTF8ToString(id)).hidden = false; });
+
+EM_JS(void, user_focus, (const char* id), { document.getElementById(UTF8ToString(id)).focus(); });
+
+// The pointer moved over an element, as the browser reports it.
+EM_JS(void, user_point, (const char* id), {
+    var el = document.getElementById(UTF8ToString(id));
+    var r = el.getBoundingClientRect();
+    el.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: r.left + 3, clientY: r.top + 4 }));
+});
+
+// A file dropped from the desktop onto the window, as the browser hands it over.
+EM_JS(void, user_drop, (const char* id), {
+    var data = new DataTransfer();
+    data.items.add(new File(['x'], 'encoded.avi'));
+    document.getElementById(UTF8ToString(id)).dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));
+});
 
 // What the page does once the program's call that showed the main window has returned.
 EM_JS(void, run_pending_activation, (), { LumetoPage.runPendingActivation(); });
@@ -146,6 +173,108 @@ TEST(ErrorReport, WebPage)
     // The window takes input again.
     user_type(IdOf(M::Edit1).c_str(), "90");
     EXPECT_EQ(form->State().LengthMin, 90);
+}
+
+// Every control at its written-out place in its window, as the page lays it out.
+template <typename Window>
+void ExpectWrittenPlaces(const Window& window)
+{
+    using Id = typename Window::Id;
+    for (const WrittenPlace<Id>& place : WrittenPlacesOf(Id{})) {
+        SCOPED_TRACE(TableOf(Id{})[place.Control].Name);
+        const Rect at = window.Bounds(place.Control);
+        EXPECT_EQ(at.Left, place.At.Left);
+        EXPECT_EQ(at.Top, place.At.Top);
+        if (place.CornerOnly)
+            continue;
+        EXPECT_EQ(at.Width, place.At.Width);
+        EXPECT_EQ(at.Height, place.At.Height);
+    }
+}
+
+// A window of the page over a probe of its handler class: each handler notes that it ran.
+template <typename View, typename Form>
+class ProbedWindow : public WebControls<View, Probe<Form>> {
+public:
+    using Id = typename Form::Control;
+    explicit ProbedWindow(const WindowTable<Id>& table) : WebControls<View, Probe<Form>>(table)
+    {
+        this->Create(Handlers, false);
+    }
+    std::string IdOf(Id control) const
+    {
+        return std::string(this->Table().Window().Name) + "-" + std::string(this->Table()[control].Name);
+    }
+    void Show() { show_frame(std::string(this->Table().Window().Name).c_str()); }
+    Probe<Form> Handlers;
+};
+
+// Raises the binding's event as the page gets it from a user. The page delivers no close
+// request to a window of its own (it has no title bar buttons), so a Close binding is not raised.
+template <typename Window, typename Id>
+bool RaiseAsThePage(Window& w, const ProbedBinding<Id>& b)
+{
+    using In = typename ProbedBinding<Id>::Input;
+    const std::string id = w.IdOf(b.Control);
+    if (b.Kind == In::Pointer) {
+        user_point(id.c_str());
+        return true;
+    }
+    if (b.Kind == In::Drop) {
+        user_drop(std::string(w.Table().Window().Name).c_str());
+        return true;
+    }
+    switch (b.On) {
+    case Event::Activate:
+        web_show_main(w.Handle());
+        run_pending_activation();
+        return true;
+    case Event::Close: return false;
+    case Event::Change: user_type(id.c_str(), "7"); return true;
+    case Event::Exit:
+        user_focus(id.c_str());
+        user_leave(id.c_str());
+        return true;
+    case Event::Pick: user_pick(id.c_str(), w.Table()[b.Control].Items.back()); return true;
+    case Event::Click: user_click(id.c_str()); return true;
+    }
+    return false;
+}
+
+// The start-up binding raised by showing a new window; every other one in one window, shown.
+template <typename View, typename Form>
+void ExpectEveryBindingReachesItsHandler(const WindowTable<typename Form::Control>& table)
+{
+    for (const auto& b : BindingsOf<Form>()) {
+        SCOPED_TRACE(b.Name);
+        ProbedWindow<View, Form> w(table);
+        if (!(b.Kind == decltype(b.Kind)::Plain && b.On == Event::Activate))
+            w.Show();
+        if (RaiseAsThePage(w, b))
+            EXPECT_EQ(w.Handlers.Ran, std::vector<std::string>{b.Name});
+        else
+            EXPECT_EQ(b.On, Event::Close) << "only a close request has no way in the page";
+    }
+}
+
+TEST(Dispatch, EveryBindingOfTheMainWindowReachesItsHandler)
+{
+    ExpectEveryBindingReachesItsHandler<ProbedMainView, TForm1>(mainwindow::Controls);
+}
+
+TEST(Dispatch, EveryBindingOfTheTuningDialogReachesItsHandler)
+{
+    ExpectEveryBindingReachesItsHandler<ProbedDialogView, TForm2>(tuningdialog::Controls);
+}
+
+TEST(WrittenPlaces, EveryControlStandsAtItsPlaceInItsWindow)
+{
+    auto form = StartWindow({});
+    ExpectWrittenPlaces(*form);
+    form.reset();
+    ProbedWindow<ProbedDialogView, TForm2> dialog(tuningdialog::Controls);
+    dialog.Show();
+    ExpectWrittenPlaces(dialog);
 }
 
 int main(int argc, char** argv)
