@@ -3,7 +3,7 @@
 #include "cli/Cli.h"
 
 #include "core/Version.h"
-#include "logic/FakeViews.h"
+#include "ui/FakeViews.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The Windows front end's real windows, under Wine: the control rules, and what the handlers
 // reach through the common controls.
 #include "win32/DroppedFiles.h"
-#include "logic/FakeViews.h"
+#include "ui/FakeViews.h"
 #include "rules/PlatformRules.h"
 #include "rules/Scenarios.h"
 #include "rules/WrittenPlaces.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "logic/FakeViews.h"
+#include "ui/FakeViews.h"
 
 #include "core/IntText.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "qt/UiStyle.h"
-#include "ui/UiTestSupport.h"
+#include "qt/UiTestSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // reaches its handler and no other.
 #include "support/Probes.h"
 #include "support/TempFolder.h"
-#include "ui/UiTestSupport.h"
+#include "qt/UiTestSupport.h"
 #include "qt/QtControlsImpl.h"
 
 #include <QDialog>

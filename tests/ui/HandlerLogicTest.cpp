@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The handler logic of both windows with fake controls: no toolkit, the same run natively and
 // under Wine.
-#include "logic/FakeViews.h"
+#include "ui/FakeViews.h"
 
 #include "rules/PlatformRules.h"
 #include "rules/Scenarios.h"

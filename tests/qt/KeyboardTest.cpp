@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/UiTestSupport.h"
+#include "qt/UiTestSupport.h"
 
 #include "qt/QtForm2.h"
 
