@@ -6,6 +6,16 @@ function lumetoMessage(error) {
   return allocateUTF8(error && error.message ? String(error.message) : String(error));
 }
 
+// Does `work` on the page's storage: null when it went through, else the browser's message.
+function lumetoStore(work) {
+  try {
+    work(LumetoPage.storage());
+    return 0;
+  } catch (e) {
+    return lumetoMessage(e);
+  }
+}
+
 function lumetoRect(values, at) {
   HEAP32.set(values, at >> 2);
 }
@@ -13,6 +23,8 @@ function lumetoRect(values, at) {
 mergeInto(LibraryManager.library, {
   $lumetoMessage: lumetoMessage,
   $lumetoRect: lumetoRect,
+  $lumetoStore__deps: ['$lumetoMessage'],
+  $lumetoStore: lumetoStore,
 
   web_name_inputs: function (inputs) { LumetoPage.nameInputs(JSON.parse(UTF8ToString(inputs))); },
   web_new_window: function (program, facts) { return LumetoPage.newWindow(program, JSON.parse(UTF8ToString(facts))); },
@@ -77,31 +89,12 @@ mergeInto(LibraryManager.library, {
       return lumetoMessage(e);
     }
   },
-  web_storage_set__deps: ['$lumetoMessage'],
+  web_storage_set__deps: ['$lumetoStore'],
   web_storage_set: function (key, text) {
-    try {
-      LumetoPage.storage().setItem(UTF8ToString(key), UTF8ToString(text));
-      return 0;
-    } catch (e) {
-      return lumetoMessage(e);
-    }
+    return lumetoStore(function (s) { s.setItem(UTF8ToString(key), UTF8ToString(text)); });
   },
-  web_storage_remove__deps: ['$lumetoMessage'],
-  web_storage_remove: function (key) {
-    try {
-      LumetoPage.storage().removeItem(UTF8ToString(key));
-      return 0;
-    } catch (e) {
-      return lumetoMessage(e);
-    }
-  },
-  web_storage_set_aside__deps: ['$lumetoMessage'],
-  web_storage_set_aside: function (key) {
-    try {
-      LumetoPage.setAside(UTF8ToString(key));
-      return 0;
-    } catch (e) {
-      return lumetoMessage(e);
-    }
-  },
+  web_storage_remove__deps: ['$lumetoStore'],
+  web_storage_remove: function (key) { return lumetoStore(function (s) { s.removeItem(UTF8ToString(key)); }); },
+  web_storage_set_aside__deps: ['$lumetoStore'],
+  web_storage_set_aside: function (key) { return lumetoStore(function () { LumetoPage.setAside(UTF8ToString(key)); }); },
 });

@@ -117,27 +117,6 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
     }
 }
 
-namespace {
-
-// Every control at its written-out place in the window, in the window's own pixels.
-template <typename Window>
-void ExpectWrittenPlaces(const Window& window)
-{
-    using Id = typename Window::Id;
-    for (const WrittenPlace<Id>& place : WrittenPlacesOf(Id{})) {
-        SCOPED_TRACE(TableOf(Id{})[place.Control].Name);
-        const Rect at = window.Bounds(place.Control);
-        EXPECT_EQ(at.Left, place.At.Left);
-        EXPECT_EQ(at.Top, place.At.Top);
-        if (place.CornerOnly)
-            continue;
-        EXPECT_EQ(at.Width, place.At.Width);
-        EXPECT_EQ(at.Height, place.At.Height);
-    }
-}
-
-} // namespace
-
 TEST(LayoutFit, EveryControlStandsAtItsPlaceInItsParent)
 {
     auto form = ShowForm();

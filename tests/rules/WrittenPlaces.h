@@ -8,6 +8,8 @@
 #include "ui/Form1Controls.h"
 #include "ui/Form2Controls.h"
 
+#include <gtest/gtest.h>
+
 namespace lumeto::test {
 
 template <typename Id>
@@ -56,5 +58,23 @@ inline constexpr WrittenPlace<tuningdialog::Control> TuningDialogPlaces[] = {
 
 constexpr const auto& WrittenPlacesOf(mainwindow::Control) { return MainWindowPlaces; }
 constexpr const auto& WrittenPlacesOf(tuningdialog::Control) { return TuningDialogPlaces; }
+
+// Every control of the window at its written-out place, as the front end reports its bounds in
+// the window's own pixels; a label that grows with its text by its corner alone.
+template <typename Window>
+void ExpectWrittenPlaces(const Window& window)
+{
+    using Id = typename Window::Id;
+    for (const WrittenPlace<Id>& place : WrittenPlacesOf(Id{})) {
+        SCOPED_TRACE(TableOf(Id{})[place.Control].Name);
+        const Rect at = window.Bounds(place.Control);
+        EXPECT_EQ(at.Left, place.At.Left);
+        EXPECT_EQ(at.Top, place.At.Top);
+        if (place.CornerOnly)
+            continue;
+        EXPECT_EQ(at.Width, place.At.Width);
+        EXPECT_EQ(at.Height, place.At.Height);
+    }
+}
 
 } // namespace lumeto::test

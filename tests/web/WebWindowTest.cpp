@@ -175,23 +175,6 @@ TEST(ErrorReport, WebPage)
     EXPECT_EQ(form->State().LengthMin, 90);
 }
 
-// Every control at its written-out place in its window, as the page lays it out.
-template <typename Window>
-void ExpectWrittenPlaces(const Window& window)
-{
-    using Id = typename Window::Id;
-    for (const WrittenPlace<Id>& place : WrittenPlacesOf(Id{})) {
-        SCOPED_TRACE(TableOf(Id{})[place.Control].Name);
-        const Rect at = window.Bounds(place.Control);
-        EXPECT_EQ(at.Left, place.At.Left);
-        EXPECT_EQ(at.Top, place.At.Top);
-        if (place.CornerOnly)
-            continue;
-        EXPECT_EQ(at.Width, place.At.Width);
-        EXPECT_EQ(at.Height, place.At.Height);
-    }
-}
-
 // A window of the page over a probe of its handler class: each handler notes that it ran.
 template <typename View, typename Form>
 class ProbedWindow : public WebControls<View, Probe<Form>> {
