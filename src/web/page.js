@@ -111,7 +111,6 @@ const LumetoPage = (() => {
       // Each button its own stop, as on the desktop; the arrows move within its group.
       c.input.name = c.elementId;
       (w.radios[f.parent] = w.radios[f.parent] || []).push(f.id);
-      markRadioGroup(w, f.parent);
       c.input.addEventListener('click', () => {
         // The browser checked it already: whether it was the checked one, the program knew.
         if (w.checkedRadio === f.id) return;
@@ -143,10 +142,8 @@ const LumetoPage = (() => {
     group.box.setAttribute('aria-labelledby', group.text.id);
     const members = w.radios[parent];
     members.forEach((id, i) => {
-      const input = w.controls[id] ? w.controls[id].input : null;
-      if (!input) return;
-      input.setAttribute('aria-posinset', i + 1);
-      input.setAttribute('aria-setsize', members.length);
+      w.controls[id].input.setAttribute('aria-posinset', i + 1);
+      w.controls[id].input.setAttribute('aria-setsize', members.length);
     });
   }
 
@@ -254,6 +251,7 @@ const LumetoPage = (() => {
                 elementId: w.name + '-' + f.name };
     const box = c.box = maker(w, win, c, f);
     w.controls[f.id] = c;
+    if (f.kind === 'Radio') markRadioGroup(w, f.parent);
     if (floating[f.kind]) return;
     box.classList.add('control');
     if (!c.input) box.id = c.elementId;

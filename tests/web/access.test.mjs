@@ -146,6 +146,9 @@ test('what a screen reader is told', async () => {
   const byId = new Map(nodes.map(n => [n.id, n]));
   const inGroup = n => { for (let up = n; up; up = byId.get(up.parent)) if (up === group) return true; return false; };
   assert.ok(radios.every(inGroup), 'every mode button in it');
+  // Counted in it ("2 of 4"), which the protocol's tree does not show: what a reader is given.
+  assert.deepEqual(await p.$$eval('#Form1 .radio input', els => els.map(e => [e.getAttribute('aria-posinset'),
+    e.getAttribute('aria-setsize')])), [['1', '4'], ['2', '4'], ['3', '4'], ['4', '4']]);
   const cd = find(nodes, 'button', 'CD');
   assert.equal(cd.hasPopup, 'menu', 'the CD button says it opens a menu');
   assert.equal(cd.expanded, false, 'and that it is closed');
