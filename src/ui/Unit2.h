@@ -50,7 +50,7 @@ inline constexpr Binding<TForm2, Control> Handlers[] = {
 
 } // namespace tuningdialog
 
-// Whether a drop of `files` would be taken: exactly one regular file that can be opened.
+// Whether a drop of `items` would be taken: exactly one regular file that could be opened.
 bool IsDroppableFile(std::span<const DroppedItem> items);
 
 namespace tuningdialog {

@@ -122,8 +122,8 @@ std::string WindowFacts(const WindowTable<Id>& table, bool isMain)
         .Done();
 }
 
-// One control: its row, with the field it names where it is a caption (0: none) and its text
-// at creation (a caption in the window's first language, where the caller has one).
+// One control: its row, with the name of the field it names where it is a caption (empty: none)
+// and its text at creation (a caption in the window's first language, where the caller has one).
 template <typename Id>
 std::string ControlFacts(const WindowTable<Id>& table, const ControlRow<Id>& row, std::string_view text)
 {
@@ -145,7 +145,7 @@ std::string ControlFacts(const WindowTable<Id>& table, const ControlRow<Id>& row
         .Flag("wordWrap", row.WordWrap)
         .Flag("centred", row.Centred)
         .Flag("sizedToText", row.SizedToText)
-        .Number("labelFor", static_cast<long long>(IndexOf(field)))
+        .Text("labelFor", field != Id{} ? table[field].Name : std::string_view())
         .Number("tab", row.Tab)
         .Texts("items", row.Items)
         .Number("opens", static_cast<long long>(IndexOf(row.Opens)))

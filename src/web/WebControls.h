@@ -22,6 +22,15 @@
 
 namespace lumeto {
 
+// Hands the page the inputs' numbering, once for every window of the program.
+inline void NameWebInputs()
+{
+    [[maybe_unused]] static const bool named = [] {
+        web_name_inputs(WebInputsRecord().c_str());
+        return true;
+    }();
+}
+
 class WebWindow {
 public:
     virtual ~WebWindow() = default;
@@ -134,10 +143,7 @@ protected:
     void Create(Logic& logic, bool isMain)
     {
         logic_ = &logic;
-        [[maybe_unused]] static const bool inputsNamed = [] {
-            web_name_inputs(WebInputsRecord().c_str());
-            return true;
-        }();
+        NameWebInputs();
         win_ = web_new_window(static_cast<WebWindow*>(this), WindowFacts(table_, isMain).c_str());
         for (const ControlRow<Id>& row : table_.Rows)
             if (row.Kind != ControlKind::Window)

@@ -150,6 +150,7 @@ const LumetoPage = (() => {
   function makeLabel(w, win, c, f) {
     // A caption is the label of its field, which is how screen readers name the field.
     const box = element(f.labelFor ? 'label' : 'div', 'label');
+    if (f.labelFor) box.htmlFor = w.name + '-' + f.labelFor;
     box.classList.toggle('wrap', f.wordWrap);
     box.classList.toggle('centred', f.centred);
     box.classList.toggle('fit', f.sizedToText);
@@ -272,8 +273,6 @@ const LumetoPage = (() => {
       send(win, f.id, 'PointerMove', Math.round((e.clientX - r.left) / s), Math.round((e.clientY - r.top) / s));
     });
     (f.parent > 0 ? w.controls[f.parent].box : w.client).appendChild(box);
-    if (f.labelFor) w.captions = [...(w.captions || []), [f.id, f.labelFor]];
-    linkCaptions(w);
   }
 
   function place(box, f) {
@@ -282,15 +281,6 @@ const LumetoPage = (() => {
     if (f.sizedToText) return;
     box.style.width = f.width + 'px';
     box.style.height = f.height + 'px';
-  }
-
-  // A caption names its field once both are made.
-  function linkCaptions(w) {
-    w.captions = (w.captions || []).filter(([label, field]) => {
-      if (!w.controls[field]) return true;
-      w.controls[label].box.htmlFor = w.controls[field].input.id;
-      return false;
-    });
   }
 
   function uncheckOthers(w, id) {
