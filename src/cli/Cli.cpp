@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Cli.h"
 
+#include "cli/FfmpegEncoder.h"
 #include "cli/FilmProbe.h"
 #include "cli/Fit.h"
 #include "cli/Rates.h"
@@ -422,7 +423,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 Services SystemServices()
 {
-    return {ProbeFilmLength, [](const std::string& path) { return ProbeFilm(path, true); }, ReadableFileSize};
+    return {ProbeFilmLength, [](const std::string& path) { return ProbeFilm(path, true); }, ReadableFileSize,
+            FfmpegEncoder};
 }
 
 } // namespace lumeto::cli

@@ -5,23 +5,72 @@
 
 #include "core/Quantities.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lumeto::cli {
 
+// A film whose length or streams cannot be read; the message says why.
+class EProbeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct AudioTrack {
+    int SampleRate = 0;
+};
+
 struct FilmFacts {
     FilmLength Length;
-    int AudioStreams = 0;
+    // The first video stream's frames a second, on average; 0 where the container says nothing.
+    double FrameRate = 0;
+    std::vector<AudioTrack> Audio;
     int SubtitleStreams = 0;
     // Every subtitle packet's bytes: what copying the subtitles adds to a film.
     std::uint64_t SubtitleBytes = 0;
 };
 
 // Raise EProbeError for a missing file, a file that is no film, a film with no video or no
-// duration, or no way to read one. The streams are counted, and the subtitles measured, only
-// where `streams` asks for them.
+// duration, or no way to read one. The subtitles are measured only where `streams` asks for
+// them.
 FilmFacts ProbeFilm(const std::string& path, bool streams);
 inline FilmLength ProbeFilmLength(const std::string& path) { return ProbeFilm(path, false).Length; }
+
+// What a film's packets come to: the first video stream's, and everything else's.
+struct PacketTally {
+    std::uint64_t VideoBytes = 0;
+    std::int64_t VideoPackets = 0;
+    // From the first video packet's start to the last one's end.
+    double VideoSeconds = 0;
+    std::uint64_t OtherBytes = 0;
+    std::int64_t OtherPackets = 0;
+};
+PacketTally CountPackets(const std::string& path);
+
+// The span of the video packets, from their time stamps and durations.
+struct VideoSpan {
+    double First = 0, End = 0, LastStart = 0;
+    bool Any = false;
+
+    void Add(double start, double duration)
+    {
+        First = Any ? std::min(First, start) : start;
+        End = Any ? std::max(End, start + duration) : start + duration;
+        LastStart = Any ? std::max(LastStart, start) : start;
+        Any = true;
+    }
+    // Where the container gives no durations, the last frame lasts as long as the average.
+    double Seconds(std::int64_t packets) const
+    {
+        if (!Any)
+            return 0;
+        if (End > LastStart || packets < 2)
+            return End - First;
+        return (LastStart - First) * static_cast<double>(packets) / static_cast<double>(packets - 1);
+    }
+};
 
 } // namespace lumeto::cli

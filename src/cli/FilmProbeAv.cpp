@@ -4,7 +4,6 @@
 // dependencies would be loaded at every start, a hundred times what a rate takes to compute.
 #include "cli/FilmProbe.h"
 
-#include "cli/Cli.h"
 #include "core/FileProbe.h"
 
 extern "C" {
@@ -33,6 +32,7 @@ struct AvFormat {
     decltype(&av_packet_alloc) PacketAlloc = nullptr;
     decltype(&av_packet_unref) PacketUnref = nullptr;
     decltype(&av_packet_free) PacketFree = nullptr;
+    decltype(&av_find_best_stream) FindBestStream = nullptr;
 };
 
 template <typename F>
@@ -55,7 +55,8 @@ const AvFormat* LoadAvFormat()
             !Bind(library, "avformat_find_stream_info", av.FindStreamInfo) ||
             !Bind(library, "avformat_close_input", av.CloseInput) || !Bind(library, "av_log_set_level", av.SetLogLevel) ||
             !Bind(library, "av_read_frame", av.ReadFrame) || !Bind(library, "av_packet_alloc", av.PacketAlloc) ||
-            !Bind(library, "av_packet_unref", av.PacketUnref) || !Bind(library, "av_packet_free", av.PacketFree))
+            !Bind(library, "av_packet_unref", av.PacketUnref) || !Bind(library, "av_packet_free", av.PacketFree) ||
+            !Bind(library, "av_find_best_stream", av.FindBestStream))
             return nullptr;
         av.SetLogLevel(AV_LOG_QUIET);
         return &av;
@@ -63,34 +64,68 @@ const AvFormat* LoadAvFormat()
     return loaded;
 }
 
-} // namespace
+using Context = std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)>;
 
-FilmFacts ProbeFilm(const std::string& path, bool streams)
+const AvFormat& Library()
 {
-    // Only a regular file is opened, so that neither a pipe nor a device can keep the probe
-    // waiting.
-    if (!ReadableFileSize(path))
-        throw EProbeError("'" + path + "' is no readable file");
     const AvFormat* av = LoadAvFormat();
     if (!av)
         throw EProbeError(std::string("FFmpeg's ") + AvFormatLibrary +
                           " cannot be loaded; install it (on Debian, the package libavformat" +
                           AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR) + ")");
+    return *av;
+}
+
+Context Open(const std::string& path)
+{
+    // Only a regular file is opened, so that neither a pipe nor a device can keep the probe
+    // waiting.
+    if (!ReadableFileSize(path))
+        throw EProbeError("'" + path + "' is no readable file");
+    const AvFormat& av = Library();
     AVFormatContext* raw = nullptr;
     // "file:" keeps a name such as "http://x" or "concat:a|b" a file name.
-    if (av->OpenInput(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
+    if (av.OpenInput(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
         throw EProbeError("'" + path + "' is no film that FFmpeg can read");
-    const auto close = [av](AVFormatContext* context) { av->CloseInput(&context); };
-    const std::unique_ptr<AVFormatContext, decltype(close)> context(raw, close);
-    if (av->FindStreamInfo(context.get(), nullptr) < 0)
+    Context context(raw, [](AVFormatContext* c) { LoadAvFormat()->CloseInput(&c); });
+    if (av.FindStreamInfo(context.get(), nullptr) < 0)
         throw EProbeError("'" + path + "' is no film that FFmpeg can read");
+    return context;
+}
+
+// Every packet of the file, read through, not decoded: their sizes are what a copy writes.
+template <typename F>
+void EachPacket(const std::string& path, AVFormatContext* context, F&& onPacket)
+{
+    const AvFormat& av = Library();
+    AVPacket* packet = av.PacketAlloc();
+    if (!packet)
+        throw EProbeError("no memory to read '" + path + "'");
+    while (av.ReadFrame(context, packet) >= 0) {
+        onPacket(*packet);
+        av.PacketUnref(packet);
+    }
+    av.PacketFree(&packet);
+}
+
+} // namespace
+
+FilmFacts ProbeFilm(const std::string& path, bool streams)
+{
+    const Context context = Open(path);
     FilmFacts facts;
     bool video = false;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVMediaType type = context->streams[i]->codecpar->codec_type;
-        video = video || type == AVMEDIA_TYPE_VIDEO;
-        facts.AudioStreams += type == AVMEDIA_TYPE_AUDIO;
-        facts.SubtitleStreams += type == AVMEDIA_TYPE_SUBTITLE;
+        const AVStream* stream = context->streams[i];
+        const AVCodecParameters* codec = stream->codecpar;
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !video) {
+            video = true;
+            if (stream->avg_frame_rate.den > 0 && stream->avg_frame_rate.num > 0)
+                facts.FrameRate = static_cast<double>(stream->avg_frame_rate.num) / stream->avg_frame_rate.den;
+        }
+        if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
+            facts.Audio.push_back({codec->sample_rate});
+        facts.SubtitleStreams += codec->codec_type == AVMEDIA_TYPE_SUBTITLE;
     }
     if (!video)
         throw EProbeError("'" + path + "' has no video stream");
@@ -98,19 +133,32 @@ FilmFacts ProbeFilm(const std::string& path, bool streams)
         throw EProbeError("'" + path + "' gives no duration in its container");
     static_assert(AV_TIME_BASE == 1000000, "durations are taken in microseconds");
     facts.Length = {context->duration};
-    if (streams && facts.SubtitleStreams > 0) {
-        // Read through, not decoded: the packets' sizes are what a copy writes.
-        AVPacket* packet = av->PacketAlloc();
-        if (!packet)
-            throw EProbeError("no memory to read '" + path + "'");
-        while (av->ReadFrame(context.get(), packet) >= 0) {
-            if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-                facts.SubtitleBytes += static_cast<std::uint64_t>(packet->size);
-            av->PacketUnref(packet);
-        }
-        av->PacketFree(&packet);
-    }
+    if (streams && facts.SubtitleStreams > 0)
+        EachPacket(path, context.get(), [&](const AVPacket& packet) {
+            if (context->streams[packet.stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                facts.SubtitleBytes += static_cast<std::uint64_t>(packet.size);
+        });
     return facts;
+}
+
+PacketTally CountPackets(const std::string& path)
+{
+    const Context context = Open(path);
+    const int video = Library().FindBestStream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    PacketTally tally;
+    VideoSpan span;
+    EachPacket(path, context.get(), [&](const AVPacket& packet) {
+        const bool isVideo = packet.stream_index == video;
+        (isVideo ? tally.VideoBytes : tally.OtherBytes) += static_cast<std::uint64_t>(packet.size);
+        ++(isVideo ? tally.VideoPackets : tally.OtherPackets);
+        if (isVideo && packet.pts != AV_NOPTS_VALUE) {
+            const AVRational base = context->streams[video]->time_base;
+            span.Add(static_cast<double>(packet.pts) * base.num / base.den,
+                     static_cast<double>(packet.duration) * base.num / base.den);
+        }
+    });
+    tally.VideoSeconds = span.Seconds(tally.VideoPackets);
+    return tally;
 }
 
 } // namespace lumeto::cli

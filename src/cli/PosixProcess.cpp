@@ -2,6 +2,7 @@
 #include "cli/Process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,9 @@ namespace lumeto::cli {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+// How long a program asked to stop has before it is killed.
+constexpr std::chrono::seconds StopGrace{3};
+
 // Written to by the handler, so that a wait for the program's output wakes at once.
 int wakeUp[2] = {-1, -1};
 
@@ -52,6 +56,10 @@ void CatchInterrupts()
 }
 
 bool Interrupted() { return interrupted != 0; }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+long ProcessId() { return static_cast<long>(getpid()); }
 
 ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog)
@@ -94,15 +102,32 @@ ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>
     writeEnd.Value = -1;
 
     std::string pending;
-    bool stopping = false;
+    bool stopping = false, killed = false;
+    std::chrono::steady_clock::time_point deadline;
     while (true) {
         if (interrupted && !stopping) {
             kill(child, SIGTERM);
             stopping = true;
             end.Interrupted = true;
+            deadline = std::chrono::steady_clock::now() + StopGrace;
+        }
+        int timeout = -1;
+        if (stopping && !killed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                // FFmpeg flushes its encoders when asked to stop; at a slow preset that takes longer
+                // than anyone waits for a Ctrl+C.
+                kill(child, SIGKILL);
+                killed = true;
+            } else {
+                timeout = static_cast<int>(left.count());
+            }
         }
         pollfd waits[2] = {{readEnd.Value, POLLIN, 0}, {wakeUp[0], POLLIN, 0}};
-        if (poll(waits, wakeUp[0] >= 0 ? 2 : 1, -1) < 0) {
+        const int ready = poll(waits, wakeUp[0] >= 0 ? 2 : 1, timeout);
+        if (ready == 0)
+            continue;
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;

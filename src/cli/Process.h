@@ -25,6 +25,11 @@ struct ProcessEnd {
 void CatchInterrupts();
 bool Interrupted();
 
+// Whether standard error is a terminal, where a progress line can be kept up to date.
+bool StandardErrorIsTerminal();
+// This process's id, which keeps the files of two runs side by side apart.
+long ProcessId();
+
 // args[0] names the program; `program` is a path, or a name looked up on PATH.
 ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog);

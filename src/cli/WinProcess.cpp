@@ -167,6 +167,14 @@ void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool Interrupted() { return interruptedFlag; }
 
+bool StandardErrorIsTerminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
 ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog)
 {

@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "4800 kbit/s, audio 192 kbit/s, extra 0 bytes over 7200 s)\n"
                 "5140786 bps  5140 kbps  (7200 s, 4700372992 bytes, audio 192 kbit/s, extra 0 bytes, overhead -2.0655 %)\n", ""},
         CliCase{"TunedRatesAlone", {"tune", "--length", "90", "--rate", "950", "--measured", "734003200", "--size", "700", "--kbps"}, 0, "950\n", ""},
+        // The overhead is told, but a target that holds no video has no tuned rate.
+        CliCase{"TuneToASizeTooSmall", {"tune", "--length", "90", "--rate", "950", "--measured", "734003200", "--size", "1MB"}, 1,
+                "overhead +0.8731 %  (0.008731120731120732: 734003200 bytes measured, 727650000 expected from video 950 kbit/s, "
+                "audio 128 kbit/s, extra 0 bytes over 5400 s)\n",
+                "--size 1MB: 1000000 bytes cannot hold 5400 s of audio at 128 kbit/s and 0 bytes of extras with an overhead of "
+                "+0.8731 %; the smallest size that leaves the video a rate is 87154369 bytes"},
         CliCase{"TuneWithoutRate", {"tune", "--length", "90", "--measured", "734003200"}, 2, "", "--rate"},
         CliCase{"TuneWithRateZero", {"tune", "--length", "90", "--rate", "0", "--measured", "734003200"}, 2, "", "--rate: '0' is not a rate"},
         CliCase{"TuneMeasuringNothing", {"tune", "--length", "90", "--rate", "950", "--measured", "0"}, 2, "", "--measured: an encode of 0 bytes"},

@@ -70,6 +70,13 @@ streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 out/track
 [ "$streams" = " 2 audio, 1 subtitle, 1 video" ] || fail "the fitted film has the streams '$streams'"
 grep -q '^out/tracks.mkv: [0-9]* bytes, -[0-9]* bytes (-0\.[0-9]* %) from 2000000$' report.txt || fail "the report reads: $(cat report.txt)"
 
+# Names that FFmpeg would take for a protocol are files all the same, for the probe and for FFmpeg.
+ln films/grain.mkv "films/x:grain.mkv"
+(cd films && "$cli" fit "x:grain.mkv" -o "x:fitted.mkv" --size 2MB --passes 1 -- -preset veryfast >../out.txt 2>../err) ||
+    { cat err >&2; fail "a film named x:grain.mkv did not fit"; }
+fits "films/x:fitted.mkv" 2000000
+rm "films/x:fitted.mkv" "films/x:grain.mkv"
+
 # A target too small for the audio: nothing is encoded, and the smallest size is named.
 status=0
 "$cli" fit films/tracks.mkv -o out/small.mkv --size 100kB --audio 96 >out.txt 2>err || status=$?
@@ -109,7 +116,7 @@ only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 status=0
 "$cli" fit films/grain.mkv -o out/refused.mkv --size 2MB -- -no-such-option 1 >out.txt 2>err || status=$?
 [ "$status" = 1 ] && [ ! -e out/refused.mkv ] || fail "FFmpeg's failure exits $status"
-grep -q "FFmpeg failed in encode 1, pass 1 .*; FFmpeg's output is in out/refused.mkv.ffmpeg.log" err &&
+grep -q "FFmpeg failed in the first pass .*; FFmpeg's output is in out/refused.mkv.ffmpeg.log" err &&
     grep -q '^  .*no-such-option' err || fail "FFmpeg's failure says: $(cat err)"
 grep -q 'no-such-option' out/refused.mkv.ffmpeg.log || fail "FFmpeg's log is not kept"
 rm out/refused.mkv.ffmpeg.log
@@ -129,7 +136,7 @@ if mkdir -p small && mount -t tmpfs -o size=600k tmpfs small 2>/dev/null; then
     leftover=$(ls -A small)
     umount small
     [ "$status" = 1 ] || fail "a full disk exits $status"
-    grep -q 'the disk is full: encode 1 was stopped and its partial file removed' err || fail "a full disk says: $(cat err)"
+    grep -q 'the disk is full: the first pass was stopped and its partial file removed' err || fail "a full disk says: $(cat err)"
     [ -z "$leftover" ] || [ "$leftover" = full.mkv.ffmpeg.log ] || fail "a full disk leaves $leftover"
 else
     echo "cli_fit: no memory file system could be mounted here, so the full disk is not tried"
@@ -137,27 +144,32 @@ fi
 rmdir small
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 
-# Stopped in the middle, from a terminal with Ctrl+C and by SIGTERM: nothing is left, the status is 130.
+# Stopped in the middle, from a terminal with Ctrl+C and by SIGTERM: FFmpeg stops at once, nothing
+# is left, the status is 130. At x264's slowest preset the one pass would take minutes to end by
+# itself.
+slow=(--passes 1 -- -preset placebo)
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
-tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow; echo status \$?" Enter
-# Waits up to ten seconds for the terminal to show a line matching $1.
+tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB ${slow[*]}; echo status \$?" Enter
+# Waits up to $2 tenths of a second (ten seconds unless given) for the terminal to show a line
+# matching $1.
 screen_shows() {
-    for _ in $(seq 100); do
+    for _ in $(seq "${2:-100}"); do
         tmux -L "$socket" capture-pane -p -t fit >screen.txt
         grep -q "$1" screen.txt && return 0
         sleep 0.1
     done
     return 1
 }
-screen_shows 'encode 1 of at most 3, pass 1 of 2: [0-9]* %' || { cat screen.txt >&2; fail "no progress line in the terminal"; }
+screen_shows 'encode 1 of at most 3: [0-9]* %' || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 tmux -L "$socket" send-keys -t fit C-c
-screen_shows '^status ' || true
+screen_shows '^status ' 200 || { cat screen.txt >&2; fail "fit did not end within 20 s of Ctrl+C"; }
+if pgrep -f 'out/\.stopped\.mkv' >/dev/null; then fail "FFmpeg goes on after Ctrl+C"; fi
 grep -qx 'status 130' screen.txt || { cat screen.txt >&2; fail "Ctrl+C did not end fit with status 130"; }
 grep -q 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' screen.txt || { cat screen.txt >&2; fail "Ctrl+C is not reported"; }
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 # The terminal closed under it: the hang-up stops it the same way.
 tmux -L "$socket" send-keys -t fit "clear; exec $(printf '%q' "$cli") fit films/grain.mkv -o out/hung-up.mkv --size 2MB -- -preset slow" Enter
-screen_shows 'encode 1 of at most 3, pass 1 of 2: [0-9]* %' || { cat screen.txt >&2; fail "no progress line before the hang-up"; }
+screen_shows 'first pass: [0-9]* %' || { cat screen.txt >&2; fail "no progress line before the hang-up"; }
 tmux -L "$socket" kill-server
 for _ in $(seq 100); do
     pgrep -f 'out/hung-up.mkv' >/dev/null || break

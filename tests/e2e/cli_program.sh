@@ -52,7 +52,15 @@ ffmpeg -v error "${src[@]}" -c:v libx264 -c:a aac film.mkv
 ffmpeg -v error "${src[@]}" -c:v libx264 -c:a aac film.mp4
 ffmpeg -v error "${src[@]}" -c:v mpeg4 -c:a libmp3lame film.avi
 ffmpeg -v error "${src[@]}" -c:v libvpx-vp9 -c:a libopus film.webm
-for film in film.mkv film.mp4 film.avi film.webm; do
+# Containers that keep time finer than the millisecond, at 29.97 frames a second.
+ntsc=(-f lavfi -i testsrc=size=96x64:rate=30000/1001 -frames:v 100)
+ffmpeg -v error "${ntsc[@]}" -c:v mpeg4 film.nut
+ffmpeg -v error "${ntsc[@]}" -c:v mpeg2video film.ts
+for film in film.nut film.ts; do
+    probed=$(ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$film")
+    [ "${probed: -3}" != 000 ] || fail "$film lasts $probed s, whole milliseconds: it shows nothing finer"
+done
+for film in film.mkv film.mp4 film.avi film.webm film.nut film.ts; do
     probed=$(ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$film")
     # ffprobe prints seconds with six decimals: the microseconds are its digits.
     want=$((10#${probed/./}))
@@ -62,6 +70,8 @@ for film in film.mkv film.mp4 film.avi film.webm; do
     # A name that looks like a protocol or an option is still a file.
     cp -- "$film" "-x:$film"
     expect 0 rate --length-of "./-x:$film" --size 1MB --kbps
+    cp -- "$film" "x:$film"
+    expect 0 rate --length-of "x:$film" --size 1MB --kbps
 done
 
 # Films that give no length, each said so.

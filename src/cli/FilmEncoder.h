@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The seam between fit's loop and what encodes: FFmpeg in the program, a simulated encoder in
+// the loop's tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace lumeto::cli {
+
+// What the first pass of a two-pass fit measured of the film as the container will hold it.
+struct FirstPassFacts {
+    // Everything in the file but the video: the audio and subtitles as encoded, and the
+    // container around all of it.
+    std::uint64_t OtherBytes = 0;
+    std::int64_t Frames = 0;
+    // How long the video lasts, from its first frame to the end of its last: what its rate is
+    // spread over, which the film's length (its longest stream's) may pass.
+    double VideoSeconds = 0;
+    double FfmpegSeconds = 0;
+};
+
+struct Encoded {
+    // The passes this encode ran.
+    int Passes = 1;
+    double FfmpegSeconds = 0;
+};
+
+class FilmEncoder {
+public:
+    virtual ~FilmEncoder() = default;
+    // Two passes: the first, at `bps`, whose statistics every encode's second pass then reads.
+    // Nothing for one pass.
+    virtual std::optional<FirstPassFacts> FirstPass(std::int64_t bps) = 0;
+    // Encode number `k` of the whole film at `bps`, into `file`; raises EStatus where it fails.
+    virtual Encoded Encode(int k, std::int64_t bps, const std::filesystem::path& file) = 0;
+};
+
+} // namespace lumeto::cli

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FitLoop.h"
+
+#include "cli/Scratch.h"
+#include "core/Calculator.h"
+#include "core/IntText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumeto::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How far the size moves with the rate, as the power of a curve through two encodes; outside
+// these bounds two encodes say more about the encoder's scatter than about its curve.
+constexpr double FlattestCurve = 0.25;
+constexpr double SteepestCurve = 4.0;
+
+double RateOnCurve(const Tried& from, double exponent, double aim) { return from.Bps * std::pow(aim / from.Bytes, 1 / exponent); }
+
+double Exponent(const Tried& a, const Tried& b) { return std::log(b.Bytes / a.Bytes) / std::log(b.Bps / a.Bps); }
+
+// The tuning dialog's rule, from the first encode: its overhead, from the rate it was set to and
+// the size it came to, and the rate that gives the aim with that overhead.
+std::optional<double> DialogRate(const FitPlan& plan, const Tried& first, double aim)
+{
+    Film film = plan.Budget;
+    film.Overhead = TunedOverhead(film.Length.Seconds(), film.AudioKbpsTotal(), static_cast<long double>(first.Bps) / 1000,
+                                  static_cast<long double>(film.ExtraBytes()), static_cast<long double>(first.Bytes));
+    film.ModeName.clear();
+    const auto answer = AnswerFor(film, static_cast<std::uint64_t>(std::llround(aim)));
+    if (!answer)
+        return std::nullopt;
+    return answer->Bps;
+}
+
+// The highest rate that came under the window and the lowest that came over the target: the
+// next rate lies between them, where they are in that order.
+struct Bracket {
+    std::optional<std::int64_t> Under, Over;
+};
+
+Bracket BracketOf(const std::vector<EncodeRecord>& encodes, const Window& goal)
+{
+    Bracket b;
+    for (const EncodeRecord& e : encodes) {
+        if (e.Bytes < goal.Low && (!b.Under || e.Bps > *b.Under))
+            b.Under = e.Bps;
+        if (e.Bytes > goal.Target && (!b.Over || e.Bps < *b.Over))
+            b.Over = e.Bps;
+    }
+    return b;
+}
+
+std::string Percent(double share)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", share * 100);
+    return text;
+}
+
+} // namespace
+
+std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double aim)
+{
+    const Tried* under = nullptr;
+    const Tried* over = nullptr;
+    for (const Tried& t : tried) {
+        if (t.Bytes == aim)
+            return t.Bps;
+        if (t.Bytes < aim && (!under || t.Bytes > under->Bytes))
+            under = &t;
+        if (t.Bytes > aim && (!over || t.Bytes < over->Bytes))
+            over = &t;
+    }
+    if (under && over && over->Bps > under->Bps)
+        return RateOnCurve(*under, Exponent(*under, *over), aim);
+    // Beyond every encode, or where more rate gave less size: along the curve through the two
+    // encodes closest to the aim, as far as it is a curve at all.
+    std::vector<const Tried*> byDistance;
+    for (const Tried& t : tried)
+        if (t.Bps > 0 && t.Bytes > 0)
+            byDistance.push_back(&t);
+    if (byDistance.empty())
+        return std::nullopt;
+    std::sort(byDistance.begin(), byDistance.end(), [aim](const Tried* a, const Tried* b) {
+        return std::abs(std::log(a->Bytes / aim)) < std::abs(std::log(b->Bytes / aim));
+    });
+    const Tried& closest = *byDistance.front();
+    double exponent = 1;
+    for (std::size_t i = 1; i < byDistance.size(); ++i) {
+        if (byDistance[i]->Bps == closest.Bps)
+            continue;
+        const double k = Exponent(closest, *byDistance[i]);
+        if (std::isfinite(k) && k > 0)
+            exponent = std::clamp(k, FlattestCurve, SteepestCurve);
+        break;
+    }
+    return RateOnCurve(closest, exponent, aim);
+}
+
+int LoopOutcome::PassesRun() const
+{
+    int passes = First ? 1 : 0;
+    for (const EncodeRecord& e : Encodes)
+        passes += e.Run.Passes;
+    return passes;
+}
+
+LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
+                       const std::function<void(const LoopOutcome& sofar)>& onEncode)
+{
+    LoopOutcome o;
+    const Window& goal = plan.Goal;
+    const Encoder& with = *plan.With;
+    const std::int64_t step = RateStep(with);
+    std::int64_t bps = plan.FirstBps;
+    double aim = goal.Aim;
+    std::string why;
+    if (plan.Passes == 2) {
+        o.First = encoder.FirstPass(bps);
+        if (o.First) {
+            // An encoder that wrote no frames in its first pass gave them no time stamps either.
+            const double seconds = o.First->VideoSeconds > 0 ? o.First->VideoSeconds : plan.Seconds();
+            const double measured = VideoBpsFor(goal.Aim, static_cast<double>(o.First->OtherBytes), seconds);
+            if (measured < static_cast<double>(step)) {
+                o.End = Ending::NoRate;
+                return o;
+            }
+            bps = RoundedRate(with, measured);
+        }
+    }
+    std::vector<Tried> tried;
+    std::uint64_t keptBytes = 0;
+    for (int k = 1;; ++k) {
+        const fs::path file = scratch.Encode(k, plan.Into->Extension);
+        EncodeRecord r;
+        r.Number = k;
+        r.Bps = bps;
+        r.AimBytes = aim;
+        r.Why = why;
+        r.Run = encoder.Encode(k, bps, file);
+        r.Bytes = fs::file_size(file);
+        tried.push_back({static_cast<double>(bps), static_cast<double>(r.Bytes)});
+        if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
+            if (o.Kept)
+                scratch.Remove(o.KeptFile);
+            o.Kept = o.Encodes.size();
+            o.KeptFile = file;
+            keptBytes = r.Bytes;
+        } else {
+            scratch.Remove(file);
+        }
+        o.Encodes.push_back(r);
+        if (onEncode)
+            onEncode(o);
+        if (goal.Holds(r.Bytes)) {
+            o.End = Ending::Landed;
+            break;
+        }
+        const Bracket b = BracketOf(o.Encodes, goal);
+        if (b.Under && b.Over && *b.Under < *b.Over && *b.Over - *b.Under <= step) {
+            o.End = Ending::NoRateBetween;
+            break;
+        }
+        if (k >= UsualEncodes && o.Kept) {
+            o.End = Ending::ClosestUnder;
+            break;
+        }
+        if (k >= MostEncodes) {
+            o.End = Ending::AllAbove;
+            break;
+        }
+
+        aim = goal.Aim;
+        why.clear();
+        if (k >= UsualEncodes) {
+            // Nothing under yet: aim lower by the most an encode has missed where it was aimed
+            // from others, so that the next lands under even where this encoder scatters.
+            double scatter = 0;
+            for (std::size_t i = 1; i < o.Encodes.size(); ++i)
+                scatter = std::max(scatter, std::abs(static_cast<double>(o.Encodes[i].Bytes) - o.Encodes[i].AimBytes));
+            aim -= scatter;
+            why = "none of the first " + IntToText(k) + " encodes came under the target: aimed " +
+                  Percent(scatter / static_cast<double>(goal.Target)) +
+                  " % lower, by the most an encode has missed its aim";
+        }
+        const std::optional<double> next = k == 1 ? DialogRate(plan, tried.front(), aim) : RateFromEncodes(tried, aim);
+        if (!next || *next < static_cast<double>(step) || aim <= 0) {
+            o.End = o.Kept ? Ending::ClosestUnder : Ending::NoRate;
+            break;
+        }
+        std::int64_t rate = RoundedRate(with, *next);
+        if (b.Under && b.Over && *b.Under < *b.Over) {
+            rate = std::clamp(rate, *b.Under + step, *b.Over - step);
+        } else if (b.Under && !b.Over) {
+            rate = std::max(rate, *b.Under + step);
+        } else if (b.Over && !b.Under) {
+            rate = std::min(rate, *b.Over - step);
+        }
+        const bool again = std::any_of(o.Encodes.begin(), o.Encodes.end(), [rate](const EncodeRecord& e) { return e.Bps == rate; });
+        if (rate < step || again) {
+            o.End = o.Kept ? Ending::ClosestUnder : rate < step ? Ending::NoRate : Ending::NoRateBetween;
+            break;
+        }
+        bps = rate;
+    }
+    return o;
+}
+
+} // namespace lumeto::cli

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// fit's loop: encode, measure, pick the next rate from every encode so far, until one lands in
+// the window; never a file above the target kept.
+
+#include "cli/FilmEncoder.h"
+#include "cli/FitPlan.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumeto::cli {
+
+class Scratch;
+
+// Three encodes are the usual most; where none has come under the target by then, the loop goes
+// on to six.
+inline constexpr int UsualEncodes = 3;
+inline constexpr int MostEncodes = 6;
+
+struct Tried {
+    double Bps = 0;
+    double Bytes = 0;
+};
+
+// The rate whose encode should come to `aim` bytes, from two encodes or more: between the
+// closest under and the closest over the aim where there are both, else along the curve
+// through the two closest to it, taken as size = c * rate^k. Nothing where they give no rate.
+std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double aim);
+
+struct EncodeRecord {
+    int Number = 0;
+    std::int64_t Bps = 0;
+    std::uint64_t Bytes = 0;
+    // Where it was aimed.
+    double AimBytes = 0;
+    Encoded Run;
+    // Why it was aimed other than at the window's middle, or made beyond the usual three.
+    std::string Why;
+};
+
+enum class Ending {
+    Landed,        // within the window
+    ClosestUnder,  // under the target, but not within the window, after the usual encodes
+    NoRateBetween, // the encodes under and over are one step of the rate apart
+    AllAbove,      // every encode above the target
+    NoRate,        // no rate above nothing comes under the target
+};
+
+struct LoopOutcome {
+    std::optional<FirstPassFacts> First;
+    std::vector<EncodeRecord> Encodes;
+    Ending End = Ending::AllAbove;
+    // The encode kept, the closest under the target, and its file.
+    std::optional<std::size_t> Kept;
+    std::filesystem::path KeptFile;
+
+    int PassesRun() const;
+};
+
+// Every encode's file goes where `scratch` says; all but the one kept are removed as the loop
+// goes, and that one is left where it is. `onEncode` hears of each encode as it ends, with all
+// the loop has done so far.
+LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
+                       const std::function<void(const LoopOutcome& sofar)>& onEncode);
+
+} // namespace lumeto::cli

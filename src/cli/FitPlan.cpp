@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FitPlan.h"
+
+#include "cli/Services.h"
+#include "core/Calculator.h"
+#include "core/IntText.h"
+#include "core/Quantities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace lumeto::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The containers' costs are least-squares fits to Debian's FFmpeg 5.1 muxing test films of 20 s
+// to 400 s at 25, 29.97 and 60 frames a second, with none, one and two audio tracks (the papers
+// give the measurements). Matroska and WebM give each packet a block header and the keyframes
+// a cue; MP4 an entry in its sample tables and, where the tracks interleave, a chunk; AVI a
+// chunk header, an index entry in its old index and one in its OpenDML one.
+constexpr Container Containers[] = {
+    {".mkv", "matroska", "aac", "copy", "vfr", 7.3, 7.1, 900},
+    {".mp4", "mp4", "aac", "mov_text", "vfr", 12.5, 12.0, 1500},
+    {".webm", "webm", "libopus", "webvtt", "vfr", 7.3, 7.1, 900},
+    {".avi", "avi", "libmp3lame", "", "cfr", 26.0, 25.5, 9000},
+};
+
+const Encoder Encoders[] = {
+    {"libx264", {".mkv", ".mp4"}, true, true},
+    {"libx265", {".mkv", ".mp4"}, true, true},
+    {"libvpx-vp9", {".webm", ".mkv"}, true, true},
+    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false},
+    {"libxvid", {".avi", ".mkv"}, true, false},
+};
+
+[[noreturn]] void Usage(const std::string& message) { throw EStatus(ExitUsage, message); }
+[[noreturn]] void NoFit(const std::string& message) { throw EStatus(ExitNoAnswer, message); }
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Samples in one packet of the audio codec, at the track's sample rate.
+double SamplesPerPacket(std::string_view codec, int sampleRate)
+{
+    if (codec == "libmp3lame")
+        return sampleRate >= 32000 ? 1152 : 576;
+    if (codec == "libopus")
+        return 960.0 * sampleRate / 48000; // 20 ms, whatever the source's rate
+    return 1024;
+}
+
+} // namespace
+
+std::span<const Encoder> KnownEncoders() { return Encoders; }
+
+std::string NamesOf(const std::vector<std::string_view>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    return text;
+}
+
+Window::Window(std::uint64_t target)
+    : Target(target), Low(target - static_cast<std::uint64_t>(static_cast<double>(target) * CloseEnough))
+{
+    Aim = static_cast<double>(Target) - static_cast<double>(Target - Low) / 2;
+}
+
+double VideoBpsFor(double bytes, double otherBytes, double seconds) { return (bytes - otherBytes) * 8 / seconds; }
+
+double ExpectedOtherBytes(const FitPlan& plan)
+{
+    const double seconds = plan.Seconds();
+    const Container& c = *plan.Into;
+    double packets = 0;
+    for (const AudioTrack& track : plan.Facts.Audio) {
+        const int rate = track.SampleRate > 0 ? track.SampleRate : 48000;
+        packets += std::ceil(seconds * rate / SamplesPerPacket(c.AudioCodec, rate));
+    }
+    // A source that gives no frame rate is taken at 25 frames a second: a guess costs a few
+    // bytes a frame, which the first encode measures.
+    const double frames = std::ceil(seconds * (plan.Facts.FrameRate > 0 ? plan.Facts.FrameRate : 25));
+    const double audio = static_cast<double>(plan.Budget.AudioBps()) * seconds / 8;
+    return audio + static_cast<double>(plan.Budget.ExtraBytes()) + c.FixedBytes + c.BytesPerFrame * frames +
+           c.BytesPerOtherPacket * packets;
+}
+
+std::int64_t RateStep(const Encoder& encoder) { return encoder.WholeKbps ? 1000 : 1; }
+
+std::int64_t RoundedRate(const Encoder& encoder, double bps)
+{
+    const std::int64_t step = RateStep(encoder);
+    return std::max<std::int64_t>(step, std::llround(bps / static_cast<double>(step)) * step);
+}
+
+FitPlan MakePlan(const FitOptions& o, const Services& services)
+{
+    FitPlan plan;
+    std::uint64_t target = 0;
+    try {
+        target = ParseSize(o.Size);
+    } catch (const EQuantityError& e) {
+        Usage("--size: " + std::string(e.what()));
+    }
+    if (target == 0)
+        Usage("--size: a film of 0 bytes holds nothing");
+    plan.Goal = Window(target);
+    for (const Encoder& e : Encoders)
+        if (e.Name == o.Encoder)
+            plan.With = &e;
+    if (!plan.With)
+        Usage("--encoder: '" + o.Encoder + "' is not one fit knows; it uses libx264, libx265, libvpx-vp9, libsvtav1 or libxvid");
+    const std::string extension = Lower(fs::path(o.Output).extension().string());
+    for (const Container& c : Containers)
+        if (c.Extension == extension)
+            plan.Into = &c;
+    const auto& suits = plan.With->Extensions;
+    if (!plan.Into || std::find(suits.begin(), suits.end(), plan.Into->Extension) == suits.end())
+        Usage("-o: '" + o.Output + "': " + std::string(plan.With->Name) + " goes into a file ending in " + NamesOf(suits));
+    if (o.Passes != "1" && o.Passes != "2")
+        Usage("--passes: '" + o.Passes + "' is neither 1 nor 2");
+    plan.Passes = o.Passes == "2" ? 2 : 1;
+    if (plan.Passes == 2 && !plan.With->TwoPasses)
+        Usage("--passes: this FFmpeg's " + std::string(plan.With->Name) + " encodes in one pass only; give --passes 1");
+    const auto audio = TryTextToInt(o.Audio);
+    if (!audio || *audio <= 0)
+        Usage("--audio: '" + o.Audio + "' is not a bitrate; it is the whole kbit/s above 0 every audio track is encoded at");
+    plan.AudioKbps = *audio;
+    std::error_code ignored;
+    if (fs::exists(o.Output, ignored) && !o.Force)
+        NoFit("'" + o.Output + "' is there already; give --force to replace it");
+    if (fs::exists(o.Output, ignored) && fs::equivalent(o.Input, o.Output, ignored))
+        Usage("-o: the output is the input itself");
+    plan.Input = o.Input;
+    plan.Output = o.Output;
+    plan.Ffmpeg = o.Ffmpeg;
+    plan.VideoArgs = o.VideoArgs;
+    plan.Quiet = o.Quiet;
+    plan.Json = o.Json;
+
+    try {
+        plan.Facts = services.FilmFactsOf(o.Input);
+    } catch (const EProbeError& e) {
+        NoFit(e.what());
+    }
+    Film& film = plan.Budget;
+    film.Length = plan.Facts.Length;
+    if (!o.Length.empty()) {
+        try {
+            film.Length = ParseLength(o.Length);
+        } catch (const EQuantityError& e) {
+            Usage("--length: " + std::string(e.what()));
+        }
+    }
+    if (film.Length.Microseconds == 0)
+        NoFit("--length: the film's length is 0: no rate fills a size in no time");
+    film.AudioKbps.assign(plan.Facts.Audio.size(), plan.AudioKbps);
+    plan.Subtitles = plan.Facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();
+    if (plan.Subtitles)
+        film.Extras.push_back(plan.Facts.SubtitleBytes);
+    film.Overhead = *ModeOverhead(plan.Passes == 2 ? ModeTwoPass : ModeOnePass);
+    film.ModeName = plan.Passes == 2 ? "double" : "single";
+
+    const auto answer = AnswerFor(film, target);
+    const double first = VideoBpsFor(plan.Goal.Aim, ExpectedOtherBytes(plan), plan.Seconds());
+    if (!answer || answer->Kbps <= 0 || first < static_cast<double>(RateStep(*plan.With))) {
+        // The video needs a kbit/s at least, as FFmpeg takes its rate.
+        Film withVideo = film;
+        withVideo.AudioKbps.push_back(1);
+        const auto smallest = SmallestHolding(withVideo);
+        NoFit("--size " + o.Size + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
+              IntToText(static_cast<std::int64_t>(plan.Facts.Audio.size())) + " audio track(s) at " + o.Audio +
+              " kbit/s and " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
+              " bytes of subtitles with any video; " +
+              (smallest ? "the smallest size that holds them is " + IntToText(static_cast<std::int64_t>(*smallest)) + " bytes"
+                        : "no size does"));
+    }
+    plan.ModeBps = answer->Kbps * 1000;
+    plan.FirstBps = RoundedRate(*plan.With, first);
+    return plan;
+}
+
+} // namespace lumeto::cli

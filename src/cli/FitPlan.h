@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What a fit will do, found from its options and the film before FFmpeg runs: the container and
+// encoder, the target and the window it must land in, and the first rate.
+
+#include "cli/FilmProbe.h"
+#include "cli/Rates.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeto::cli {
+
+struct Services;
+
+struct FitOptions {
+    std::string Input;
+    std::string Output;
+    std::string Size;
+    std::string Encoder = "libx264";
+    std::string Passes = "2";
+    std::string Audio = "128";
+    std::string Length;
+    std::string Ffmpeg = "ffmpeg";
+    bool Force = false;
+    bool Quiet = false;
+    bool Json = false;
+    // What follows "--": FFmpeg's own options for the video.
+    std::vector<std::string> VideoArgs;
+};
+
+struct Container {
+    std::string_view Extension;
+    std::string_view Format;
+    std::string_view AudioCodec;
+    // How subtitles go into it; empty: they do not.
+    std::string_view SubtitleCodec;
+    // How the frames are timed, the same in every pass: "vfr" keeps the source's own, "cfr"
+    // spaces them evenly, as a container with no time stamps of its own needs.
+    std::string_view FpsMode;
+    // What it adds to the packets it holds: bytes for each video frame, for each packet of the
+    // audio and subtitles, and once.
+    double BytesPerFrame;
+    double BytesPerOtherPacket;
+    double FixedBytes;
+};
+
+struct Encoder {
+    std::string_view Name;
+    // The containers it suits, the first its own.
+    std::vector<std::string_view> Extensions;
+    bool TwoPasses;
+    // FFmpeg hands it the rate in whole kbit/s (truncated or rounded), whatever it is given.
+    bool WholeKbps;
+};
+
+std::span<const Encoder> KnownEncoders();
+// "a, b or c".
+std::string NamesOf(const std::vector<std::string_view>& names);
+
+// Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
+inline constexpr double CloseEnough = 0.004;
+
+// Where an encode may land: at or under the target, and no further under than CloseEnough.
+struct Window {
+    std::uint64_t Target = 0;
+    std::uint64_t Low = 0;
+    // The middle, where a rate is aimed: at the target's edge an encoder's scatter of a few
+    // hundredths of a per cent would put every other film over.
+    double Aim = 0;
+
+    explicit Window(std::uint64_t target = 0);
+    bool Holds(std::uint64_t bytes) const { return bytes <= Target && bytes >= Low; }
+};
+
+struct FitPlan {
+    std::string Input;
+    std::string Output;
+    std::string Ffmpeg;
+    std::vector<std::string> VideoArgs;
+    const Container* Into = nullptr;
+    const Encoder* With = nullptr;
+    int Passes = 2;
+    bool Subtitles = false;
+    std::int32_t AudioKbps = 128;
+    bool Quiet = false;
+    bool Json = false;
+    Window Goal;
+    FilmFacts Facts;
+    // The film as the tuning dialog sees it: its length, every audio track at AudioKbps, the
+    // subtitles kept, and the overhead of the mode the passes call for.
+    Film Budget;
+    // The first encode's rate, from what the container costs at the film's frames and audio
+    // packets; in two passes the first pass runs at it and measures what the rest comes to.
+    std::int64_t FirstBps = 0;
+    // The rate the windows' mode figure gives, for comparison.
+    std::int64_t ModeBps = 0;
+
+    double Seconds() const { return static_cast<double>(Budget.Length.Seconds()); }
+};
+
+// Raises EStatus for anything that can be found wrong before FFmpeg runs.
+FitPlan MakePlan(const FitOptions& options, const Services& services);
+
+// The video bit/s that brings a film to `bytes` when everything else in it comes to `otherBytes`.
+double VideoBpsFor(double bytes, double otherBytes, double seconds);
+
+// What the container, the audio at its nominal rate and the subtitles add to the video, before
+// any encode has measured them.
+double ExpectedOtherBytes(const FitPlan& plan);
+
+// A rate as the encoder is handed it: whole kbit/s where FFmpeg gives it no finer, else whole
+// bit/s; nearest, not cut down, and never below one step.
+std::int64_t RateStep(const Encoder& encoder);
+std::int64_t RoundedRate(const Encoder& encoder, double bps);
+
+} // namespace lumeto::cli

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Every file a fit makes beside its output, hidden and named after it, removed however the fit
+// ends unless it is kept.
+
+#include <filesystem>
+#include <set>
+#include <string_view>
+
+namespace lumeto::cli {
+
+class Scratch {
+public:
+    // `id` keeps the files of two fits of the same output apart.
+    Scratch(const std::filesystem::path& output, long id);
+    ~Scratch() { RemoveAll(); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // The file of encode `k`, or of the first pass for k = 0.
+    std::filesystem::path Encode(int k, std::string_view extension);
+    // The name the encoders' statistics are written under; whatever starts with it goes too.
+    std::filesystem::path PassLog() const;
+    std::filesystem::path Log(std::string_view what = "ffmpeg");
+    // Lets the file outlive the fit (the output, or the log of a failure).
+    void Keep(const std::filesystem::path& file) { files_.erase(file); }
+    void Remove(const std::filesystem::path& file);
+    void RemoveAll();
+
+private:
+    std::filesystem::path Track(std::filesystem::path file);
+    std::filesystem::path base_;
+    std::set<std::filesystem::path> files_;
+};
+
+} // namespace lumeto::cli

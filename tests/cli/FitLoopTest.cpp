@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: MIT
+// fit's loop against simulated encoders, through the whole command: a film of 100 s at 25 frames
+// a second with one audio track, fitted to 10,000,000 bytes. The window is 9,960,000 to
+// 10,000,000 bytes and every rate is aimed at 9,980,000. In two passes the simulated first pass
+// says the audio and container come to 1,650,000 bytes, so the first rate is
+// (9,980,000 - 1,650,000) x 8 / 100 = 666,400 bit/s, 666 kbit/s for libx264.
+#include "cli/Cli.h"
+#include "cli/FilmEncoder.h"
+#include "cli/FitLoop.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using namespace lumeto;
+using namespace lumeto::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t Target = 10'000'000;
+constexpr std::uint64_t Low = 9'960'000;
+constexpr double Other = 1'650'000;
+constexpr double Seconds = 100;
+
+// How a simulated encoder's file size follows the rate; `k` is the encode's number.
+using SizeOf = std::function<std::uint64_t(int k, std::int64_t bps)>;
+
+// What the tests read of the encoder after the fit.
+struct Seen {
+    int FirstPasses = 0;
+    std::vector<std::int64_t> Rates;
+    bool OutputBeforeTheEnd = false;
+};
+
+class Simulated final : public cli::FilmEncoder {
+public:
+    Simulated(SizeOf size, fs::path output, Seen& seen) : size_(std::move(size)), output_(std::move(output)), seen_(seen) {}
+
+    std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
+    {
+        ++seen_.FirstPasses;
+        return cli::FirstPassFacts{static_cast<std::uint64_t>(Other), 2500, Seconds, 0};
+    }
+    cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
+    {
+        seen_.OutputBeforeTheEnd = seen_.OutputBeforeTheEnd || fs::exists(output_);
+        seen_.Rates.push_back(bps);
+        std::ofstream(file, std::ios::binary).close();
+        fs::resize_file(file, size_(k, bps));
+        return {1, 0};
+    }
+
+private:
+    SizeOf size_;
+    fs::path output_;
+    Seen& seen_;
+};
+
+// The video at the rate it was set to, `share` of it over or under, and the rest.
+SizeOf Proportional(double share)
+{
+    return [share](int, std::int64_t bps) {
+        return static_cast<std::uint64_t>(Other + std::floor(static_cast<double>(bps) * Seconds / 8 * share));
+    };
+}
+
+struct Fitted {
+    int Status = -1;
+    std::string Out, Err;
+    Seen Encoder;
+    std::optional<std::uint64_t> OutputBytes;
+    // Files in the folder beside the output.
+    std::vector<std::string> Left;
+};
+
+Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::string& output = "film.mkv")
+{
+    TempFolder folder;
+    const fs::path out = folder.Path() / output;
+    Fitted f;
+    cli::Services services;
+    services.FilmFactsOf = [](const std::string&) {
+        cli::FilmFacts facts;
+        facts.Length = {100'000'000};
+        facts.FrameRate = 25;
+        facts.Audio = {{48000}};
+        return facts;
+    };
+    services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) {
+        return std::make_unique<Simulated>(size, out, f.Encoder);
+    };
+    std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", "10000000B"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::ostringstream o, e;
+    f.Status = cli::Run(args, o, e, services);
+    f.Out = o.str();
+    f.Err = e.str();
+    std::error_code absent;
+    if (const auto bytes = fs::file_size(out, absent); !absent)
+        f.OutputBytes = bytes;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path() != out)
+            f.Left.push_back(entry.path().filename().string());
+    // The folder's name is the test's, not the user's.
+    const std::string prefix = (folder.Path() / "").string();
+    for (std::string* text : {&f.Out, &f.Err})
+        for (std::size_t at; (at = text->find(prefix)) != std::string::npos;)
+            text->erase(at, prefix.size());
+    return f;
+}
+
+std::vector<std::int64_t> Kbps(const Seen& seen)
+{
+    std::vector<std::int64_t> k;
+    for (std::int64_t bps : seen.Rates)
+        k.push_back(bps / 1000);
+    return k;
+}
+
+} // namespace
+
+TEST(FitLoop, AnEncoderThatOvershootsByOnePerCentLandsInTwoAndTheReportSaysSo)
+{
+    // Encode 1, 666 kbit/s: 1,650,000 + 666,000 x 12.5 x 1.01 = 10,058,250 bytes. The dialog's
+    // rule: 10,058,250 / ((666 + 128) x 100 x 125) - 1 = +1.3426 % overhead, and
+    // 9,980,000 x 8 / 100 / 1.013426 - 128,000 = 659,823 bit/s: 660 kbit/s, rounded.
+    const Fitted f = RunFit(Proportional(1.01));
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Out, "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
+                     "encode 1: 666 kbps, 10058250 bytes, +58250 bytes (+0.583 %)\n"
+                     "encode 2: 660 kbps, 9982500 bytes, -17500 bytes (-0.175 %)\n"
+                     "film.mkv: 9982500 bytes, -17500 bytes (-0.175 %) from 10000000\n");
+    EXPECT_EQ(f.Err, "");
+    EXPECT_EQ(f.OutputBytes, 9'982'500u);
+    EXPECT_EQ(f.Encoder.FirstPasses, 1);
+    EXPECT_FALSE(f.Encoder.OutputBeforeTheEnd);
+    EXPECT_TRUE(f.Left.empty());
+}
+
+TEST(FitLoop, AnEncoderWhoseSizeBendsAgainstTheRateLandsFromEveryEncodeSoFar)
+{
+    // The video comes to c x rate^0.8, 4 % over at the first rate. The dialog's rule from the
+    // first encode leaves the second 0.62 % over; the third is set between the two, on the curve
+    // through them.
+    const double c = (10'400'000 - Other) / std::pow(666'000.0, 0.8);
+    const Fitted f = RunFit([c](int, std::int64_t bps) {
+        return static_cast<std::uint64_t>(Other + c * std::pow(static_cast<double>(bps), 0.8));
+    });
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(Kbps(f.Encoder), (std::vector<std::int64_t>{666, 634, 626}));
+    EXPECT_EQ(f.OutputBytes, 9'976'991u);
+    EXPECT_NE(f.Out.find("encode 2: 634 kbps, 10062015 bytes, +62015 bytes (+0.62 %)\n"), std::string::npos) << f.Out;
+}
+
+TEST(FitLoop, AnEncoderThatScattersByOneAndAHalfPerCentNeverLeavesAFileAboveOrNothing)
+{
+    // Each encode lands anywhere within 1.5 % of the size the rate would give: a draw of its own
+    // for each of 200 films.
+    int landed = 0;
+    for (std::uint64_t film = 1; film <= 200; ++film) {
+        SCOPED_TRACE("film " + std::to_string(film));
+        std::vector<std::uint64_t> sizes;
+        const Fitted f = RunFit([&](int k, std::int64_t bps) {
+            // splitmix64, so that every standard library draws the same.
+            std::uint64_t z = film * 0x9e3779b97f4a7c15u + static_cast<std::uint64_t>(k) * 0xbf58476d1ce4e5b9u;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+            z ^= z >> 31;
+            const double scatter = (static_cast<double>(z >> 11) / 9007199254740992.0 * 2 - 1) * 0.015;
+            const auto bytes = static_cast<std::uint64_t>(
+                Other + static_cast<double>(bps) * Seconds / 8 * 1.01 * (1 + scatter));
+            sizes.push_back(bytes);
+            return bytes;
+        });
+        ASSERT_EQ(f.Status, 0) << f.Err;
+        ASSERT_TRUE(f.OutputBytes);
+        EXPECT_LE(*f.OutputBytes, Target);
+        std::uint64_t best = 0;
+        for (std::uint64_t s : sizes)
+            if (s <= Target)
+                best = std::max(best, s);
+        EXPECT_EQ(*f.OutputBytes, best);
+        EXPECT_LE(sizes.size(), 6u);
+        EXPECT_TRUE(f.Left.empty());
+        EXPECT_FALSE(f.Encoder.OutputBeforeTheEnd);
+        landed += *f.OutputBytes >= Low;
+    }
+    // Within 0.2 % of the aim by chance alone for about one in three.
+    EXPECT_GT(landed, 40);
+}
+
+TEST(FitLoop, AnEncoderThatCutsItsRateToWholeKbpsIsSaidToLandOutsideTheWindow)
+{
+    // libxvid takes bit/s, but this one uses whole kbit/s and overshoots by 3 %: a clip of 30 s
+    // fitted to 1,000,000 bytes, with 150,000 bytes beside the video.
+    const auto size = [](int, std::int64_t bps) {
+        return static_cast<std::uint64_t>(150'000 + static_cast<double>(bps / 1000 * 1000) * 30 / 8 * 1.03);
+    };
+    TempFolder folder;
+    const fs::path out = folder.Path() / "clip.avi";
+    Seen seen;
+    cli::Services services;
+    services.FilmFactsOf = [](const std::string&) {
+        cli::FilmFacts facts;
+        facts.Length = {30'000'000};
+        facts.FrameRate = 25;
+        facts.Audio = {{48000}};
+        return facts;
+    };
+    services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) -> std::unique_ptr<cli::FilmEncoder> {
+        struct Cut final : cli::FilmEncoder {
+            Seen* S;
+            std::function<std::uint64_t(int, std::int64_t)> Size;
+            std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
+            {
+                return cli::FirstPassFacts{150'000, 750, 30, 0};
+            }
+            cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
+            {
+                S->Rates.push_back(bps);
+                std::ofstream(file, std::ios::binary).close();
+                fs::resize_file(file, Size(k, bps));
+                return {1, 0};
+            }
+        };
+        auto e = std::make_unique<Cut>();
+        e->S = &seen;
+        e->Size = size;
+        return e;
+    };
+    std::ostringstream o, e;
+    const int status = cli::Run({"lumeto-cli", "fit", "clip.mkv", "-o", out.string(), "--size", "1000000B", "--encoder",
+                                 "libxvid"},
+                                o, e, services);
+    EXPECT_EQ(status, 0) << e.str();
+    // (998,000 - 150,000) x 8 / 30 = 226,133 bit/s, then the dialog's rule, then between.
+    EXPECT_EQ(seen.Rates, (std::vector<std::int64_t>{226133, 217504, 219942}));
+    // The closest under is kept, 0.41 % under, and the report says it is outside the window.
+    EXPECT_EQ(fs::file_size(out), 995'887u);
+    EXPECT_NE(o.str().find(": 995887 bytes, -4113 bytes (-0.411 %) from 1000000; outside the window of 0.4 % under it: "
+                           "the closest under the target in 3 encodes\n"),
+              std::string::npos)
+        << o.str();
+}
+
+TEST(FitLoop, AnEncoderAlwaysAboveEndsWithNothingAfterSixEncodesAndStatusOne)
+{
+    const Fitted f = RunFit([](int, std::int64_t bps) { return Target + 1 + static_cast<std::uint64_t>(bps / 1000); });
+    EXPECT_EQ(f.Status, 1);
+    EXPECT_EQ(f.Encoder.Rates.size(), 6u);
+    EXPECT_FALSE(f.OutputBytes);
+    EXPECT_TRUE(f.Left.empty()) << f.Left.front();
+    EXPECT_NE(f.Err.find("lumeto-cli: all 6 encodes came above the target: nothing came within 10000000 bytes, so nothing "
+                         "was written to 'film.mkv'\n"),
+              std::string::npos)
+        << f.Err;
+    // Beyond the third, the report says why.
+    EXPECT_NE(f.Out.find("encode 4: none of the first 3 encodes came under the target: aimed "), std::string::npos) << f.Out;
+    const Fitted json = RunFit([](int, std::int64_t bps) { return Target + 1 + static_cast<std::uint64_t>(bps / 1000); },
+                               {"--json"});
+    EXPECT_EQ(json.Status, 1);
+    const auto doc = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(doc["fitted"], false);
+    EXPECT_EQ(doc["ending"], "all above");
+    EXPECT_EQ(doc["encodes"].size(), 6u);
+    EXPECT_EQ(doc["passes"], 7);
+}
+
+TEST(FitLoop, ThreeEncodesAboveTheTargetAreFollowedByOnesAimedLowerByTheScatterSeen)
+{
+    // The first three come out 0.05 % over whatever they are set to; from the fourth on the
+    // encoder behaves, and the fourth, aimed lower, lands under.
+    const Fitted f = RunFit([](int k, std::int64_t bps) {
+        return k <= 3 ? Target + 5000 : Proportional(1.0)(k, bps);
+    }, {"--json"});
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    const auto doc = nlohmann::json::parse(f.Out);
+    ASSERT_EQ(doc["encodes"].size(), 4u);
+    EXPECT_TRUE(doc["encodes"][2].find("why") == doc["encodes"][2].end());
+    EXPECT_EQ(doc["encodes"][3]["why"].get<std::string>().rfind("none of the first 3 encodes came under the target: aimed ", 0), 0u);
+    // Encodes 2 and 3 were aimed at 9,980,000 and came to 10,005,000: 25,000 bytes off.
+    EXPECT_EQ(doc["encodes"][3]["aim_bytes"], 9'955'000.0);
+    EXPECT_LE(doc["bytes"].get<std::uint64_t>(), Target);
+    EXPECT_EQ(doc["bytes"], *f.OutputBytes);
+}
+
+namespace {
+
+struct EdgeCase {
+    const char* Name;
+    std::vector<std::uint64_t> Sizes; // the encodes' sizes, one after another
+    std::size_t Encodes;
+    std::optional<std::uint64_t> Kept;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.Name; }
+
+class WindowEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+} // namespace
+
+TEST_P(WindowEdges, TheWindowHoldsItsEdgesAndNoByteMore)
+{
+    const EdgeCase& c = GetParam();
+    const Fitted f = RunFit([&](int k, std::int64_t) { return c.Sizes.at(static_cast<std::size_t>(k - 1)); });
+    EXPECT_EQ(f.Encoder.Rates.size(), c.Encodes);
+    EXPECT_EQ(f.OutputBytes, c.Kept);
+    EXPECT_EQ(f.Status, c.Kept ? 0 : 1) << f.Err;
+    EXPECT_TRUE(f.Left.empty());
+    EXPECT_FALSE(f.Encoder.OutputBeforeTheEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowEdges,
+    ::testing::Values(EdgeCase{"AtTheLowEdge", {9'960'000}, 1, 9'960'000},
+                      EdgeCase{"AByteUnderTheLowEdge", {9'959'999, 9'980'000}, 2, 9'980'000},
+                      EdgeCase{"AtTheTarget", {10'000'000}, 1, 10'000'000},
+                      EdgeCase{"AByteOverTheTarget", {10'000'001, 9'990'000}, 2, 9'990'000},
+                      EdgeCase{"TheClosestUnderOfThreeIsKept", {9'900'000, 10'100'000, 9'950'000}, 3, 9'950'000},
+                      EdgeCase{"SixAboveKeepNothing", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 10'000'005, 10'000'006}, 6,
+                               std::nullopt},
+                      EdgeCase{"TheFifthUnderEndsIt", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 9'000'000}, 5,
+                               9'000'000}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.Name); });
+
+TEST(FitLoop, WhereTheWindowFallsBetweenTwoWholeKbpsTheCloserUnderIsKeptAndSaid)
+{
+    // Up to 666 kbit/s the file is a thousand bytes short of the window; from 667 it is over.
+    // The dialog's rule from the first sets the second to 668; between the two lies 667.
+    const Fitted f = RunFit([](int, std::int64_t bps) { return bps <= 666'000 ? Low - 1000 : Target + 1000; });
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(Kbps(f.Encoder), (std::vector<std::int64_t>{666, 668, 667}));
+    EXPECT_EQ(f.OutputBytes, Low - 1000);
+    EXPECT_NE(f.Out.find("; outside the window of 0.4 % under it: no rate lies between 666 kbit/s, under it, and 667 kbit/s, "
+                         "over the target, as FFmpeg hands libx264 whole kbit/s; 3 encodes\n"),
+              std::string::npos)
+        << f.Out;
+}
+
+TEST(FitLoop, AFirstPassThatLeavesTheVideoNoRoomEndsBeforeAnyEncode)
+{
+    TempFolder folder;
+    Seen seen;
+    cli::Services services;
+    services.FilmFactsOf = [](const std::string&) {
+        cli::FilmFacts facts;
+        facts.Length = {100'000'000};
+        facts.Audio = {{48000}};
+        return facts;
+    };
+    services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) -> std::unique_ptr<cli::FilmEncoder> {
+        struct Full final : cli::FilmEncoder {
+            std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
+            {
+                return cli::FirstPassFacts{9'990'000, 2500, 100, 0};
+            }
+            cli::Encoded Encode(int, std::int64_t, const fs::path&) override { throw std::logic_error("encoded"); }
+        };
+        return std::make_unique<Full>();
+    };
+    std::ostringstream o, e;
+    const int status =
+        cli::Run({"lumeto-cli", "fit", "a.mkv", "-o", (folder.Path() / "b.mkv").string(), "--size", "10000000B"}, o, e, services);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(e.str().find("no rate above nothing puts the film under the target, after 0 encodes"), std::string::npos) << e.str();
+    EXPECT_FALSE(fs::exists(folder.Path() / "b.mkv"));
+}
+
+namespace {
+
+struct RateCase {
+    const char* Name;
+    std::vector<cli::Tried> Tried;
+    double Aim;
+    double Rate;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.Name; }
+
+class NextRate : public ::testing::TestWithParam<RateCase> {};
+
+double OnCurve(double rate, double k) { return 10 * std::pow(rate, k); }
+
+} // namespace
+
+TEST_P(NextRate, ComesFromEveryEncodeSoFar)
+{
+    const RateCase& c = GetParam();
+    const auto rate = cli::RateFromEncodes(c.Tried, c.Aim);
+    ASSERT_TRUE(rate);
+    EXPECT_NEAR(*rate, c.Rate, c.Rate * 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextRate,
+    ::testing::Values(
+        // On a curve size = 10 x rate^k, two encodes find any rate on it, between them or beyond.
+        RateCase{"BetweenAnUnderAndAnOver", {{500'000, OnCurve(500'000, 0.8)}, {700'000, OnCurve(700'000, 0.8)}}, OnCurve(600'000, 0.8),
+                 600'000},
+        RateCase{"BeyondTwoOvers", {{500'000, OnCurve(500'000, 1.2)}, {520'000, OnCurve(520'000, 1.2)}}, OnCurve(450'000, 1.2),
+                 450'000},
+        RateCase{"TheClosestPairOfThreeBeyondThem",
+                 {{300'000, 1.0}, {500'000, OnCurve(500'000, 0.9)}, {520'000, OnCurve(520'000, 0.9)}},
+                 OnCurve(540'000, 0.9), 540'000},
+        RateCase{"TheClosestUnderAndOverOfFour",
+                 {{400'000, 1e6}, {500'000, OnCurve(500'000, 0.7)}, {560'000, OnCurve(560'000, 0.7)}, {900'000, 9e9}},
+                 OnCurve(530'000, 0.7), 530'000},
+        RateCase{"OneEncodeIsTakenAsProportional", {{1000, 2000}}, 1500, 750},
+        // 1,100 x 1,800 / 1,900.
+        RateCase{"MoreRateForLessSizeIsTakenAsProportionalFromTheClosest", {{1000, 2000}, {1100, 1900}}, 1800,
+                 1042.1052631578948},
+        // The curve through them would be almost flat; it is taken no flatter than rate^0.25:
+        // 2,000 x (1,100 / 1,001)^4.
+        RateCase{"AnAlmostFlatPairIsTakenNoFlatterThanAPowerOfAQuarter", {{1000, 1000}, {2000, 1001}}, 1100, 2916.516423538324},
+        RateCase{"AnEncodeAtTheAimIsItsOwnRate", {{1000, 900}, {1200, 1000}, {1400, 1100}}, 1000, 1200}),
+    [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.Name); });
