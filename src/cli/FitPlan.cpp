@@ -16,16 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The containers' costs are least-squares fits to Debian's FFmpeg 5.1 muxing test films of 20 s
-// to 400 s at 25, 29.97 and 60 frames a second, with none, one and two audio tracks (the papers
-// give the measurements). Matroska and WebM give each packet a block header and the keyframes
-// a cue; MP4 an entry in its sample tables and, where the tracks interleave, a chunk; AVI a
-// chunk header, an index entry in its old index and one in its OpenDML one.
+// The containers' costs, fitted by bench/container-cost to what Debian's FFmpeg 5.1 writes
+// around the packets of test films of 20 s to 400 s at 25, 29.97 and 60 frames a second, with
+// none, one and two audio tracks (docs/container-cost.md). Matroska and WebM give each packet a
+// block header and the keyframes a cue; MP4 each an entry in its sample tables and, where the
+// tracks interleave, a chunk; AVI each a chunk header and an entry in each of its two indexes.
 constexpr Container Containers[] = {
-    {".mkv", "matroska", "aac", "copy", "vfr", 7.3, 7.1, 900},
-    {".mp4", "mp4", "aac", "mov_text", "vfr", 12.5, 12.0, 1500},
-    {".webm", "webm", "libopus", "webvtt", "vfr", 7.3, 7.1, 900},
-    {".avi", "avi", "libmp3lame", "", "cfr", 26.0, 25.5, 9000},
+    {".mkv", "matroska", "aac", "copy", "vfr", 7.13, 7.04, 771},
+    {".mp4", "mp4", "aac", "mov_text", "vfr", 7.17, 9.45, 1205},
+    {".webm", "webm", "libopus", "webvtt", "vfr", 7.13, 7.04, 771},
+    {".avi", "avi", "libmp3lame", "", "cfr", 24.07, 24.35, 10146},
 };
 
 const Encoder Encoders[] = {

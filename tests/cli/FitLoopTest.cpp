@@ -38,14 +38,25 @@ struct Seen {
     bool OutputBeforeTheEnd = false;
 };
 
+// A film as the probe gives it, and what its first pass measures.
+struct Film {
+    std::int64_t Microseconds = 100'000'000;
+    double OtherBytes = Other;
+    std::string Size = "10000000B";
+};
+
 class Simulated final : public cli::FilmEncoder {
 public:
-    Simulated(SizeOf size, fs::path output, Seen& seen) : size_(std::move(size)), output_(std::move(output)), seen_(seen) {}
+    Simulated(SizeOf size, const Film& film, fs::path output, Seen& seen)
+        : size_(std::move(size)), film_(film), output_(std::move(output)), seen_(seen)
+    {
+    }
 
     std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
     {
         ++seen_.FirstPasses;
-        return cli::FirstPassFacts{static_cast<std::uint64_t>(Other), 2500, Seconds, 0};
+        const double seconds = static_cast<double>(film_.Microseconds) / 1e6;
+        return cli::FirstPassFacts{static_cast<std::uint64_t>(film_.OtherBytes), std::llround(seconds * 25), seconds, 0};
     }
     cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
     {
@@ -58,6 +69,7 @@ public:
 
 private:
     SizeOf size_;
+    Film film_;
     fs::path output_;
     Seen& seen_;
 };
@@ -79,23 +91,24 @@ struct Fitted {
     std::vector<std::string> Left;
 };
 
-Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::string& output = "film.mkv")
+// A film of 25 frames a second with one audio track, fitted through the whole command.
+Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::string& output = "film.mkv", const Film& film = {})
 {
     TempFolder folder;
     const fs::path out = folder.Path() / output;
     Fitted f;
     cli::Services services;
-    services.FilmFactsOf = [](const std::string&) {
+    services.FilmFactsOf = [&](const std::string&) {
         cli::FilmFacts facts;
-        facts.Length = {100'000'000};
+        facts.Length = {film.Microseconds};
         facts.FrameRate = 25;
         facts.Audio = {{48000}};
         return facts;
     };
     services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) {
-        return std::make_unique<Simulated>(size, out, f.Encoder);
+        return std::make_unique<Simulated>(size, film, out, f.Encoder);
     };
-    std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", "10000000B"};
+    std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream o, e;
     f.Status = cli::Run(args, o, e, services);
@@ -199,54 +212,20 @@ TEST(FitLoop, AnEncoderThatCutsItsRateToWholeKbpsIsSaidToLandOutsideTheWindow)
 {
     // libxvid takes bit/s, but this one uses whole kbit/s and overshoots by 3 %: a clip of 30 s
     // fitted to 1,000,000 bytes, with 150,000 bytes beside the video.
-    const auto size = [](int, std::int64_t bps) {
-        return static_cast<std::uint64_t>(150'000 + static_cast<double>(bps / 1000 * 1000) * 30 / 8 * 1.03);
-    };
-    TempFolder folder;
-    const fs::path out = folder.Path() / "clip.avi";
-    Seen seen;
-    cli::Services services;
-    services.FilmFactsOf = [](const std::string&) {
-        cli::FilmFacts facts;
-        facts.Length = {30'000'000};
-        facts.FrameRate = 25;
-        facts.Audio = {{48000}};
-        return facts;
-    };
-    services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) -> std::unique_ptr<cli::FilmEncoder> {
-        struct Cut final : cli::FilmEncoder {
-            Seen* S;
-            std::function<std::uint64_t(int, std::int64_t)> Size;
-            std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
-            {
-                return cli::FirstPassFacts{150'000, 750, 30, 0};
-            }
-            cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
-            {
-                S->Rates.push_back(bps);
-                std::ofstream(file, std::ios::binary).close();
-                fs::resize_file(file, Size(k, bps));
-                return {1, 0};
-            }
-        };
-        auto e = std::make_unique<Cut>();
-        e->S = &seen;
-        e->Size = size;
-        return e;
-    };
-    std::ostringstream o, e;
-    const int status = cli::Run({"lumeto-cli", "fit", "clip.mkv", "-o", out.string(), "--size", "1000000B", "--encoder",
-                                 "libxvid"},
-                                o, e, services);
-    EXPECT_EQ(status, 0) << e.str();
+    const Fitted f = RunFit(
+        [](int, std::int64_t bps) {
+            return static_cast<std::uint64_t>(150'000 + static_cast<double>(bps / 1000 * 1000) * 30 / 8 * 1.03);
+        },
+        {"--encoder", "libxvid"}, "clip.avi", Film{30'000'000, 150'000, "1000000B"});
+    EXPECT_EQ(f.Status, 0) << f.Err;
     // (998,000 - 150,000) x 8 / 30 = 226,133 bit/s, then the dialog's rule, then between.
-    EXPECT_EQ(seen.Rates, (std::vector<std::int64_t>{226133, 217504, 219942}));
+    EXPECT_EQ(f.Encoder.Rates, (std::vector<std::int64_t>{226133, 217504, 219942}));
     // The closest under is kept, 0.41 % under, and the report says it is outside the window.
-    EXPECT_EQ(fs::file_size(out), 995'887u);
-    EXPECT_NE(o.str().find(": 995887 bytes, -4113 bytes (-0.411 %) from 1000000; outside the window of 0.4 % under it: "
-                           "the closest under the target in 3 encodes\n"),
+    EXPECT_EQ(f.OutputBytes, 995'887u);
+    EXPECT_NE(f.Out.find("clip.avi: 995887 bytes, -4113 bytes (-0.411 %) from 1000000; outside the window of 0.4 % under "
+                         "it: the closest under the target in 3 encodes\n"),
               std::string::npos)
-        << o.str();
+        << f.Out;
 }
 
 TEST(FitLoop, AnEncoderAlwaysAboveEndsWithNothingAfterSixEncodesAndStatusOne)
@@ -345,31 +324,12 @@ TEST(FitLoop, WhereTheWindowFallsBetweenTwoWholeKbpsTheCloserUnderIsKeptAndSaid)
 
 TEST(FitLoop, AFirstPassThatLeavesTheVideoNoRoomEndsBeforeAnyEncode)
 {
-    TempFolder folder;
-    Seen seen;
-    cli::Services services;
-    services.FilmFactsOf = [](const std::string&) {
-        cli::FilmFacts facts;
-        facts.Length = {100'000'000};
-        facts.Audio = {{48000}};
-        return facts;
-    };
-    services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) -> std::unique_ptr<cli::FilmEncoder> {
-        struct Full final : cli::FilmEncoder {
-            std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
-            {
-                return cli::FirstPassFacts{9'990'000, 2500, 100, 0};
-            }
-            cli::Encoded Encode(int, std::int64_t, const fs::path&) override { throw std::logic_error("encoded"); }
-        };
-        return std::make_unique<Full>();
-    };
-    std::ostringstream o, e;
-    const int status =
-        cli::Run({"lumeto-cli", "fit", "a.mkv", "-o", (folder.Path() / "b.mkv").string(), "--size", "10000000B"}, o, e, services);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(e.str().find("no rate above nothing puts the film under the target, after 0 encodes"), std::string::npos) << e.str();
-    EXPECT_FALSE(fs::exists(folder.Path() / "b.mkv"));
+    const Fitted f = RunFit([](int, std::int64_t) -> std::uint64_t { throw std::logic_error("encoded"); }, {}, "film.mkv",
+                            Film{100'000'000, 9'990'000});
+    EXPECT_EQ(f.Status, 1);
+    EXPECT_NE(f.Err.find("no rate above nothing puts the film under the target, after 0 encodes"), std::string::npos) << f.Err;
+    EXPECT_FALSE(f.OutputBytes);
+    EXPECT_TRUE(f.Left.empty());
 }
 
 namespace {
