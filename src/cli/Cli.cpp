@@ -146,16 +146,19 @@ std::uint64_t ReadSize(std::string_view option, const std::string& text)
     }
 }
 
-// A size as written, else the size of the file it names.
+// A size as written, else the size of the file it names (`fromFile` says which).
 std::uint64_t ReadSizeOrFile(std::string_view option, const std::string& text, bool plainIsBytes,
-                             const Services& services)
+                             const Services& services, bool* fromFile = nullptr)
 {
     try {
         return plainIsBytes ? ParseBytes(text) : ParseSize(text);
     } catch (const EQuantityError&) {
     }
-    if (const auto size = services.FileSize(text))
+    if (const auto size = services.FileSize(text)) {
+        if (fromFile)
+            *fromFile = true;
         return *size;
+    }
     throw EUsage(std::string(option) + ": " + Quoted(text) + " is neither a size nor a readable file; " +
                  (plainIsBytes ? "a plain number is bytes, and " : "") + std::string(SizeForms));
 }
@@ -297,7 +300,8 @@ int Tune(const FilmOptions& o, const TuneOptions& t, std::ostream& out, std::ost
         throw EUsage("--rate: " + Quoted(t.Rate) +
                      " is not a rate; it is the whole kbit/s above 0 the encode's video was set to (950)");
     const std::vector<Target> targets = ReadTargets(o);
-    const std::uint64_t measured = ReadSizeOrFile("--measured", t.Measured, true, services);
+    bool measuredFile = false;
+    const std::uint64_t measured = ReadSizeOrFile("--measured", t.Measured, true, services, &measuredFile);
     if (measured == 0)
         throw EUsage("--measured: an encode of 0 bytes measures nothing");
     Film film = ReadFilm(o, services);
@@ -310,6 +314,16 @@ int Tune(const FilmOptions& o, const TuneOptions& t, std::ostream& out, std::ost
                                  static_cast<long double>(measured));
     } catch (const EZeroDivide&) {
         throw ENoAnswer("the encode is expected to hold nothing, so its size tells no overhead");
+    }
+    // No encode lands this far from its rate: the size was read otherwise than meant (740 as
+    // bytes for 740 MB), or is another film's.
+    if (overhead < -0.5 || overhead > 1.0) {
+        const bool plain = TryTextToInt64(t.Measured).has_value();
+        throw EUsage("--measured " + t.Measured + ": read as " + IntToText(static_cast<std::int64_t>(measured)) + " bytes" +
+                     (measuredFile ? ", the file's size" : "") + ", " + PercentText(overhead) + " off the " + Fixed(static_cast<double>(expected), 0) +
+                     " bytes that video at " + IntToText(*videoKbps) + " kbit/s and audio at " + AudioText(film) +
+                     " kbit/s come to over " + SecondsText(film.Length) + " s; no encode lands that far from its rate" +
+                     (plain ? "; a plain number is bytes here (" + t.Measured + "MB is " + t.Measured + "000000 bytes)" : ""));
     }
     film.ModeName.clear();
     film.Overhead = overhead;
@@ -376,7 +390,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     fit->add_flag("--quiet", fitOptions.Quiet, "Show no progress");
     fit->add_flag("--json", fitOptions.Json, "Print the report as one JSON document");
     fit->footer("After '--', FFmpeg's own options for the video: lumeto-cli fit in.mkv -o out.mkv --size 700MB -- -preset slow\n"
-                "Exit status: 0 fitted, 1 not (nothing is written), 2 a usage error, 130 interrupted.");
+                "Exit status: 0 fitted, 1 not (nothing is written), 2 a usage error; interrupted, it ends by the signal.");
 
     // The parser would only say that a command is missing.
     if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "rate" && args[1] != "tune" &&
@@ -423,8 +437,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 Services SystemServices()
 {
-    return {ProbeFilmLength, [](const std::string& path) { return ProbeFilm(path, true); }, ReadableFileSize,
-            FfmpegEncoder};
+    return {ProbeFilmLength, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, true, ffmpeg); },
+            ReadableFileSize, FfmpegEncoder};
 }
 
 } // namespace lumeto::cli

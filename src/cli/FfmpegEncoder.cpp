@@ -4,7 +4,9 @@
 #include "cli/FilmProbe.h"
 #include "cli/FitLoop.h"
 #include "cli/FitPlan.h"
+#include "cli/Paths.h"
 #include "cli/Process.h"
+#include "cli/Rates.h"
 #include "cli/Scratch.h"
 #include "cli/Services.h"
 #include "core/IntText.h"
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <set>
 
@@ -21,32 +24,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> LastLines(const fs::path& log, std::size_t count)
+std::vector<std::string> LogLines(const fs::path& log)
 {
     std::ifstream in(log, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        lines.push_back(line);
-        if (lines.size() > count)
-            lines.erase(lines.begin());
-    }
-    return lines;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return SplitLines(text);
+}
+
+// The lines of a failure worth quoting: the last few that are not an encoder's own reports of
+// how it is set up ("x265 [info]: ..."), which it writes whatever FFmpeg's log level.
+std::vector<std::string> ErrorLines(const std::vector<std::string>& log, std::size_t count)
+{
+    std::vector<std::string> errors;
+    for (const std::string& line : log)
+        if (line.find("[info]") == std::string::npos && line.find("[warning]") == std::string::npos)
+            errors.push_back(line);
+    if (errors.size() > count)
+        errors.erase(errors.begin(), errors.end() - static_cast<std::ptrdiff_t>(count));
+    return errors;
+}
+
+bool Says(const std::vector<std::string>& log, std::string_view words)
+{
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(words) != std::string::npos; });
 }
 
 // One line on a terminal, kept up to date from FFmpeg's -progress output.
 struct Progress {
     bool Shown = false;
+    // Where the terminal takes no escapes (an old Windows console), the line is overwritten
+    // with spaces instead.
+    bool Escapes = true;
     std::string What;
     double Seconds = 0;
     std::int64_t DoneMicroseconds = 0;
     std::int64_t Frames = 0;
     std::string Speed;
     std::chrono::steady_clock::time_point Started;
+    mutable std::size_t Drawn = 0;
 
     void Start(std::string what, std::ostream& err)
     {
@@ -63,7 +78,8 @@ struct Progress {
         if (equals == std::string_view::npos)
             return;
         const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-        if (key == "out_time_us")
+        // FFmpeg before 4.2 gives microseconds under the name of milliseconds alone.
+        if (key == "out_time_us" || key == "out_time_ms")
             DoneMicroseconds = TextToInt64Def(value, DoneMicroseconds);
         else if (key == "frame")
             Frames = TextToInt64Def(value, Frames);
@@ -85,13 +101,24 @@ struct Progress {
             std::snprintf(text, sizeof text, "%ld:%02ld", remaining / 60, remaining % 60);
             left = text;
         }
-        err << "\r" << What << ": " << static_cast<int>(share * 100) << " %"
-            << (Speed.empty() || Speed == "N/A" ? "" : " at " + Speed) << ", " << left << " left\x1b[K" << std::flush;
+        const std::string line = What + ": " + std::to_string(static_cast<int>(share * 100)) + " %" +
+                                 (Speed.empty() || Speed == "N/A" ? "" : " at " + Speed) + ", " + left + " left";
+        Draw(err, line);
     }
     void Clear(std::ostream& err) const
     {
         if (Shown)
-            err << "\r\x1b[K" << std::flush;
+            Draw(err, "");
+    }
+    void Draw(std::ostream& err, const std::string& line) const
+    {
+        err << '\r' << line;
+        if (Escapes)
+            err << "\x1b[K";
+        else if (Drawn > line.size())
+            err << std::string(Drawn - line.size(), ' ') << '\r' << line;
+        Drawn = line.size();
+        err << std::flush;
     }
 };
 
@@ -102,6 +129,7 @@ public:
     Ffmpeg(const FitPlan& plan, Scratch& scratch, std::ostream& err) : plan_(plan), scratch_(scratch), err_(err)
     {
         progress_.Shown = !plan.Quiet && StandardErrorIsTerminal();
+        progress_.Escapes = progress_.Shown && TerminalTakesEscapes();
         progress_.Seconds = plan.Seconds();
     }
 
@@ -115,7 +143,7 @@ public:
         facts.Frames = progress_.Frames;
         PacketTally tally;
         try {
-            tally = CountPackets(file.string());
+            tally = CountPackets(TextOf(file), plan_.Ffmpeg);
         } catch (const EProbeError& e) {
             throw EStatus(ExitNoAnswer, "the first pass's file cannot be read back: " + std::string(e.what()));
         }
@@ -147,16 +175,16 @@ private:
                                          "-progress", "pipe:1", "-i", "file:" + p.Input, "-map", "0:v:0", "-map", "0:a?"};
         if (p.Subtitles)
             args.insert(args.end(), {"-map", "0:s?"});
+        args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps)});
         // Every pass times the frames alike: left to FFmpeg, the statistics' pass would keep the
         // source's time stamps and an MP4 pass even them out, a frame more or less than the
-        // statistics hold.
-        args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps), "-fps_mode",
-                                 std::string(p.Into->FpsMode)});
+        // statistics hold. FFmpeg before 5.1 knows the option by its older, global name.
+        args.insert(args.end(), {oldTiming_ ? "-vsync" : "-fps_mode", std::string(p.Into->FpsMode)});
         if (pass != Pass::Only) {
             const std::string number = pass == Pass::First ? "1" : "2";
-            const std::string log = scratch_.PassLog().string();
+            const std::string log = TextOf(scratch_.PassLog());
             if (p.With->Name == "libx265")
-                args.insert(args.end(), {"-x265-params", "pass=" + number + ":stats=" + log + ".x265"});
+                args.insert(args.end(), {"-x265-params", "pass=" + number + ":stats=" + log + ".x265:log-level=error"});
             else
                 args.insert(args.end(), {"-pass", number, "-passlogfile", log});
         }
@@ -166,7 +194,7 @@ private:
             args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
         else
             args.push_back("-sn");
-        args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + out.string()});
+        args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
         return args;
     }
 
@@ -176,73 +204,108 @@ private:
     {
         progress_.Start(what, err_);
         const fs::path log = scratch_.Log();
-        const ProcessEnd end = RunProgram(plan_.Ffmpeg, Args(pass, bps, out),
-                                          [&](std::string_view line) { progress_.Line(line, err_); }, log.string());
+        ProgramRun run{plan_.Ffmpeg, Args(pass, bps, out), [&](std::string_view line) { progress_.Line(line, err_); },
+                       TextOf(log)};
+        ProcessEnd end = RunProgram(run);
+        if (end.Started() && end.ExitCode != 0 && !ran_ && !oldTiming_ && Says(LogLines(log), "Unrecognized option 'fps_mode'")) {
+            oldTiming_ = true;
+            run.Args = Args(pass, bps, out);
+            progress_.Start(what, err_);
+            end = RunProgram(run);
+        }
         const double seconds = progress_.Elapsed();
         progress_.Clear(err_);
         if (end.Interrupted || Interrupted())
             throw EStatus(ExitInterrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
-        if (!end.Started)
+        if (end.How == ProcessEnd::Start::NotFound)
             throw EStatus(ExitNoAnswer,
-                          "FFmpeg (" + plan_.Ffmpeg + ") was not found; install Debian's ffmpeg package, or give --ffmpeg PATH");
-        if (end.ExitCode != 0) {
+                          "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give --ffmpeg PATH");
+        if (end.How == ProcessEnd::Start::NoLog)
+            throw EStatus(ExitNoAnswer, "nothing can be written beside '" + plan_.Output + "': " + end.Why);
+        if (!end.Started())
+            throw EStatus(ExitNoAnswer, "FFmpeg (" + plan_.Ffmpeg + ") could not be started: " + end.Why);
+        if (!end.Crash.empty() || end.ExitCode != 0) {
             // Asked only when FFmpeg fails, so that a fit that works pays nothing for it.
-            if (!ran_)
+            if (!ran_ && end.Crash.empty())
                 NoEncoder();
-            Failed(log, out, k, end.ExitCode);
+            Failed(log, out, k, end, bps);
         }
         ran_ = true;
         scratch_.Remove(log);
         return seconds;
     }
 
-    [[noreturn]] void Failed(const fs::path& log, const fs::path& out, int k, int status)
+    [[noreturn]] void Failed(const fs::path& log, const fs::path& out, int k, const ProcessEnd& end, std::int64_t bps)
     {
-        const std::vector<std::string> tail = LastLines(log, 5);
-        bool full = false;
-        for (const std::string& line : tail)
-            full = full || line.find("No space left on device") != std::string::npos;
+        const std::vector<std::string> lines = LogLines(log);
+        const std::vector<std::string> quoted = ErrorLines(lines, 5);
+        const std::string which = k == 0 ? "the first pass" : "encode " + IntToText(k);
         // On a full disk FFmpeg's own words may not have been written either: the disk tells,
         // while the partial file still holds its place.
         std::error_code ignored;
         const fs::space_info room = fs::space(out.has_parent_path() ? out.parent_path() : fs::path("."), ignored);
-        full = full || (!ignored && room.available < 1024 * 1024);
-        const std::string which = k == 0 ? "the first pass" : "encode " + IntToText(k);
-        std::string message = full ? "the disk is full: " + which + " was stopped and its partial file removed"
-                                   : "FFmpeg failed in " + which + " (exit status " + IntToText(status) + ")";
+        const bool full = Says(lines, "No space left on device") || (!ignored && room.available < 1024 * 1024);
+        if (const auto least = LeastKbps(lines); least && !full) {
+            scratch_.Remove(out);
+            scratch_.Remove(log);
+            throw ERateTooLow(std::string(plan_.With->Name) + " takes no rate below " + IntToText(*least) +
+                                  " kbit/s for this film, and was set to " + Fixed(static_cast<double>(bps) / 1000, 3),
+                              *least * 1000);
+        }
+        std::string message;
+        if (full)
+            message = "the disk is full: " + which + " was stopped and its partial file removed";
+        else if (!end.Crash.empty())
+            message = "FFmpeg crashed in " + which + " (" + end.Crash + ")";
+        else
+            message = "FFmpeg failed in " + which + " (exit status " + IntToText(end.ExitCode) + ")";
         scratch_.Remove(out);
-        if (!tail.empty()) {
+        if (!lines.empty()) {
             // FFmpeg's own words stay beside the output, for the user to read.
-            const fs::path kept = fs::path(plan_.Output + ".ffmpeg.log");
+            const fs::path kept = PathOf(plan_.Output + ".ffmpeg.log");
             fs::rename(log, kept, ignored);
             if (!ignored) {
                 scratch_.Keep(log);
-                message += "; FFmpeg's output is in " + kept.string();
+                message += "; FFmpeg's output is in " + TextOf(kept);
             }
-            for (const std::string& line : tail)
+            for (const std::string& line : quoted)
                 message += "\n  " + line;
         }
         throw EStatus(ExitNoAnswer, message);
+    }
+
+    // The least rate the encoder takes for this film, where it refused one for being too low
+    // ("requested bitrate is too low. estimated minimum is 5 kbps", libx264 in its second pass).
+    static std::optional<std::int64_t> LeastKbps(const std::vector<std::string>& lines)
+    {
+        static constexpr std::string_view words = "estimated minimum is ";
+        for (const std::string& line : lines)
+            if (const std::size_t at = line.find(words); at != std::string::npos) {
+                const std::string rest = line.substr(at + words.size());
+                if (const auto kbps = TryTextToInt64(rest.substr(0, rest.find(' '))))
+                    return *kbps;
+            }
+        return std::nullopt;
     }
 
     // Fails with the encoders this FFmpeg has where it lacks the one asked for.
     void NoEncoder()
     {
         std::set<std::string> names;
-        const fs::path log = scratch_.Log("encoders");
-        const ProcessEnd end = RunProgram(plan_.Ffmpeg, {plan_.Ffmpeg, "-hide_banner", "-encoders"},
-                                          [&](std::string_view line) {
-                                              // " V....D libx264   libx264 H.264 ..."
-                                              if (line.size() > 8 && line[0] == ' ' && line[1] == 'V') {
-                                                  const std::string_view rest = line.substr(8);
-                                                  names.insert(std::string(rest.substr(0, rest.find(' '))));
-                                              }
-                                          },
-                                          log.string());
-        scratch_.Remove(log);
+        const ProcessEnd end = RunProgram({plan_.Ffmpeg,
+                                           {plan_.Ffmpeg, "-hide_banner", "-encoders"},
+                                           [&](std::string_view line) {
+                                               // " V....D libx264   libx264 H.264 ..."
+                                               if (line.size() > 8 && line[0] == ' ' && line[1] == 'V') {
+                                                   const std::string_view rest = line.substr(8);
+                                                   names.insert(std::string(rest.substr(0, rest.find(' '))));
+                                               }
+                                           },
+                                           ""});
         if (end.Interrupted || Interrupted())
             throw EStatus(ExitInterrupted, "interrupted before an encode began; nothing was written");
-        if (!end.Started || names.count(std::string(plan_.With->Name)))
+        // An FFmpeg that cannot even list its encoders has said what is wrong in the run before.
+        if (!end.Started() || end.ExitCode != 0 || names.empty() || names.count(std::string(plan_.With->Name)))
             return;
         std::vector<std::string_view> has;
         for (const Encoder& e : KnownEncoders())
@@ -258,6 +321,7 @@ private:
     std::ostream& err_;
     Progress progress_;
     bool ran_ = false;
+    bool oldTiming_ = false;
 };
 
 } // namespace

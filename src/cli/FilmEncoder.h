@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace lumeto::cli {
 
@@ -27,13 +29,22 @@ struct Encoded {
     double FfmpegSeconds = 0;
 };
 
+// The encoder refused the rate it was set to as too low for this film.
+class ERateTooLow : public std::runtime_error {
+public:
+    ERateTooLow(const std::string& message, std::int64_t leastBps) : std::runtime_error(message), LeastBps(leastBps) {}
+    // The least it takes.
+    std::int64_t LeastBps;
+};
+
 class FilmEncoder {
 public:
     virtual ~FilmEncoder() = default;
     // Two passes: the first, at `bps`, whose statistics every encode's second pass then reads.
     // Nothing for one pass.
     virtual std::optional<FirstPassFacts> FirstPass(std::int64_t bps) = 0;
-    // Encode number `k` of the whole film at `bps`, into `file`; raises EStatus where it fails.
+    // Encode number `k` of the whole film at `bps`, into `file`; raises ERateTooLow where the
+    // encoder takes no rate that low, EStatus where it fails otherwise.
     virtual Encoded Encode(int k, std::int64_t bps, const std::filesystem::path& file) = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumeto::cli {
@@ -33,11 +34,21 @@ struct FilmFacts {
     std::uint64_t SubtitleBytes = 0;
 };
 
+// Where a film's time stamps start this late (a part cut from a recording, a capture of a
+// broadcast), containers disagree on whether their duration counts from 0 or from the first
+// frame, and FFmpeg's versions read them differently: the film's own length is then read off its
+// first and last packets.
+inline constexpr std::int64_t LateStartMicroseconds = 500000;
+// The formats whose duration FFmpeg itself works out from the first and last time stamps.
+inline bool DurationFromTimeStamps(std::string_view format) { return format == "mpegts" || format == "mpeg"; }
+
 // Raise EProbeError for a missing file, a file that is no film, a film with no video or no
 // duration, or no way to read one. The subtitles are measured only where `streams` asks for
-// them.
-FilmFacts ProbeFilm(const std::string& path, bool streams);
+// them. Through FFmpeg's library where this build loads it, else through ffprobe, looked for
+// beside the FFmpeg program `ffmpeg` names where it names a folder, then on PATH.
+FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg = "");
 inline FilmLength ProbeFilmLength(const std::string& path) { return ProbeFilm(path, false).Length; }
+FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg);
 
 // What a film's packets come to: the first video stream's, and everything else's.
 struct PacketTally {
@@ -48,7 +59,8 @@ struct PacketTally {
     std::uint64_t OtherBytes = 0;
     std::int64_t OtherPackets = 0;
 };
-PacketTally CountPackets(const std::string& path);
+PacketTally CountPackets(const std::string& path, const std::string& ffmpeg = "");
+PacketTally CountPacketsByFfprobe(const std::string& path, const std::string& ffmpeg);
 
 // The span of the video packets, from their time stamps and durations.
 struct VideoSpan {

@@ -2,6 +2,7 @@
 // The length as FFmpeg's own demuxers read it, the very figure ffprobe reports as the format's
 // duration. The library is loaded only when a film is to be read: linked in, its hundred-odd
 // dependencies would be loaded at every start, a hundred times what a rate takes to compute.
+// Where it cannot be loaded, ffprobe reads the film.
 #include "cli/FilmProbe.h"
 
 #include "core/FileProbe.h"
@@ -11,10 +12,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/macros.h>
+#include <libavutil/mathematics.h>
 }
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace lumeto::cli {
@@ -33,6 +36,8 @@ struct AvFormat {
     decltype(&av_packet_unref) PacketUnref = nullptr;
     decltype(&av_packet_free) PacketFree = nullptr;
     decltype(&av_find_best_stream) FindBestStream = nullptr;
+    decltype(&av_seek_frame) SeekFrame = nullptr;
+    decltype(&av_rescale_q) RescaleQ = nullptr;
 };
 
 template <typename F>
@@ -56,7 +61,8 @@ const AvFormat* LoadAvFormat()
             !Bind(library, "avformat_close_input", av.CloseInput) || !Bind(library, "av_log_set_level", av.SetLogLevel) ||
             !Bind(library, "av_read_frame", av.ReadFrame) || !Bind(library, "av_packet_alloc", av.PacketAlloc) ||
             !Bind(library, "av_packet_unref", av.PacketUnref) || !Bind(library, "av_packet_free", av.PacketFree) ||
-            !Bind(library, "av_find_best_stream", av.FindBestStream))
+            !Bind(library, "av_find_best_stream", av.FindBestStream) || !Bind(library, "av_seek_frame", av.SeekFrame) ||
+            !Bind(library, "av_rescale_q", av.RescaleQ))
             return nullptr;
         av.SetLogLevel(AV_LOG_QUIET);
         return &av;
@@ -66,15 +72,8 @@ const AvFormat* LoadAvFormat()
 
 using Context = std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)>;
 
-const AvFormat& Library()
-{
-    const AvFormat* av = LoadAvFormat();
-    if (!av)
-        throw EProbeError(std::string("FFmpeg's ") + AvFormatLibrary +
-                          " cannot be loaded; install it (on Debian, the package libavformat" +
-                          AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR) + ")");
-    return *av;
-}
+// Only called once LoadAvFormat has answered.
+const AvFormat& Library() { return *LoadAvFormat(); }
 
 Context Open(const std::string& path)
 {
@@ -110,8 +109,10 @@ void EachPacket(const std::string& path, AVFormatContext* context, F&& onPacket)
 
 } // namespace
 
-FilmFacts ProbeFilm(const std::string& path, bool streams)
+FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg)
 {
+    if (!LoadAvFormat())
+        return ProbeFilmByFfprobe(path, streams, ffmpeg);
     const Context context = Open(path);
     FilmFacts facts;
     bool video = false;
@@ -133,16 +134,33 @@ FilmFacts ProbeFilm(const std::string& path, bool streams)
         throw EProbeError("'" + path + "' gives no duration in its container");
     static_assert(AV_TIME_BASE == 1000000, "durations are taken in microseconds");
     facts.Length = {context->duration};
-    if (streams && facts.SubtitleStreams > 0)
-        EachPacket(path, context.get(), [&](const AVPacket& packet) {
-            if (context->streams[packet.stream_index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-                facts.SubtitleBytes += static_cast<std::uint64_t>(packet.size);
-        });
+    const AvFormat& av = Library();
+    const bool late = context->start_time != AV_NOPTS_VALUE && context->start_time > LateStartMicroseconds &&
+                      !DurationFromTimeStamps(context->iformat->name);
+    std::int64_t end = 0;
+    const auto measure = [&](const AVPacket& packet) {
+        const AVStream* stream = context->streams[packet.stream_index];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            facts.SubtitleBytes += static_cast<std::uint64_t>(packet.size);
+        if (packet.pts != AV_NOPTS_VALUE)
+            end = std::max(end, av.RescaleQ(packet.pts + packet.duration, stream->time_base, AVRational{1, AV_TIME_BASE}));
+    };
+    if (streams && facts.SubtitleStreams > 0) {
+        EachPacket(path, context.get(), measure);
+    } else if (late) {
+        // The last packets are enough: from the last keyframe before the end.
+        if (av.SeekFrame(context.get(), -1, context->start_time + context->duration, AVSEEK_FLAG_BACKWARD) >= 0)
+            EachPacket(path, context.get(), measure);
+    }
+    if (late && end > context->start_time)
+        facts.Length = {end - context->start_time};
     return facts;
 }
 
-PacketTally CountPackets(const std::string& path)
+PacketTally CountPackets(const std::string& path, const std::string& ffmpeg)
 {
+    if (!LoadAvFormat())
+        return CountPacketsByFfprobe(path, ffmpeg);
     const Context context = Open(path);
     const int video = Library().FindBestStream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     PacketTally tally;

@@ -1,36 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The length as ffprobe reports the format's duration, for the Windows program, which links no
-// FFmpeg library.
+// A film read through the ffprobe program: on Windows, which links no FFmpeg library, and on
+// Linux where the library cannot be loaded.
 #include "cli/FilmProbe.h"
 
-#include "cli/WinProcess.h"
+#include "cli/Process.h"
 #include "core/FileProbe.h"
 #include "core/IntText.h"
 #include "core/Quantities.h"
-#include "core/Utf.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lumeto::cli {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-        begin = end + 1;
-    }
-    return lines;
-}
 
 // A/B as ffprobe writes a rate ("30000/1001"); 0 for "0/0" or anything else.
 double Ratio(const std::string& text)
@@ -42,46 +26,86 @@ double Ratio(const std::string& text)
     return num && den && *num > 0 && *den > 0 ? static_cast<double>(*num) / static_cast<double>(*den) : 0;
 }
 
-std::wstring Ffprobe()
+// Seconds as ffprobe prints them ("9.976009", "-0.021333"), in microseconds; 0 for "N/A".
+std::int64_t Microseconds(const std::string& seconds)
 {
-    const auto ffprobe = FindOnPath(L"ffprobe.exe");
-    if (!ffprobe)
-        throw EProbeError("ffprobe.exe was not found on PATH; install FFmpeg (Debian's ffmpeg package on Linux) "
-                          "and put the folder that holds ffprobe.exe on PATH");
-    return *ffprobe;
+    try {
+        return std::llround(ParsePlainDecimal(seconds) * 1e6);
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+}
+
+// The folder of the FFmpeg program the user named, where ffprobe is looked for first.
+std::string FolderOf(const std::string& ffmpeg)
+{
+    const std::size_t slash = ffmpeg.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : ffmpeg.substr(0, slash);
+}
+
+std::string Ffprobe(const std::string& ffmpeg)
+{
+    const std::string folder = FolderOf(ffmpeg);
+    if (!folder.empty())
+        if (const auto beside = FindProgram("ffprobe", folder))
+            return *beside;
+    if (const auto onPath = FindProgram("ffprobe"))
+        return *onPath;
+    throw EProbeError("ffprobe was not found" + (folder.empty() ? std::string() : " beside " + ffmpeg + " or") + " on PATH; " +
+                      std::string(FfmpegAdvice()));
 }
 
 // ffprobe's answer for the file, with these arguments before the input.
-ProgramResult Ask(const std::wstring& ffprobe, const std::string& path, std::vector<std::wstring> args)
+std::string Ask(const std::string& ffprobe, const std::string& path, std::vector<std::string> args)
 {
-    args.insert(args.begin(), {L"ffprobe", L"-v", L"error"});
+    args.insert(args.begin(), {"ffprobe", "-v", "error"});
     // "file:" keeps a name such as "http://x" a file name.
-    args.insert(args.end(), {L"-i", Widen("file:" + path)});
-    const auto result = RunProgram(ffprobe, args);
-    if (!result)
-        throw EProbeError(Narrow(ffprobe) + " could not be started");
-    if (result->ExitCode != 0) {
-        const std::vector<std::string> lines = Lines(result->Output);
+    args.insert(args.end(), {"-i", "file:" + path});
+    std::string out;
+    const ProcessEnd end = RunProgram({ffprobe, args, [&](std::string_view line) { (out += line) += '\n'; }, ""});
+    if (!end.Started())
+        throw EProbeError(ffprobe + " could not be started: " + end.Why);
+    if (end.ExitCode != 0) {
+        const std::vector<std::string> lines = SplitLines(out);
         throw EProbeError("'" + path + "' is no film that FFmpeg can read" +
                           (lines.empty() ? std::string() : " (ffprobe: " + lines.back() + ")"));
     }
-    return *result;
+    return out;
+}
+
+// The comma-separated fields of ffprobe's csv lines.
+std::vector<std::vector<std::string>> Rows(const std::string& csv)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : SplitLines(csv)) {
+        std::vector<std::string> fields;
+        for (std::size_t begin = 0;;) {
+            const std::size_t comma = line.find(',', begin);
+            fields.push_back(line.substr(begin, comma - begin));
+            if (comma == std::string::npos)
+                break;
+            begin = comma + 1;
+        }
+        rows.push_back(std::move(fields));
+    }
+    return rows;
 }
 
 } // namespace
 
-FilmFacts ProbeFilm(const std::string& path, bool streams)
+FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg)
 {
     if (!ReadableFileSize(path))
         throw EProbeError("'" + path + "' is no readable file");
-    const std::wstring ffprobe = Ffprobe();
-    const ProgramResult result = Ask(ffprobe, path, {L"-show_entries", L"stream=codec_type,avg_frame_rate,sample_rate:format=duration",
-                                                      L"-of", L"json"});
+    const std::string ffprobe = Ffprobe(ffmpeg);
+    const std::string answer = Ask(ffprobe, path,
+                                   {"-show_entries", "stream=codec_type,avg_frame_rate,sample_rate:format=duration,start_time,format_name",
+                                    "-of", "json"});
     FilmFacts facts;
     bool video = false;
-    std::string duration;
+    std::string duration, start, format;
     try {
-        const auto doc = nlohmann::json::parse(result.Output);
+        const auto doc = nlohmann::json::parse(answer);
         for (const auto& stream : doc.value("streams", nlohmann::json::array())) {
             const std::string type = stream.value("codec_type", "");
             if (type == "video" && !video) {
@@ -92,9 +116,12 @@ FilmFacts ProbeFilm(const std::string& path, bool streams)
                 facts.Audio.push_back({static_cast<int>(TextToInt64Def(stream.value("sample_rate", ""), 0))});
             facts.SubtitleStreams += type == "subtitle";
         }
-        duration = doc.value("format", nlohmann::json::object()).value("duration", "");
+        const auto container = doc.value("format", nlohmann::json::object());
+        duration = container.value("duration", "");
+        start = container.value("start_time", "");
+        format = container.value("format_name", "");
     } catch (const nlohmann::json::exception&) {
-        throw EProbeError(Narrow(ffprobe) + " gave no answer that can be read");
+        throw EProbeError(ffprobe + " gave no answer that can be read");
     }
     if (!video)
         throw EProbeError("'" + path + "' has no video stream");
@@ -104,36 +131,36 @@ FilmFacts ProbeFilm(const std::string& path, bool streams)
     }
     if (facts.Length.Microseconds <= 0)
         throw EProbeError("'" + path + "' gives no duration in its container");
-    if (streams && facts.SubtitleStreams > 0) {
-        const ProgramResult packets =
-            Ask(ffprobe, path, {L"-select_streams", L"s", L"-show_entries", L"packet=size", L"-of", L"csv=p=0"});
-        for (const std::string& line : Lines(packets.Output))
-            facts.SubtitleBytes += static_cast<std::uint64_t>(TextToInt64Def(line, 0));
+    const std::int64_t first = Microseconds(start);
+    if (first > LateStartMicroseconds && !DurationFromTimeStamps(format.substr(0, format.find(',')))) {
+        // From the last keyframe before the end, whose time no film passes, to the end.
+        const std::string from = std::to_string(static_cast<double>(first + facts.Length.Microseconds) / 1e6) + "%";
+        std::int64_t end = 0;
+        for (const auto& row : Rows(Ask(ffprobe, path, {"-read_intervals", from, "-show_entries", "packet=pts_time,duration_time",
+                                                         "-of", "csv=p=0"})))
+            if (row.size() == 2)
+                end = std::max(end, Microseconds(row[0]) + Microseconds(row[1]));
+        if (end > first)
+            facts.Length = {end - first};
     }
+    if (streams && facts.SubtitleStreams > 0)
+        for (const auto& row : Rows(Ask(ffprobe, path, {"-select_streams", "s", "-show_entries", "packet=size", "-of", "csv=p=0"})))
+            facts.SubtitleBytes += static_cast<std::uint64_t>(TextToInt64Def(row.front(), 0));
     return facts;
 }
 
-PacketTally CountPackets(const std::string& path)
+PacketTally CountPacketsByFfprobe(const std::string& path, const std::string& ffmpeg)
 {
-    const std::wstring ffprobe = Ffprobe();
+    const std::string ffprobe = Ffprobe(ffmpeg);
     // The video stream as FFmpeg picks it: the first one ("v:0"), its index for the packets.
-    const ProgramResult video = Ask(ffprobe, path, {L"-select_streams", L"v:0", L"-show_entries", L"stream=index", L"-of", L"csv=p=0"});
-    const std::vector<std::string> index = Lines(video.Output);
-    const std::int64_t videoIndex = index.empty() ? -1 : TextToInt64Def(index.front(), -1);
+    const auto index = Rows(Ask(ffprobe, path, {"-select_streams", "v:0", "-show_entries", "stream=index", "-of", "csv=p=0"}));
+    const std::int64_t videoIndex = index.empty() ? -1 : TextToInt64Def(index.front().front(), -1);
     // "index,pts_time,duration_time,size", in ffprobe's own order of the fields.
-    const ProgramResult packets =
-        Ask(ffprobe, path, {L"-show_entries", L"packet=stream_index,pts_time,duration_time,size", L"-of", L"csv=p=0"});
+    const std::string packets =
+        Ask(ffprobe, path, {"-show_entries", "packet=stream_index,pts_time,duration_time,size", "-of", "csv=p=0"});
     PacketTally tally;
     VideoSpan span;
-    for (const std::string& line : Lines(packets.Output)) {
-        std::vector<std::string> fields;
-        for (std::size_t begin = 0;;) {
-            const std::size_t comma = line.find(',', begin);
-            fields.push_back(line.substr(begin, comma - begin));
-            if (comma == std::string::npos)
-                break;
-            begin = comma + 1;
-        }
+    for (const auto& fields : Rows(packets)) {
         if (fields.size() != 4)
             continue;
         const bool isVideo = TextToInt64Def(fields[0], -2) == videoIndex;

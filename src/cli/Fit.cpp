@@ -3,6 +3,7 @@
 
 #include "cli/FitLoop.h"
 #include "cli/FitPlan.h"
+#include "cli/Paths.h"
 #include "cli/Process.h"
 #include "cli/Rates.h"
 #include "cli/Scratch.h"
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 
@@ -66,7 +68,29 @@ std::string EndingText(const FitPlan& plan, const LoopOutcome& o)
     case Ending::AllAbove:
         return "all " + encodes + " came above the target";
     case Ending::NoRate:
+        if (o.First && o.Encodes.empty()) {
+            const double smallest =
+                (static_cast<double>(o.First->OtherBytes) + static_cast<double>(RateStep(*plan.With)) * plan.Seconds() / 8) /
+                (1 - CloseEnough / 2);
+            return "the audio, subtitles and container alone come to " + IntToText(static_cast<std::int64_t>(o.First->OtherBytes)) +
+                   " bytes, as the first pass measured them, and leave the video no room; the smallest target with room for "
+                   "it is about " + IntToText(static_cast<std::int64_t>(std::ceil(smallest))) + " bytes";
+        }
         return "no rate above nothing puts the film under the target, after " + encodes;
+    case Ending::NoSmaller: {
+        const EncodeRecord& last = o.Encodes.back();
+        return std::string(plan.With->Name) + " makes this film no smaller than " + IntToText(static_cast<std::int64_t>(last.Bytes)) +
+               " bytes: lower rates, down to " + Kbps(last.Bps) + " kbit/s, came to the same size";
+    }
+    case Ending::LeastAbove: {
+        std::uint64_t bytes = 0;
+        for (const EncodeRecord& e : o.Encodes)
+            if (o.LeastBps && e.Bps == *o.LeastBps)
+                bytes = e.Bytes;
+        return std::string(plan.With->Name) + " takes no rate below " + Kbps(o.LeastBps.value_or(0)) +
+               " kbit/s for this film, and there it came to " + IntToText(static_cast<std::int64_t>(bytes)) +
+               " bytes: the smallest film it makes of it";
+    }
     }
     return "";
 }
@@ -84,6 +108,10 @@ const char* EndingName(Ending end)
         return "all above";
     case Ending::NoRate:
         return "no rate";
+    case Ending::LeastAbove:
+        return "least rate above";
+    case Ending::NoSmaller:
+        return "no smaller";
     }
     return "";
 }
@@ -115,46 +143,54 @@ void WriteEncode(const FitPlan& plan, const LoopOutcome& sofar, std::ostream& ou
         << Distance(e.Bytes, plan.Goal.Target) << '\n';
 }
 
-int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out)
+void DescribePlan(const FitPlan& plan, Json& doc)
 {
-    const std::uint64_t target = plan.Goal.Target;
-    Json doc;
     doc["input"] = plan.Input;
     doc["output"] = plan.Output;
-    doc["target_bytes"] = target;
+    doc["target_bytes"] = plan.Goal.Target;
     doc["seconds"] = plan.Seconds();
     doc["first_kbps"] = static_cast<double>(plan.FirstBps) / 1000;
     doc["mode_kbps"] = static_cast<double>(plan.ModeBps) / 1000;
+    doc["notes"] = plan.Notes;
+}
+
+void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
+{
     doc["first_pass"] = o.First ? Json{{"other_bytes", o.First->OtherBytes},
                                        {"frames", o.First->Frames},
+                                       {"video_seconds", o.First->VideoSeconds},
                                        {"ffmpeg_seconds", o.First->FfmpegSeconds}}
                                 : Json(nullptr);
     Json encodes = Json::array();
     for (const EncodeRecord& e : o.Encodes)
-        encodes.push_back(EncodeJson(e, target));
+        encodes.push_back(EncodeJson(e, plan.Goal.Target));
     doc["encodes"] = std::move(encodes);
     doc["passes"] = o.PassesRun();
+}
+
+int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc)
+{
+    const std::uint64_t target = plan.Goal.Target;
+    DescribeEncodes(plan, o, doc);
     doc["ending"] = EndingName(o.End);
     const std::string ending = EndingText(plan, o);
-    if (!o.Kept) {
-        doc["fitted"] = false;
+    if (!ending.empty())
         doc["note"] = ending;
-        if (plan.Json)
-            out << doc.dump(2) << '\n';
-        throw EStatus(ExitNoAnswer, (ending.empty() ? std::string() : ending + ": ") + "nothing came within " +
-                                        IntToText(static_cast<std::int64_t>(target)) + " bytes, so nothing was written to '" +
-                                        plan.Output + "'");
-    }
+    if (!o.Kept)
+        throw EStatus(ExitNoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
+                                        " bytes, so nothing was written to '" + plan.Output + "'");
     // Only now, with the loop done, does the output take the kept encode's place.
-    fs::rename(o.KeptFile, plan.Output);
+    std::error_code error;
+    fs::rename(o.KeptFile, PathOf(plan.Output), error);
+    if (error)
+        throw EStatus(ExitNoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
+                                        "; it was left out, and nothing was written");
     scratch.Keep(o.KeptFile);
     const std::uint64_t bytes = o.Encodes[*o.Kept].Bytes;
     const bool inWindow = plan.Goal.Holds(bytes);
     doc["fitted"] = true;
     doc["bytes"] = bytes;
     doc["within_window"] = inWindow;
-    if (!ending.empty())
-        doc["note"] = ending;
     if (plan.Json) {
         out << doc.dump(2) << '\n';
         return ExitAnswer;
@@ -166,18 +202,25 @@ int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ost
     return ExitAnswer;
 }
 
-int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services)
+int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
 {
     const FitPlan plan = MakePlan(options, services);
-    Scratch scratch{fs::path(plan.Output), ProcessId()};
+    DescribePlan(plan, doc);
+    for (const std::string& note : plan.Notes)
+        err << "lumeto-cli: " << note << '\n';
+    Scratch scratch{plan.Output, ProcessId()};
+    if (const std::string why = scratch.Writable(); !why.empty())
+        throw EStatus(ExitNoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
+    scratch.RemoveLeftovers();
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
     const LoopOutcome o = RunEncodes(plan, *encoder, scratch, [&](const LoopOutcome& sofar) {
+        DescribeEncodes(plan, sofar, doc);
         if (!plan.Json) {
             WriteEncode(plan, sofar, out);
             out.flush();
         }
     });
-    return Report(plan, o, scratch, out);
+    return Report(plan, o, scratch, out, doc);
 }
 
 } // namespace
@@ -185,13 +228,22 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
 int Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services)
 {
     CatchInterrupts();
+    // What is known of the fit so far: with --json, a failure is a document too.
+    Json doc;
     try {
-        return RunFit(options, out, err, services);
+        return RunFit(options, out, err, services, doc);
     } catch (const EStatus& e) {
         err << "lumeto-cli: " << e.what() << '\n';
+        if (options.Json) {
+            doc["fitted"] = false;
+            doc["status"] = e.Status;
+            doc["error"] = e.what();
+            out << doc.dump(2) << '\n';
+        }
         return e.Status;
     } catch (const fs::filesystem_error& e) {
-        err << "lumeto-cli: " << e.what() << '\n';
+        // Every file fit touches is checked as it goes; this is what no check foresaw.
+        err << "lumeto-cli: '" << TextOf(e.path1()) << "': " << e.code().message() << '\n';
         return ExitNoAnswer;
     }
 }

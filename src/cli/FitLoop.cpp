@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/FitLoop.h"
 
+#include "cli/Paths.h"
 #include "cli/Scratch.h"
+#include "cli/Services.h"
 #include "core/Calculator.h"
 #include "core/IntText.h"
 
@@ -52,6 +54,17 @@ Bracket BracketOf(const std::vector<EncodeRecord>& encodes, const Window& goal)
             b.Over = e.Bps;
     }
     return b;
+}
+
+// The last encode came to the size of an earlier one set to a rate well above it: at rates that
+// low the encoder makes the film no smaller, whatever it is set to.
+bool NoSmaller(const std::vector<EncodeRecord>& encodes)
+{
+    const EncodeRecord& last = encodes.back();
+    return std::any_of(encodes.begin(), encodes.end() - 1, [&](const EncodeRecord& e) {
+        return e.Bps > last.Bps * 51 / 50 && std::abs(static_cast<double>(e.Bytes) - static_cast<double>(last.Bytes)) <=
+                                                 static_cast<double>(last.Bytes) * 0.0005;
+    });
 }
 
 std::string Percent(double share)
@@ -134,6 +147,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
     }
     std::vector<Tried> tried;
     std::uint64_t keptBytes = 0;
+    std::int64_t least = step;
     for (int k = 1;; ++k) {
         const fs::path file = scratch.Encode(k, plan.Into->Extension);
         EncodeRecord r;
@@ -141,8 +155,30 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         r.Bps = bps;
         r.AimBytes = aim;
         r.Why = why;
-        r.Run = encoder.Encode(k, bps, file);
-        r.Bytes = fs::file_size(file);
+        // Where the encoder refuses the rate as too low, once more at the least it names (which
+        // it may round down, and refuse too: then a step above, a few times).
+        for (int refusals = 0;; ++refusals) {
+            try {
+                r.Run = encoder.Encode(k, bps, file);
+                break;
+            } catch (const ERateTooLow& refused) {
+                if (refusals == 3)
+                    throw EStatus(ExitNoAnswer, refused.what());
+                least = std::max(refused.LeastBps, bps + step);
+                o.LeastBps = least;
+                bps = r.Bps = least;
+            }
+        }
+        if (std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) { return e.Bps == bps; })) {
+            // Raised to a rate encoded already, which came above the target, or it would be kept.
+            scratch.Remove(file);
+            o.End = o.Kept ? Ending::ClosestUnder : Ending::LeastAbove;
+            break;
+        }
+        std::error_code unwritten;
+        r.Bytes = fs::file_size(file, unwritten);
+        if (unwritten)
+            throw EStatus(ExitNoAnswer, "encode " + IntToText(k) + " wrote no file '" + TextOf(file) + "': " + unwritten.message());
         tried.push_back({static_cast<double>(bps), static_cast<double>(r.Bytes)});
         if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
             if (o.Kept)
@@ -158,6 +194,10 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             onEncode(o);
         if (goal.Holds(r.Bytes)) {
             o.End = Ending::Landed;
+            break;
+        }
+        if (r.Bytes > goal.Target && NoSmaller(o.Encodes)) {
+            o.End = o.Kept ? Ending::ClosestUnder : Ending::NoSmaller;
             break;
         }
         const Bracket b = BracketOf(o.Encodes, goal);
@@ -192,7 +232,13 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             o.End = o.Kept ? Ending::ClosestUnder : Ending::NoRate;
             break;
         }
-        std::int64_t rate = RoundedRate(with, *next);
+        std::int64_t rate = std::max(RoundedRate(with, *next), least);
+        if (rate == least && std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) {
+                return e.Bps == least && e.Bytes > goal.Target;
+            })) {
+            o.End = o.Kept ? Ending::ClosestUnder : Ending::LeastAbove;
+            break;
+        }
         if (b.Under && b.Over && *b.Under < *b.Over) {
             rate = std::clamp(rate, *b.Under + step, *b.Over - step);
         } else if (b.Under && !b.Over) {

@@ -49,12 +49,16 @@ enum class Ending {
     NoRateBetween, // the encodes under and over are one step of the rate apart
     AllAbove,      // every encode above the target
     NoRate,        // no rate above nothing comes under the target
+    LeastAbove,    // at the least rate the encoder takes, the film comes above the target
+    NoSmaller,     // a lower rate gave the same size above the target: the encoder goes no lower
 };
 
 struct LoopOutcome {
     std::optional<FirstPassFacts> First;
     std::vector<EncodeRecord> Encodes;
     Ending End = Ending::AllAbove;
+    // The least rate the encoder said it takes for this film, where it refused one.
+    std::optional<std::int64_t> LeastBps;
     // The encode kept, the closest under the target, and its file.
     std::optional<std::size_t> Kept;
     std::filesystem::path KeptFile;

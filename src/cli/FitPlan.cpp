@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/FitPlan.h"
 
+#include "cli/Paths.h"
 #include "cli/Services.h"
 #include "core/Calculator.h"
 #include "core/IntText.h"
@@ -22,9 +23,9 @@ namespace fs = std::filesystem;
 // block header and the keyframes a cue; MP4 each an entry in its sample tables and, where the
 // tracks interleave, a chunk; AVI each a chunk header and an entry in each of its two indexes.
 constexpr Container Containers[] = {
-    {".mkv", "matroska", "aac", "copy", "vfr", 7.13, 7.04, 771},
+    {".mkv", "matroska", "aac", "copy", "vfr", 7.20, 7.02, 694},
     {".mp4", "mp4", "aac", "mov_text", "vfr", 7.17, 9.45, 1205},
-    {".webm", "webm", "libopus", "webvtt", "vfr", 7.13, 7.04, 771},
+    {".webm", "webm", "libopus", "webvtt", "vfr", 7.29, 7.03, 653},
     {".avi", "avi", "libmp3lame", "", "cfr", 24.07, 24.35, 10146},
 };
 
@@ -119,7 +120,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
             plan.With = &e;
     if (!plan.With)
         Usage("--encoder: '" + o.Encoder + "' is not one fit knows; it uses libx264, libx265, libvpx-vp9, libsvtav1 or libxvid");
-    const std::string extension = Lower(fs::path(o.Output).extension().string());
+    const std::string extension = Lower(TextOf(PathOf(o.Output).extension()));
     for (const Container& c : Containers)
         if (c.Extension == extension)
             plan.Into = &c;
@@ -136,9 +137,10 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         Usage("--audio: '" + o.Audio + "' is not a bitrate; it is the whole kbit/s above 0 every audio track is encoded at");
     plan.AudioKbps = *audio;
     std::error_code ignored;
-    if (fs::exists(o.Output, ignored) && !o.Force)
+    const fs::path output = PathOf(o.Output);
+    if (fs::exists(output, ignored) && !o.Force)
         NoFit("'" + o.Output + "' is there already; give --force to replace it");
-    if (fs::exists(o.Output, ignored) && fs::equivalent(o.Input, o.Output, ignored))
+    if (fs::exists(output, ignored) && fs::equivalent(PathOf(o.Input), output, ignored))
         Usage("-o: the output is the input itself");
     plan.Input = o.Input;
     plan.Output = o.Output;
@@ -148,7 +150,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     plan.Json = o.Json;
 
     try {
-        plan.Facts = services.FilmFactsOf(o.Input);
+        plan.Facts = services.FilmFactsOf(o.Input, o.Ffmpeg);
     } catch (const EProbeError& e) {
         NoFit(e.what());
     }
@@ -165,26 +167,27 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         NoFit("--length: the film's length is 0: no rate fills a size in no time");
     film.AudioKbps.assign(plan.Facts.Audio.size(), plan.AudioKbps);
     plan.Subtitles = plan.Facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();
+    if (plan.Facts.SubtitleStreams > 0 && !plan.Subtitles)
+        plan.Notes.push_back("a file ending in " + std::string(plan.Into->Extension) + " takes no subtitles: the film's " +
+                             IntToText(plan.Facts.SubtitleStreams) + " subtitle track(s) are left out");
     if (plan.Subtitles)
         film.Extras.push_back(plan.Facts.SubtitleBytes);
     film.Overhead = *ModeOverhead(plan.Passes == 2 ? ModeTwoPass : ModeOnePass);
     film.ModeName = plan.Passes == 2 ? "double" : "single";
 
     const auto answer = AnswerFor(film, target);
-    const double first = VideoBpsFor(plan.Goal.Aim, ExpectedOtherBytes(plan), plan.Seconds());
-    if (!answer || answer->Kbps <= 0 || first < static_cast<double>(RateStep(*plan.With))) {
-        // The video needs a kbit/s at least, as FFmpeg takes its rate.
-        Film withVideo = film;
-        withVideo.AudioKbps.push_back(1);
-        const auto smallest = SmallestHolding(withVideo);
+    const double other = ExpectedOtherBytes(plan);
+    const double first = VideoBpsFor(plan.Goal.Aim, other, plan.Seconds());
+    const auto step = static_cast<double>(RateStep(*plan.With));
+    if (first < step) {
+        // What leaves the video one step of the rate, aimed at as every rate is.
+        const double smallest = (other + step * plan.Seconds() / 8) / (1 - CloseEnough / 2);
         NoFit("--size " + o.Size + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
-              IntToText(static_cast<std::int64_t>(plan.Facts.Audio.size())) + " audio track(s) at " + o.Audio +
-              " kbit/s and " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
-              " bytes of subtitles with any video; " +
-              (smallest ? "the smallest size that holds them is " + IntToText(static_cast<std::int64_t>(*smallest)) + " bytes"
-                        : "no size does"));
+              IntToText(static_cast<std::int64_t>(plan.Facts.Audio.size())) + " audio track(s) at " + o.Audio + " kbit/s, " +
+              IntToText(static_cast<std::int64_t>(film.ExtraBytes())) + " bytes of subtitles and the container with any video; " +
+              "the smallest size that holds them is about " + IntToText(static_cast<std::int64_t>(std::ceil(smallest))) + " bytes");
     }
-    plan.ModeBps = answer->Kbps * 1000;
+    plan.ModeBps = answer ? answer->Kbps * 1000 : 0;
     plan.FirstBps = RoundedRate(*plan.With, first);
     return plan;
 }

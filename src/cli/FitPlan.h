@@ -98,6 +98,8 @@ struct FitPlan {
     std::int64_t FirstBps = 0;
     // The rate the windows' mode figure gives, for comparison.
     std::int64_t ModeBps = 0;
+    // What the user should know of what fit leaves out.
+    std::vector<std::string> Notes;
 
     double Seconds() const { return static_cast<double>(Budget.Length.Seconds()); }
 };

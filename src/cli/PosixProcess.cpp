@@ -4,27 +4,30 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace lumeto::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-// How long a program asked to stop has before it is killed.
+// How long a program asked to stop has before it is killed: FFmpeg flushes its encoders when
+// asked, which at a slow preset takes longer than anyone waits after a Ctrl+C.
 constexpr std::chrono::seconds StopGrace{3};
 
+volatile std::sig_atomic_t caught = 0;
 // Written to by the handler, so that a wait for the program's output wakes at once.
 int wakeUp[2] = {-1, -1};
 
-void OnInterrupt(int)
+void OnInterrupt(int signal)
 {
-    interrupted = 1;
+    if (caught == 0)
+        caught = signal;
     const int saved = errno;
     if (wakeUp[1] >= 0)
         [[maybe_unused]] auto ignored = write(wakeUp[1], "x", 1);
@@ -33,79 +36,123 @@ void OnInterrupt(int)
 
 struct Fd {
     int Value = -1;
-    ~Fd()
+    ~Fd() { Close(); }
+    void Close()
     {
         if (Value >= 0)
             close(Value);
+        Value = -1;
     }
 };
 
-} // namespace
+// What the child tells the parent through a pipe that closes on exec: nothing where it got as
+// far as the program, else at which step it failed and errno.
+struct ChildFailure {
+    char Step; // 'l': the error log, 'x': the program
+    int Error;
+};
 
-void CatchInterrupts()
+[[noreturn]] void ChildFails(int pipe, char step)
 {
-    if (wakeUp[0] < 0 && pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0)
-        wakeUp[0] = wakeUp[1] = -1;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-    // A closed pipe downstream is an error to report, not a reason to die mid-cleanup.
-    std::signal(SIGPIPE, SIG_IGN);
+    const ChildFailure f{step, errno};
+    [[maybe_unused]] auto ignored = write(pipe, &f, sizeof f);
+    _exit(127);
 }
 
-bool Interrupted() { return interrupted != 0; }
+// In the child, between fork and exec: only what is safe in a copy of a process with one thread.
+[[noreturn]] void BecomeProgram(const ProgramRun& run, const std::string& program, char* const* argv, int output, int report,
+                                pid_t parent)
+{
+    // Killed with lumeto-cli, however lumeto-cli ends; and should it have ended already, now.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    // A group of its own: a Ctrl+C reaches lumeto-cli, which stops the program and cleans up
+    // after it in its own time. The signals' default handling back.
+    setpgid(0, 0);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaction(signal, &defaults, nullptr);
+    const int input = open("/dev/null", O_RDONLY);
+    if (input >= 0)
+        dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    if (run.ErrorLog.empty()) {
+        dup2(output, STDERR_FILENO);
+    } else {
+        const int log = open(run.ErrorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log < 0)
+            ChildFails(report, 'l');
+        dup2(log, STDERR_FILENO);
+    }
+    execv(program.c_str(), argv);
+    ChildFails(report, 'x');
+}
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+std::string SignalText(int signal)
+{
+    const char* name = strsignal(signal);
+    return "signal " + std::to_string(signal) + (name ? " (" + std::string(name) + ")" : std::string());
+}
 
-long ProcessId() { return static_cast<long>(getpid()); }
+} // namespace
 
-ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog)
+ProcessEnd RunProgram(const ProgramRun& run)
 {
     ProcessEnd end;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
+    // A name without a folder is looked for on PATH here, never in the current folder, which
+    // execvp would search for an empty entry of PATH.
+    std::string program = run.Program;
+    if (program.find('/') == std::string::npos) {
+        const auto found = FindProgram(program);
+        if (!found) {
+            end.How = ProcessEnd::Start::NotFound;
+            end.Why = "not found on PATH";
+            return end;
+        }
+        program = *found;
+    }
+    int out[2], status[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0) {
+        end.Why = std::strerror(errno);
         return end;
-    Fd readEnd{out[0]}, writeEnd{out[1]};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.Value, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The program gets the signals' default handling back, and a group of its own: a Ctrl+C
-    // reaches lumeto-cli, which stops the program and cleans up after it in its own time.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    }
+    Fd readEnd{out[0]}, writeEnd{out[1]}, reportRead{status[0]}, reportWrite{status[1]};
     std::vector<char*> argv;
-    for (const std::string& a : args)
+    for (const std::string& a : run.Args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t child = 0;
-    const bool onPath = program.find('/') == std::string::npos;
-    const int spawned = onPath ? posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ)
-                               : posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        end.Why = std::strerror(errno);
         return end;
-    end.Started = true;
-    close(writeEnd.Value);
-    writeEnd.Value = -1;
+    }
+    if (child == 0)
+        BecomeProgram(run, program, argv.data(), writeEnd.Value, reportWrite.Value, parent);
+    writeEnd.Close();
+    reportWrite.Close();
+    ChildFailure failure{};
+    ssize_t told;
+    while ((told = read(reportRead.Value, &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    if (told == static_cast<ssize_t>(sizeof failure)) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        end.How = failure.Step == 'l' ? ProcessEnd::Start::NoLog
+                  : failure.Error == ENOENT || failure.Error == ENOTDIR ? ProcessEnd::Start::NotFound
+                                                                          : ProcessEnd::Start::Failed;
+        end.Why = std::strerror(failure.Error);
+        return end;
+    }
+    end.How = ProcessEnd::Start::Started;
 
-    std::string pending;
+    LineFeed lines(run.OnOutputLine);
     bool stopping = false, killed = false;
     std::chrono::steady_clock::time_point deadline;
     while (true) {
-        if (interrupted && !stopping) {
+        if (caught && !stopping) {
             kill(child, SIGTERM);
             stopping = true;
             end.Interrupted = true;
@@ -115,8 +162,6 @@ ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>
         if (stopping && !killed) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
-                // FFmpeg flushes its encoders when asked to stop; at a slow preset that takes longer
-                // than anyone waits for a Ctrl+C.
                 kill(child, SIGKILL);
                 killed = true;
             } else {
@@ -145,20 +190,80 @@ ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>
             continue;
         if (got <= 0)
             break;
-        pending.append(buffer, static_cast<std::size_t>(got));
-        std::size_t newline;
-        while ((newline = pending.find('\n')) != std::string::npos) {
-            if (onOutputLine)
-                onOutputLine(std::string_view(pending).substr(0, newline));
-            pending.erase(0, newline + 1);
-        }
+        lines.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    lines.Finish();
+    int wait = 0;
+    while (waitpid(child, &wait, 0) < 0 && errno == EINTR) {
     }
-    end.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    end.Interrupted = end.Interrupted || interrupted;
+    if (WIFEXITED(wait))
+        end.ExitCode = WEXITSTATUS(wait);
+    else if (WIFSIGNALED(wait))
+        end.Crash = SignalText(WTERMSIG(wait));
+    end.Interrupted = end.Interrupted || caught;
     return end;
 }
+
+std::optional<std::string> FindProgram(const std::string& name, const std::string& folder)
+{
+    const auto runnable = [](const std::string& path) {
+        struct stat s {};
+        return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && access(path.c_str(), X_OK) == 0;
+    };
+    if (!folder.empty())
+        return runnable(folder + "/" + name) ? std::optional<std::string>(folder + "/" + name) : std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        // An empty entry would be the current folder, where a film's folder could plant one.
+        if (!dir.empty() && runnable(dir + "/" + name))
+            return dir + "/" + name;
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+void CatchInterrupts()
+{
+    if (wakeUp[0] < 0 && pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakeUp[0] = wakeUp[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    // A closed pipe downstream is an error to report, not a reason to die mid-cleanup.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool Interrupted() { return caught != 0; }
+
+void EndAsInterrupted()
+{
+    if (caught == 0)
+        return;
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(caught, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, caught);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(caught);
+    _exit(128 + caught);
+}
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool TerminalTakesEscapes() { return StandardErrorIsTerminal(); }
+
+long ProcessId() { return static_cast<long>(getpid()); }
+
+bool ProcessAlive(long id) { return id > 0 && (kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
+
+std::string_view FfmpegAdvice() { return "install Debian's ffmpeg package"; }
 
 } // namespace lumeto::cli

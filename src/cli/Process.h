@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Another program run to its end with an argument vector, never through a shell: its standard
-// output read line by line as it comes, its standard error into a log file, and the whole of it
-// stopped when the user interrupts lumeto-cli.
+// Another program run to its end with an argument vector, never through a shell, and what
+// lumeto-cli needs of the system around it: the same calls on Linux (PosixProcess.cpp) and on
+// Windows (WinProcess.cpp).
 
 #include <functional>
 #include <optional>
@@ -12,26 +12,79 @@
 
 namespace lumeto::cli {
 
+struct ProgramRun {
+    // A path, or a name looked up on PATH (never in the current folder).
+    std::string Program;
+    // Args[0] names the program.
+    std::vector<std::string> Args;
+    // Standard output, a line at a time as it comes.
+    std::function<void(std::string_view line)> OnOutputLine;
+    // Standard error goes to this file; where it is empty, with standard output.
+    std::string ErrorLog;
+};
+
 struct ProcessEnd {
-    bool Started = false;
-    // The program's exit status; -1 when a signal ended it.
+    enum class Start {
+        Started,
+        NotFound,
+        // The error log could not be opened: the folder is not there or cannot be written.
+        NoLog,
+        Failed,
+    };
+    Start How = Start::Failed;
+    // Why it was not started, in the system's words.
+    std::string Why;
+    // The program's exit status, where it exited.
     int ExitCode = -1;
+    // How it ended where it did not exit: "signal 11 (Segmentation fault)", "exception
+    // 0xC0000005".
+    std::string Crash;
     // lumeto-cli was interrupted (Ctrl+C, SIGTERM, a closed terminal) and stopped the program.
     bool Interrupted = false;
+
+    bool Started() const { return How == Start::Started; }
 };
+
+ProcessEnd RunProgram(const ProgramRun& run);
+
+// A program's output, fed in as it comes, handed on a line at a time: at "\n" or "\r\n", a last
+// line without an end counted, empty lines not.
+class LineFeed {
+public:
+    explicit LineFeed(std::function<void(std::string_view line)> onLine) : onLine_(std::move(onLine)) {}
+    void Add(std::string_view chunk);
+    void Finish();
+
+private:
+    void Hand(std::string_view line);
+    std::function<void(std::string_view line)> onLine_;
+    std::string pending_;
+};
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The full name of `name` ("ffprobe"; ".exe" is added on Windows) in `folder` where that is not
+// empty, else in the first folder of PATH that holds it.
+std::optional<std::string> FindProgram(const std::string& name, const std::string& folder = "");
 
 // From here on, an interrupt stops a running program instead of ending lumeto-cli at once, so
 // that what it leaves behind can be removed.
 void CatchInterrupts();
 bool Interrupted();
+// Ends lumeto-cli as the interrupt it caught would have, once it has cleaned up: by the same
+// signal, so that a shell sees 130 or 143 and a calling program a death by that signal. Returns
+// where nothing interrupted it.
+void EndAsInterrupted();
 
-// Whether standard error is a terminal, where a progress line can be kept up to date.
+// Whether standard error is a terminal, where a progress line can be kept up to date, and
+// whether that terminal takes escape sequences.
 bool StandardErrorIsTerminal();
-// This process's id, which keeps the files of two runs side by side apart.
+bool TerminalTakesEscapes();
+// This process's id, which keeps the files of two runs side by side apart; whether another is
+// still running.
 long ProcessId();
+bool ProcessAlive(long id);
 
-// args[0] names the program; `program` is a path, or a name looked up on PATH.
-ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog);
+// What a user of this system does to get FFmpeg.
+std::string_view FfmpegAdvice();
 
 } // namespace lumeto::cli

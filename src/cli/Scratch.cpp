@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Scratch.h"
 
+#include "cli/Paths.h"
+#include "cli/Process.h"
+
+#include <cctype>
 #include <string>
 #include <system_error>
 
@@ -8,21 +12,54 @@ namespace lumeto::cli {
 
 namespace fs = std::filesystem;
 
-Scratch::Scratch(const fs::path& output, long id)
+Scratch::Scratch(const std::string& output, long id)
 {
-    const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    base_ = folder / ("." + output.filename().string() + ".lumeto-" + std::to_string(id));
+    const fs::path out = PathOf(output);
+    folder_ = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    prefix_ = "." + TextOf(out.filename()) + ".lumeto-";
+    base_ = TextOf(folder_ / PathOf(prefix_ + std::to_string(id)));
+}
+
+std::string Scratch::Writable() const
+{
+    std::error_code error;
+    if (!fs::is_directory(folder_, error))
+        return "the folder '" + TextOf(folder_) + "' is not there";
+    // A folder made and removed again: what lets a file be made there.
+    const fs::path probe = PathOf(base_ + "-probe");
+    fs::create_directory(probe, error);
+    if (error)
+        return "the folder '" + TextOf(folder_) + "' cannot be written: " + error.message();
+    fs::remove(probe, error);
+    return "";
+}
+
+void Scratch::RemoveLeftovers()
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder_, ignored)) {
+        const std::string name = TextOf(entry.path().filename());
+        if (name.rfind(prefix_, 0) != 0)
+            continue;
+        std::size_t end = prefix_.size();
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+            ++end;
+        if (end == prefix_.size())
+            continue;
+        const long id = std::stol(name.substr(prefix_.size(), end - prefix_.size()));
+        if (id != ProcessId() && !ProcessAlive(id))
+            fs::remove_all(entry.path(), ignored);
+    }
 }
 
 fs::path Scratch::Encode(int k, std::string_view extension)
 {
-    return Track(fs::path(base_.string() + (k == 0 ? std::string("-first") : "-" + std::to_string(k)) +
-                          std::string(extension)));
+    return Track(PathOf(base_ + (k == 0 ? std::string("-first") : "-" + std::to_string(k)) + std::string(extension)));
 }
 
-fs::path Scratch::PassLog() const { return fs::path(base_.string() + "-pass"); }
+fs::path Scratch::PassLog() const { return PathOf(base_ + "-pass"); }
 
-fs::path Scratch::Log(std::string_view what) { return Track(fs::path(base_.string() + "." + std::string(what) + ".log")); }
+fs::path Scratch::Log(std::string_view what) { return Track(PathOf(base_ + "." + std::string(what) + ".log")); }
 
 void Scratch::Remove(const fs::path& file)
 {
@@ -38,10 +75,9 @@ void Scratch::RemoveAll()
         fs::remove(f, ignored);
     files_.clear();
     // Whatever the encoders wrote under the pass log's name: "-0.log", ".mbtree", ".cutree".
-    const fs::path folder = base_.parent_path().empty() ? fs::path(".") : base_.parent_path();
-    const std::string prefix = PassLog().filename().string();
-    for (const auto& entry : fs::directory_iterator(folder, ignored))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+    const std::string passLog = TextOf(PassLog().filename());
+    for (const auto& entry : fs::directory_iterator(folder_, ignored))
+        if (TextOf(entry.path().filename()).rfind(passLog, 0) == 0)
             fs::remove(entry.path(), ignored);
 }
 

@@ -5,18 +5,24 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace lumeto::cli {
 
 class Scratch {
 public:
-    // `id` keeps the files of two fits of the same output apart.
-    Scratch(const std::filesystem::path& output, long id);
+    // `output` is UTF-8; `id` keeps the files of two fits of the same output apart.
+    Scratch(const std::string& output, long id);
     ~Scratch() { RemoveAll(); }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
+    // Why nothing can be written beside the output, or nothing.
+    std::string Writable() const;
+    // Removes what fits of the same output left when they were killed: files of processes
+    // that are no longer running.
+    void RemoveLeftovers();
     // The file of encode `k`, or of the first pass for k = 0.
     std::filesystem::path Encode(int k, std::string_view extension);
     // The name the encoders' statistics are written under; whatever starts with it goes too.
@@ -29,7 +35,10 @@ public:
 
 private:
     std::filesystem::path Track(std::filesystem::path file);
-    std::filesystem::path base_;
+    std::filesystem::path folder_;
+    // ".NAME.lumeto-", and after it this fit's id: UTF-8.
+    std::string prefix_;
+    std::string base_;
     std::set<std::filesystem::path> files_;
 };
 

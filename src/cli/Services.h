@@ -34,8 +34,9 @@ public:
 struct Services {
     // The length of the film in a file, or EProbeError saying why there is none.
     std::function<FilmLength(const std::string& path)> FilmLengthOf;
-    // Its length and streams, the subtitles measured.
-    std::function<FilmFacts(const std::string& path)> FilmFactsOf;
+    // Its length and streams, the subtitles measured; where ffprobe reads them, the one beside
+    // this FFmpeg program, or on PATH.
+    std::function<FilmFacts(const std::string& path, const std::string& ffmpeg)> FilmFactsOf;
     // The size of a regular, readable file.
     std::function<std::optional<std::uint64_t>(const std::string& path)> FileSize;
     // What encodes the film at a rate for fit: FFmpeg in the program. Its files go where

@@ -4,7 +4,9 @@
 #include "cli/Process.h"
 #include "core/Utf.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include <windows.h>
 
@@ -13,10 +15,12 @@ namespace {
 
 struct Handle {
     HANDLE Value = nullptr;
-    ~Handle()
+    ~Handle() { Close(); }
+    void Close()
     {
         if (Value && Value != INVALID_HANDLE_VALUE)
             CloseHandle(Value);
+        Value = nullptr;
     }
 };
 
@@ -91,81 +95,165 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
-// Starts the program with its standard output into `output` and its standard error into
-// `error`; the process handle, or nothing.
-std::optional<PROCESS_INFORMATION> Start(const std::wstring& program, const std::vector<std::wstring>& args,
-                                         HANDLE output, HANDLE error)
+// Every program started goes into one job, which Windows closes with lumeto-cli however it
+// ends, and the programs in it with it.
+HANDLE Job()
 {
+    static const HANDLE job = [] {
+        HANDLE j = CreateJobObjectW(nullptr, nullptr);
+        if (j) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
+        return j;
+    }();
+    return job;
+}
+
+std::string SystemText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = text ? Narrow(text) : "error " + std::to_string(error);
+    if (text)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+
+} // namespace
+
+ProcessEnd RunProgram(const ProgramRun& run)
+{
+    ProcessEnd end;
+    std::wstring path = Widen(run.Program);
+    if (path.find_first_of(L"\\/:") == std::wstring::npos) {
+        const auto found = FindProgram(run.Program);
+        if (!found) {
+            end.How = ProcessEnd::Start::NotFound;
+            end.Why = "not found on PATH";
+            return end;
+        }
+        path = Widen(*found);
+    }
     std::wstring commandLine;
-    for (const std::wstring& a : args)
-        commandLine += (commandLine.empty() ? L"" : L" ") + QuoteArgument(a);
+    for (const std::string& a : run.Args)
+        commandLine += (commandLine.empty() ? L"" : L" ") + QuoteArgument(Widen(a));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle input;
+    Handle readEnd, writeEnd, log, input;
+    if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0)) {
+        end.Why = SystemText(GetLastError());
+        return end;
+    }
+    // Only the child's end is inherited.
+    SetHandleInformation(readEnd.Value, HANDLE_FLAG_INHERIT, 0);
+    if (!run.ErrorLog.empty()) {
+        log.Value = CreateFileW(Widen(run.ErrorLog).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (log.Value == INVALID_HANDLE_VALUE) {
+            end.How = ProcessEnd::Start::NoLog;
+            end.Why = SystemText(GetLastError());
+            return end;
+        }
+    }
     input.Value = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.Value;
-    startup.hStdOutput = output;
-    startup.hStdError = error;
+    startup.hStdOutput = writeEnd.Value;
+    startup.hStdError = run.ErrorLog.empty() ? writeEnd.Value : log.Value;
     PROCESS_INFORMATION process{};
-    // A group of its own: Ctrl+C reaches lumeto-cli alone, which ends the program itself.
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process))
-        return std::nullopt;
-    return process;
-}
-
-// Reads the pipe to its end, a line at a time.
-void ReadLines(HANDLE pipe, const std::function<void(std::string_view)>& onLine, std::string* all)
-{
-    std::string pending;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        if (all)
-            all->append(buffer, got);
-        if (!onLine)
-            continue;
-        pending.append(buffer, got);
-        std::size_t newline;
-        while ((newline = pending.find('\n')) != std::string::npos) {
-            std::string_view line(pending.data(), newline);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            onLine(line);
-            pending.erase(0, newline + 1);
-        }
+    // A group of its own: Ctrl+C reaches lumeto-cli alone, which ends the program itself. It
+    // starts held, so that it is in the job before it runs.
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+        const DWORD error = GetLastError();
+        end.How = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ProcessEnd::Start::NotFound
+                                                                                 : ProcessEnd::Start::Failed;
+        end.Why = SystemText(error);
+        return end;
     }
+    end.How = ProcessEnd::Start::Started;
+    Handle child{process.hProcess}, thread{process.hThread};
+    if (HANDLE job = Job())
+        AssignProcessToJobObject(job, child.Value);
+    runningChild = child.Value;
+    ResumeThread(thread.Value);
+    if (interruptedFlag)
+        TerminateProcess(child.Value, 130);
+    // Our copy of the write end would keep the pipe open past the child's end.
+    writeEnd.Close();
+    // Read to the pipe's end, which comes once the program and every handle it had are gone; but
+    // a process the program started, or Wine's console host, may hold the pipe open past it, so
+    // once the program has ended its end comes within a short while or is not waited for.
+    LineFeed lines(run.OnOutputLine);
+    char buffer[4096];
+    DWORD endedAt = 0;
+    while (true) {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(readEnd.Value, nullptr, 0, nullptr, &waiting, nullptr))
+            break;
+        if (waiting > 0) {
+            DWORD got = 0;
+            if (!ReadFile(readEnd.Value, buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr) || got == 0)
+                break;
+            lines.Add(std::string_view(buffer, got));
+            continue;
+        }
+        if (endedAt == 0 && WaitForSingleObject(child.Value, 20) == WAIT_OBJECT_0)
+            endedAt = GetTickCount();
+        else if (endedAt != 0 && GetTickCount() - endedAt > 2000)
+            break;
+        else if (endedAt != 0)
+            Sleep(20);
+    }
+    lines.Finish();
+    WaitForSingleObject(child.Value, INFINITE);
+    runningChild = nullptr;
+    DWORD code = 0;
+    GetExitCodeProcess(child.Value, &code);
+    // An exception that ended the program leaves its code as the exit status.
+    if (code >= 0xC0000000u && !interruptedFlag) {
+        char text[32];
+        std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
+        end.Crash = text;
+    } else {
+        end.ExitCode = static_cast<int>(code);
+    }
+    end.Interrupted = interruptedFlag;
+    return end;
 }
 
-} // namespace
-
-std::optional<ProgramResult> RunProgram(const std::wstring& program, const std::vector<std::wstring>& args)
+std::optional<std::string> FindProgram(const std::string& name, const std::string& folder)
 {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle readEnd, writeEnd;
-    if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0))
+    const std::wstring file = Widen(name) + L".exe";
+    if (folder.empty()) {
+        const auto found = FindOnPath(file);
+        return found ? std::optional<std::string>(Narrow(*found)) : std::nullopt;
+    }
+    const std::wstring candidate = Widen(folder) + L"\\" + file;
+    const DWORD attributes = GetFileAttributesW(candidate.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
-    // Only the child's end is inherited.
-    SetHandleInformation(readEnd.Value, HANDLE_FLAG_INHERIT, 0);
-    const auto process = Start(program, args, writeEnd.Value, writeEnd.Value);
-    if (!process)
-        return std::nullopt;
-    Handle child{process->hProcess}, thread{process->hThread};
-    // Our copy of the write end would keep the pipe open past the child's end.
-    CloseHandle(writeEnd.Value);
-    writeEnd.Value = nullptr;
-    ProgramResult result;
-    ReadLines(readEnd.Value, nullptr, &result.Output);
-    WaitForSingleObject(child.Value, INFINITE);
-    GetExitCodeProcess(child.Value, &result.ExitCode);
-    return result;
+    return Narrow(candidate);
 }
 
 void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool Interrupted() { return interruptedFlag; }
+
+void EndAsInterrupted()
+{
+    if (!interruptedFlag)
+        return;
+    // What Windows gives a console program that Ctrl+C ended.
+    std::fflush(nullptr);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
 
 bool StandardErrorIsTerminal()
 {
@@ -173,48 +261,27 @@ bool StandardErrorIsTerminal()
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// A console may take the mode that processes escape sequences and show them as text all the
+// same (Wine's, on a terminal): the line is drawn without them on every console.
+bool TerminalTakesEscapes() { return false; }
+
 long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
-ProcessEnd RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::function<void(std::string_view line)>& onOutputLine, const std::string& errorLog)
+bool ProcessAlive(long id)
 {
-    ProcessEnd end;
-    std::wstring path = Widen(program);
-    if (path.find_first_of(L"\\/:") == std::wstring::npos) {
-        const std::size_t dot = path.rfind(L'.');
-        const auto found = FindOnPath(dot == std::wstring::npos ? path + L".exe" : path);
-        if (!found)
-            return end;
-        path = *found;
-    }
-    std::vector<std::wstring> wide;
-    for (const std::string& a : args)
-        wide.push_back(Widen(a));
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle readEnd, writeEnd, log;
-    if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0))
-        return end;
-    SetHandleInformation(readEnd.Value, HANDLE_FLAG_INHERIT, 0);
-    log.Value = CreateFileW(Widen(errorLog).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    const auto process = Start(path, wide, writeEnd.Value, log.Value);
-    if (!process)
-        return end;
-    end.Started = true;
-    Handle child{process->hProcess}, thread{process->hThread};
-    runningChild = child.Value;
-    if (interruptedFlag)
-        TerminateProcess(child.Value, 130);
-    CloseHandle(writeEnd.Value);
-    writeEnd.Value = nullptr;
-    ReadLines(readEnd.Value, onOutputLine, nullptr);
-    WaitForSingleObject(child.Value, INFINITE);
-    runningChild = nullptr;
-    DWORD code = 0;
-    GetExitCodeProcess(child.Value, &code);
-    end.ExitCode = static_cast<int>(code);
-    end.Interrupted = interruptedFlag;
-    return end;
+    if (id <= 0)
+        return false;
+    Handle process;
+    process.Value = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (!process.Value)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.Value, 0) == WAIT_TIMEOUT;
+}
+
+std::string_view FfmpegAdvice()
+{
+    return "install FFmpeg for Windows (ffmpeg.org lists builds) and put the folder that holds ffmpeg.exe and ffprobe.exe "
+           "on PATH";
 }
 
 } // namespace lumeto::cli

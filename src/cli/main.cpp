@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // lumeto-cli: the video bitrate at the command line.
 #include "cli/Cli.h"
+#include "cli/Process.h"
 
 #include <iostream>
 #include <string>
@@ -19,6 +20,9 @@ int RunToTheEnd(const std::vector<std::string>& args)
     const int status = lumeto::cli::Run(args, std::cout, std::cerr, lumeto::cli::SystemServices());
     // An answer that could not be written is no answer ("lumeto-cli ... > /dev/full").
     std::cout.flush();
+    std::cerr.flush();
+    // Cleaned up after an interrupt, lumeto-cli ends by it, as a Unix tool does.
+    lumeto::cli::EndAsInterrupted();
     if (!std::cout) {
         std::cerr << "lumeto-cli: the answer could not be written\n";
         return lumeto::cli::ExitNoAnswer;

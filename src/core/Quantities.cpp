@@ -207,6 +207,8 @@ std::optional<std::uint64_t> WithUnit(std::string_view text)
         // "1B" ends in "B" too: the longest unit that leaves a number wins.
         if (number.empty() || !IsDigit(number.back()))
             continue;
+        if (number.front() == '-')
+            Fail(text, "a size cannot be negative");
         const auto d = ReadDecimal(number, text, 18);
         if (!d)
             Fail(text, "the number before the unit must be digits, with a point for decimals");

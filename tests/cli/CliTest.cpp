@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"FitInThreePasses", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--passes", "3"}, 2, "", "--passes: '3' is neither 1 nor 2"},
         CliCase{"FitSvtAv1InTwoPasses", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--encoder", "libsvtav1"}, 2, "",
                 "libsvtav1 encodes in one pass only"},
+        CliCase{"FitToANegativeSize", {"fit", "film.mkv", "-o", "out.mkv", "--size=-2MB"}, 2, "", "--size: '-2MB': a size cannot be negative"},
         CliCase{"FitToNoSize", {"fit", "film.mkv", "-o", "out.mkv", "--size", "0"}, 2, "", "--size: a film of 0 bytes holds nothing"},
         CliCase{"FitWithABadAudioRate", {"fit", "film.mkv", "-o", "out.mkv", "--size", "cd80", "--audio", "0"}, 2, "", "--audio: '0'"},
         CliCase{"FitANameThatIsNoFile", {"fit", "/no/such/film.mkv", "-o", "out.mkv", "--size", "cd80"}, 1, "",
@@ -143,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "audio 128 kbit/s, extra 0 bytes over 5400 s)\n",
                 "--size 1MB: 1000000 bytes cannot hold 5400 s of audio at 128 kbit/s and 0 bytes of extras with an overhead of "
                 "+0.8731 %; the smallest size that leaves the video a rate is 87154369 bytes"},
+        // 740 as bytes, where 740 MB was meant: an overhead of -99.9999 % is refused, and what
+        // the number was read as is said.
+        CliCase{"TuneAMeasuredSizeThatMakesNoSense", {"tune", "--length", "90", "--rate", "950", "--measured", "740", "--size", "740"}, 2, "",
+                "--measured 740: read as 740 bytes, -99.9999 % off the 727650000 bytes that video at 950 kbit/s and audio at 128 kbit/s "
+                "come to over 5400 s; no encode lands that far from its rate; a plain number is bytes here (740MB is 740000000 bytes)"},
+        CliCase{"TuneTwiceWhatTheRateGives", {"tune", "--length", "90", "--rate", "950", "--measured", "1455300001"}, 2, "",
+                "--measured 1455300001: read as 1455300001 bytes, +100 % off"},
         CliCase{"TuneWithoutRate", {"tune", "--length", "90", "--measured", "734003200"}, 2, "", "--rate"},
         CliCase{"TuneWithRateZero", {"tune", "--length", "90", "--rate", "0", "--measured", "734003200"}, 2, "", "--rate: '0' is not a rate"},
         CliCase{"TuneMeasuringNothing", {"tune", "--length", "90", "--rate", "950", "--measured", "0"}, 2, "", "--measured: an encode of 0 bytes"},

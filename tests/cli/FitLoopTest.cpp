@@ -98,7 +98,7 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
     const fs::path out = folder.Path() / output;
     Fitted f;
     cli::Services services;
-    services.FilmFactsOf = [&](const std::string&) {
+    services.FilmFactsOf = [&](const std::string&, const std::string&) {
         cli::FilmFacts facts;
         facts.Length = {film.Microseconds};
         facts.FrameRate = 25;
@@ -230,25 +230,43 @@ TEST(FitLoop, AnEncoderThatCutsItsRateToWholeKbpsIsSaidToLandOutsideTheWindow)
 
 TEST(FitLoop, AnEncoderAlwaysAboveEndsWithNothingAfterSixEncodesAndStatusOne)
 {
-    const Fitted f = RunFit([](int, std::int64_t bps) { return Target + 1 + static_cast<std::uint64_t>(bps / 1000); });
+    // A byte above the target, and a byte more for every bit/s of the rate.
+    const auto above = [](int, std::int64_t bps) { return Target + 1 + static_cast<std::uint64_t>(bps); };
+    const Fitted f = RunFit(above);
     EXPECT_EQ(f.Status, 1);
     EXPECT_EQ(f.Encoder.Rates.size(), 6u);
     EXPECT_FALSE(f.OutputBytes);
     EXPECT_TRUE(f.Left.empty()) << f.Left.front();
-    EXPECT_NE(f.Err.find("lumeto-cli: all 6 encodes came above the target: nothing came within 10000000 bytes, so nothing "
+    EXPECT_NE(f.Err.find("lumeto-cli: all 6 encodes came above the target; nothing came within 10000000 bytes, so nothing "
                          "was written to 'film.mkv'\n"),
               std::string::npos)
         << f.Err;
     // Beyond the third, the report says why.
     EXPECT_NE(f.Out.find("encode 4: none of the first 3 encodes came under the target: aimed "), std::string::npos) << f.Out;
-    const Fitted json = RunFit([](int, std::int64_t bps) { return Target + 1 + static_cast<std::uint64_t>(bps / 1000); },
-                               {"--json"});
+    const Fitted json = RunFit(above, {"--json"});
     EXPECT_EQ(json.Status, 1);
     const auto doc = nlohmann::json::parse(json.Out);
     EXPECT_EQ(doc["fitted"], false);
     EXPECT_EQ(doc["ending"], "all above");
     EXPECT_EQ(doc["encodes"].size(), 6u);
     EXPECT_EQ(doc["passes"], 7);
+}
+
+TEST(FitLoop, AnEncoderThatGoesNoSmallerEndsOnceALowerRateCameToTheSameSize)
+{
+    // However low its rate, the film comes to 10,050,000 bytes at least, as xvid makes a film of
+    // a few hundred kbit/s at its highest quantizer.
+    const Fitted f = RunFit([](int k, std::int64_t bps) { return std::max<std::uint64_t>(10'050'000, Proportional(1.0)(k, bps)); },
+                            {"--json"});
+    EXPECT_EQ(f.Status, 1);
+    // Each a step lower, as in proportion from the size it came to, until a rate 2 % below an
+    // earlier one has come to the same size.
+    EXPECT_EQ(Kbps(f.Encoder), (std::vector<std::int64_t>{666, 660, 659, 657, 652}));
+    EXPECT_FALSE(f.OutputBytes);
+    const auto doc = nlohmann::json::parse(f.Out);
+    EXPECT_EQ(doc["ending"], "no smaller");
+    EXPECT_NE(f.Err.find("lumeto-cli: libx264 makes this film no smaller than 10050000 bytes: lower rates, down to "), std::string::npos)
+        << f.Err;
 }
 
 TEST(FitLoop, ThreeEncodesAboveTheTargetAreFollowedByOnesAimedLowerByTheScatterSeen)
@@ -327,7 +345,12 @@ TEST(FitLoop, AFirstPassThatLeavesTheVideoNoRoomEndsBeforeAnyEncode)
     const Fitted f = RunFit([](int, std::int64_t) -> std::uint64_t { throw std::logic_error("encoded"); }, {}, "film.mkv",
                             Film{100'000'000, 9'990'000});
     EXPECT_EQ(f.Status, 1);
-    EXPECT_NE(f.Err.find("no rate above nothing puts the film under the target, after 0 encodes"), std::string::npos) << f.Err;
+    // (9,990,000 + 1,000 x 100 / 8) / 0.998 = 10,022,545.09.
+    EXPECT_NE(f.Err.find("the audio, subtitles and container alone come to 9990000 bytes, as the first pass measured them, and "
+                         "leave the video no room; the smallest target with room for it is about 10022546 bytes; nothing came "
+                         "within 10000000 bytes"),
+              std::string::npos)
+        << f.Err;
     EXPECT_FALSE(f.OutputBytes);
     EXPECT_TRUE(f.Left.empty());
 }

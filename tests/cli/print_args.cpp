@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: MIT
-// A Windows program that writes back the arguments it was given, each ended by a unit
-// separator (after "--lines", each on a line of its own), and exits with their count: what a
-// child started by RunProgram received.
+// A program that writes back the arguments it was given, each ended by a unit separator (after
+// "--lines", each on a line of its own), and exits with their count: what a child started by
+// RunProgram received. After "--crash" it crashes instead.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
 #include "core/Utf.h"
 
-#include <cstdio>
-#include <string>
+#include <windows.h>
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc > 1 && std::wstring(argv[1]) == L"--crash") {
+        // No box asking the user what to do about it.
+        SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    }
     const bool lines = argc > 1 && std::wstring(argv[1]) == L"--lines";
     for (int i = lines ? 2 : 1; i < argc; ++i)
         std::printf(lines ? "%s\n" : "%s\x1f", lumeto::Narrow(argv[i]).c_str());
@@ -16,3 +25,16 @@ int wmain(int argc, wchar_t** argv)
     std::fprintf(stderr, "done");
     return argc - 1;
 }
+#else
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--crash")
+        std::abort();
+    const bool lines = argc > 1 && std::string(argv[1]) == "--lines";
+    for (int i = lines ? 2 : 1; i < argc; ++i)
+        std::printf(lines ? "%s\n" : "%s\x1f", argv[i]);
+    std::fflush(stdout);
+    std::fprintf(stderr, "done");
+    return argc - 1;
+}
+#endif

@@ -143,6 +143,20 @@ TEST(Sizes, AMessageQuotesTheTextAndSaysWhatIsWrong)
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+    const std::pair<const char*, const char*> sizes[] = {
+        {"-700", "'-700': a size cannot be negative"},
+        {"-2MB", "'-2MB': a size cannot be negative"},
+        {"-0.5 GiB", "'-0.5 GiB': a size cannot be negative"},
+        {"2,5MB", "'2,5MB': the number before the unit must be digits, with a point for decimals"},
+    };
+    for (const auto& [text, message] : sizes) {
+        try {
+            ParseSize(text);
+            ADD_FAILURE() << text << " was taken";
+        } catch (const EQuantityError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
 }
 
 TEST(Decimals, PlainDecimalsOnly)

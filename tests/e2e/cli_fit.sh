@@ -3,8 +3,10 @@
 # lumeto-cli fit with real encodes by Debian's ffmpeg of short generated films: libx264 in two
 # passes into MKV and MP4 and libxvid into AVI each land within 0.4 % under the target, a film
 # with two audio tracks and subtitles keeps them all, and no case leaves a file above its target
-# or anything of its own beside it: a target too small, an output that is there, no FFmpeg,
-# Ctrl+C in a terminal, the terminal closed, and SIGTERM in the middle of an encode.
+# or anything of its own beside it: a target too small, an output that is there, no FFmpeg, a
+# folder that cannot be written, FFmpeg failing or crashing, Ctrl+C in a terminal, the terminal
+# closed, SIGTERM in the middle of an encode, and lumeto-cli killed outright. Every failure is
+# said as what it is, and with --json is a document too.
 # usage: cli_fit.sh path/to/lumeto-cli
 set -euo pipefail
 cli=$(realpath "$1")
@@ -81,7 +83,7 @@ rm "films/x:fitted.mkv" "films/x:grain.mkv"
 status=0
 "$cli" fit films/tracks.mkv -o out/small.mkv --size 100kB --audio 96 >out.txt 2>err || status=$?
 [ "$status" = 1 ] && [ ! -e out/small.mkv ] || fail "a target too small exits $status"
-grep -q 'cannot hold 2 audio track(s) at 96 kbit/s and .* the smallest size that holds them is [0-9]* bytes$' err ||
+grep -q 'cannot hold 2 audio track(s) at 96 kbit/s, [0-9]* bytes of subtitles and the container with any video; the smallest size that holds them is about [0-9]* bytes$' err ||
     fail "a target too small says: $(cat err)"
 
 # An output that is there is kept, unless --force says otherwise.
@@ -120,6 +122,72 @@ grep -q "FFmpeg failed in the first pass .*; FFmpeg's output is in out/refused.m
     grep -q '^  .*no-such-option' err || fail "FFmpeg's failure says: $(cat err)"
 grep -q 'no-such-option' out/refused.mkv.ffmpeg.log || fail "FFmpeg's log is not kept"
 rm out/refused.mkv.ffmpeg.log
+# What FFmpeg says is quoted, not what an encoder reports of how it is set up; a crash is named
+# as one. (Stand-ins for FFmpeg that fail at once: no real FFmpeg fails on cue.)
+mkdir fake
+cat >fake/ffmpeg <<'SH'
+#!/bin/sh
+echo "[libx265 @ 0x1] the statistics do not match this film" >&2
+echo "x265 [info]: HEVC encoder version 3.5" >&2
+echo "x265 [info]: build info [Linux][GCC 12.2.0][64 bit] 8bit+10bit+12bit" >&2
+exit 1
+SH
+printf '#!/bin/sh\nkill -SEGV $$\n' >fake/crash
+chmod +x fake/ffmpeg fake/crash
+status=0
+"$cli" fit films/grain.mkv -o out/quoted.mkv --size 2MB --ffmpeg fake/ffmpeg >out.txt 2>err || status=$?
+[ "$status" = 1 ] && grep -q '^  \[libx265 @ 0x1\] the statistics do not match this film$' err && ! grep -q 'x265 \[info\]' err ||
+    fail "FFmpeg's error is not what is quoted: $(cat err)"
+rm -f out/quoted.mkv.ffmpeg.log
+status=0
+"$cli" fit films/grain.mkv -o out/crashed.mkv --size 2MB --ffmpeg fake/crash --json >report.json 2>err || status=$?
+[ "$status" = 1 ] && grep -q "^lumeto-cli: FFmpeg crashed in the first pass (signal 11 (Segmentation fault))" err ||
+    fail "a crash says: $(cat err)"
+python3 - <<'PY' || fail "--json on a crash gives: $(cat report.json)"
+import json
+r = json.load(open("report.json"))
+assert r["fitted"] is False and r["status"] == 1 and r["error"].startswith("FFmpeg crashed in the first pass"), r
+assert r["target_bytes"] == 2000000 and r["encodes"] == [] if "encodes" in r else True, r
+PY
+# An output folder that is not there, or cannot be written (a file system mounted read-only,
+# where the test may mount one), is named; FFmpeg is not blamed.
+status=0
+"$cli" fit films/grain.mkv -o nowhere/out.mkv --size 2MB >out.txt 2>err || status=$?
+[ "$status" = 1 ] && grep -q "^lumeto-cli: -o: nothing can be written beside 'nowhere/out.mkv': the folder 'nowhere' is not there$" err ||
+    fail "a folder that is not there says: $(cat err)"
+if mkdir -p readonly && mount -t tmpfs -o size=64k,ro tmpfs readonly 2>/dev/null; then
+    status=0
+    "$cli" fit films/grain.mkv -o readonly/out.mkv --size 2MB >out.txt 2>err || status=$?
+    umount readonly
+    [ "$status" = 1 ] && grep -q "^lumeto-cli: -o: nothing can be written beside 'readonly/out.mkv': the folder 'readonly' cannot be written: Read-only file system$" err ||
+        fail "a read-only folder says: $(cat err)"
+else
+    echo "cli_fit: no read-only file system could be mounted here, so a folder that cannot be written is not tried"
+fi
+rmdir readonly
+# A target that leaves the video less than the encoder takes: the least rate it takes is tried,
+# and what the film comes to there is named.
+status=0
+"$cli" fit films/grain.mkv -o out/tiny.mkv --size 100kB --audio 8 --json -- -preset veryfast >report.json 2>err || status=$?
+[ "$status" = 1 ] || fail "a target too small for any video exits $status: $(cat err)"
+grep -q "^lumeto-cli: libx264 takes no rate below [0-9]* kbit/s for this film, and there it came to [0-9]* bytes: the smallest film it makes of it; nothing came within 100000 bytes" err ||
+    fail "a target too small for any video says: $(cat err)"
+python3 -c 'import json; r = json.load(open("report.json")); assert not r["fitted"] and r["ending"] == "least rate above", r' ||
+    fail "--json on a target too small gives: $(cat report.json)"
+# The audio and container alone fill the target: the first pass measures them, and says how
+# much more would do.
+status=0
+"$cli" fit films/grain.mkv -o out/tiny.mkv --size 70kB --audio 8 -- -preset veryfast >out.txt 2>err || status=$?
+[ "$status" = 1 ] && grep -q "^lumeto-cli: the audio, subtitles and container alone come to [0-9]* bytes, as the first pass measured them, and leave the video no room; the smallest target with room for it is about [0-9]* bytes; nothing came within 70000 bytes" err ||
+    fail "a target the audio fills says: $(cat err)"
+# AVI takes no subtitles: said so, and the rest fitted.
+"$cli" fit films/tracks.mkv -o out/tracks.avi --size 2MB --encoder libxvid --audio 96 >out.txt 2>err ||
+    { cat err >&2; fail "the film with subtitles did not fit into AVI"; }
+grep -qx "lumeto-cli: a file ending in .avi takes no subtitles: the film's 1 subtitle track(s) are left out" err ||
+    fail "leaving the subtitles out says: $(cat err)"
+[ "$(stat -c %s out/tracks.avi)" -le 2000000 ] || fail "out/tracks.avi is above its target"
+rm out/tracks.avi
+
 # A film with no video, and a length of 0.
 status=0
 ffmpeg -v error -f lavfi -i sine -t 5 films/sound.mka
@@ -145,11 +213,11 @@ rmdir small
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 
 # Stopped in the middle, from a terminal with Ctrl+C and by SIGTERM: FFmpeg stops at once, nothing
-# is left, the status is 130. At x264's slowest preset the one pass would take minutes to end by
-# itself.
+# is left, and fit ends by the signal it caught. At x264's slowest preset the one pass would take
+# minutes to end by itself.
 slow=(--passes 1 -- -preset placebo)
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
-tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB ${slow[*]}; echo status \$?" Enter
+tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB ${slow[*]}" Enter
 # Waits up to $2 tenths of a second (ten seconds unless given) for the terminal to show a line
 # matching $1.
 screen_shows() {
@@ -162,10 +230,14 @@ screen_shows() {
 }
 screen_shows 'encode 1 of at most 3: [0-9]* %' || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 tmux -L "$socket" send-keys -t fit C-c
-screen_shows '^status ' 200 || { cat screen.txt >&2; fail "fit did not end within 20 s of Ctrl+C"; }
+screen_shows 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' 200 ||
+    { cat screen.txt >&2; fail "fit did not end within 20 s of Ctrl+C"; }
 if pgrep -f 'out/\.stopped\.mkv' >/dev/null; then fail "FFmpeg goes on after Ctrl+C"; fi
-grep -qx 'status 130' screen.txt || { cat screen.txt >&2; fail "Ctrl+C did not end fit with status 130"; }
-grep -q 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' screen.txt || { cat screen.txt >&2; fail "Ctrl+C is not reported"; }
+# Ended by the interrupt, fit ends the shell's command line as any Unix tool does; the shell's
+# next command reads the status.
+tmux -L "$socket" send-keys -t fit "echo status \$?" Enter
+screen_shows '^status ' || { cat screen.txt >&2; fail "the shell did not take a command after Ctrl+C"; }
+grep -qx 'status 130' screen.txt || { cat screen.txt >&2; fail "Ctrl+C did not end fit by SIGINT, status 130"; }
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 # The terminal closed under it: the hang-up stops it the same way.
 tmux -L "$socket" send-keys -t fit "clear; exec $(printf '%q' "$cli") fit films/grain.mkv -o out/hung-up.mkv --size 2MB -- -preset slow" Enter
@@ -188,8 +260,28 @@ ls -a out | grep -q '^\.stopped\.mkv\.lumeto-[0-9]*-pass' || fail "fit wrote not
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
-[ "$status" = 130 ] || fail "SIGTERM ends fit with status $status"
+[ "$status" = 143 ] || fail "SIGTERM does not end fit by SIGTERM: status $status"
 only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+# Killed outright, lumeto-cli takes FFmpeg with it; the next fit of the same output removes what
+# the killed one left.
+"$cli" fit films/grain.mkv -o out/killed.mkv --size 2MB --passes 1 -- -preset placebo >out.txt 2>err &
+pid=$!
+for _ in $(seq 100); do
+    pgrep -f 'out/\.killed\.mkv' >/dev/null && break
+    sleep 0.1
+done
+pgrep -f 'out/\.killed\.mkv' >/dev/null || fail "no FFmpeg to kill lumeto-cli in the middle of"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+for _ in $(seq 100); do
+    pgrep -f 'out/\.killed\.mkv' >/dev/null || break
+    sleep 0.1
+done
+if pgrep -f 'out/\.killed\.mkv' >/dev/null; then fail "FFmpeg goes on after lumeto-cli was killed"; fi
+ls -a out | grep -q '^\.killed\.mkv\.lumeto-' || fail "a killed fit left nothing for the next to remove"
+"$cli" fit films/grain.mkv -o out/killed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the fit after a killed one did not fit"; }
+only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv killed.mkv
 # Nothing was left in the films' folder either.
 only_expected films grain.mkv tracks.mkv en.srt notes.txt sound.mka
 echo "lumeto-cli fit: three encoders and containers within 0.4 % under, every track kept, and nothing above a target or left behind: ok"

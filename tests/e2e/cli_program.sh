@@ -92,9 +92,13 @@ printf '1\n00:00:00,000 --> 00:00:02,000\nHello\n' >film.srt
 subs=$(stat -c %s film.srt)
 expect 0 rate --length-of film.mkv --size 1MB --extra film.srt
 grep -q "extra $subs bytes" out || fail "the subtitles' $subs bytes are not counted: $(cat out)"
-expect 0 tune --length-of film.mkv --rate 200 --measured film.mkv --size 1MB --json
+expect 0 tune --length-of film.mkv --rate 40 --audio 32 --measured film.mkv --size 1MB --json
 measured=$(python3 -c 'import json; print(json.load(open("out"))["measured_bytes"])')
 [ "$measured" = "$(stat -c %s film.mkv)" ] || fail "the measured size is $measured bytes"
+# A file of another rate than the one given: refused, its size named as the file's.
+expect 2 tune --length-of film.mkv --rate 2000 --measured film.mkv --size 1MB
+grep -q "^lumeto-cli: --measured film.mkv: read as $(stat -c %s film.mkv) bytes, the file's size, -[0-9.]* % off" err ||
+    fail "a file of another rate says: $(cat err)"
 
 # The README's two-pass encode, its rate from $(lumeto-cli ... --kbps): a 20 s clip for 1 MB.
 ffmpeg -v error -f lavfi -i "testsrc2=size=320x180:rate=25" -f lavfi -i "sine=frequency=300" -t 20 \

@@ -47,12 +47,12 @@ touch "$work/film.mkv"
 status=0
 wine "$exe" rate --length-of "$work/film.mkv" --size 700 >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "--length-of without ffprobe.exe exits $status: $(cat "$work/out")"
-grep -q '^lumeto-cli: --length-of: ffprobe.exe was not found on PATH; install FFmpeg' "$work/err" ||
+grep -q '^lumeto-cli: --length-of: ffprobe was not found on PATH; install FFmpeg for Windows (ffmpeg.org lists builds)' "$work/err" ||
     fail "--length-of without ffprobe.exe says '$(cat "$work/err")'"
 # fit reads the film with ffprobe.exe too: without it, nothing is encoded or left behind.
 status=0
 wine "$exe" fit "$work/film.mkv" -o "$work/fitted.mkv" --size 2MB >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "fit without ffprobe.exe exits $status: $(cat "$work/out")"
-grep -q '^lumeto-cli: ffprobe.exe was not found on PATH' "$work/err" || fail "fit without ffprobe.exe says '$(cat "$work/err")'"
+grep -q '^lumeto-cli: ffprobe was not found on PATH; install FFmpeg for Windows' "$work/err" || fail "fit without ffprobe.exe says '$(cat "$work/err")'"
 [ "$(ls -A "$work" | grep -cv '^\(film.mkv\|out\|err\|want\..*\|got\..*\)$')" = 0 ] || fail "fit left $(ls -A "$work")"
 echo "lumeto-cli.exe under Wine: ${#cases[@]} command lines as on Linux, and ffprobe.exe missing said so: ok"

@@ -26,7 +26,14 @@ appdata=$(wine cmd /c echo %APPDATA% | tr -d '\r')
 program_dir=$(winepath -u "$local_appdata\\Programs\\Lumeto")
 shortcut=$(winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Lumeto.lnk")
 
-entry_value() { wine reg query "$entry" /v "$1" 2>/dev/null | tr -d '\r' | sed -nE "s/^ +$1 +REG_[A-Z]+ +//p"; }
+# The entry's values, read once the setup and every process it started have ended: the silent
+# setup may hand its work to another process and return before that process has written them all.
+read_entry() {
+    wineserver -w
+    wine reg query "$entry" >"$work/entry.txt" 2>"$work/entry.err" || { cat "$work/entry.err" >&2; fail "no entry among the installed programs"; }
+    tr -d '\r' <"$work/entry.txt" >"$work/entry"
+}
+entry_value() { sed -nE "s/^ +$1 +REG_[A-Z]+ +//p" "$work/entry"; }
 
 # By hand: Enter on the welcome page leads to the licence, in the system's language, and the
 # setup is left there, before anything is installed.
@@ -49,6 +56,7 @@ licence_page en_US.UTF-8 'Lumeto Setup' 'License Agreement' 'I &Agree'
 licence_page it_IT.UTF-8 'Installazione di Lumeto' 'Accordo di licenza' '&Accetto'
 
 wine "$setup" /S || fail "the silent install failed"
+read_entry
 [ -f "$program_dir/Lumeto.exe" ] || fail "no $program_dir/Lumeto.exe"
 [ -f "$program_dir/Uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// The Windows program links no FFmpeg library: every film is read through ffprobe.exe.
+#include "cli/FilmProbe.h"
+
+namespace lumeto::cli {
+
+FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg)
+{
+    return ProbeFilmByFfprobe(path, streams, ffmpeg);
+}
+
+PacketTally CountPackets(const std::string& path, const std::string& ffmpeg) { return CountPacketsByFfprobe(path, ffmpeg); }
+
+} // namespace lumeto::cli

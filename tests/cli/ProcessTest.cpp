@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// Another program started with an argument vector, the same calls on Linux and on Windows:
+// every argument arrives as it was given, the output comes through the pipe a line at a time,
+// errors go to the log, the exit code is the child's, a crash is named, and PATH is searched
+// without the current folder.
+#include "cli/FilmProbe.h"
+#include "cli/Paths.h"
+#include "cli/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#ifdef _WIN32
+#include "cli/WinProcess.h"
+#include "core/Utf.h"
+
+#include <windows.h>
+#else
+#include <cstdlib>
+#include <unistd.h>
+#endif
+
+using namespace lumeto;
+using namespace lumeto::cli;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder of this test program, where print_args is built beside it.
+std::string TestFolder()
+{
+#ifdef _WIN32
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+    const std::wstring path(name, length);
+    return Narrow(path.substr(0, path.find_last_of(L'\\')));
+#else
+    return fs::read_symlink("/proc/self/exe").parent_path().string();
+#endif
+}
+
+std::string PrintArgs() { return *FindProgram("print_args", TestFolder()); }
+
+std::string ReadAll(const std::string& file)
+{
+    std::ifstream in(PathOf(file), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Sets PATH for as long as it lives.
+class PathSetTo {
+public:
+    explicit PathSetTo(const std::string& path)
+    {
+#ifdef _WIN32
+        saved_.resize(32768);
+        saved_.resize(GetEnvironmentVariableW(L"PATH", saved_.data(), 32768));
+        SetEnvironmentVariableW(L"PATH", Widen(path).c_str());
+#else
+        if (const char* p = std::getenv("PATH"))
+            saved_ = p;
+        setenv("PATH", path.c_str(), 1);
+#endif
+    }
+    ~PathSetTo()
+    {
+#ifdef _WIN32
+        SetEnvironmentVariableW(L"PATH", saved_.c_str());
+#else
+        setenv("PATH", saved_.c_str(), 1);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    std::wstring saved_;
+#else
+    std::string saved_;
+#endif
+};
+
+} // namespace
+
+TEST(Process, ArgumentsArriveAsTheyWereGiven)
+{
+    const std::vector<std::string> given = {"plain", "with space", "", "quote\"inside", "trailing\\", "C:\\films\\my film\\",
+                                            "back\\\\slashes \"quoted\"", "tab\there", "\xc3\xa0 la Modalit\xc3\xa0 \xe6\x98\xa0\xe7\x94\xbb",
+                                            "file:Z:\\tmp\\film.mkv", "&|<>^%PATH% $HOME `x`"};
+    std::vector<std::string> args = {"print_args"};
+    args.insert(args.end(), given.begin(), given.end());
+    std::string out;
+    const ProcessEnd end = RunProgram({PrintArgs(), args, [&](std::string_view line) { out += line; }, ""});
+    ASSERT_TRUE(end.Started()) << end.Why;
+    EXPECT_EQ(end.ExitCode, static_cast<int>(given.size()));
+    std::string expected;
+    for (const std::string& a : given)
+        expected += a + "\x1f";
+    // Without a log, standard error comes with the output.
+    EXPECT_EQ(out, expected + "done");
+}
+
+TEST(Process, OutputComesLineByLineAndErrorsGoToTheLog)
+{
+    const std::string log = TestFolder() + "/print_args.log";
+    std::vector<std::string> lines;
+    const ProcessEnd end =
+        RunProgram({PrintArgs(), {"print_args", "--lines", "out_time_us=1000000", "speed=2.5x", "progress=end"},
+                    [&](std::string_view line) { lines.emplace_back(line); }, log});
+    EXPECT_TRUE(end.Started());
+    EXPECT_FALSE(end.Interrupted);
+    EXPECT_EQ(end.ExitCode, 4);
+    EXPECT_EQ(end.Crash, "");
+    EXPECT_EQ(lines, (std::vector<std::string>{"out_time_us=1000000", "speed=2.5x", "progress=end"}));
+    EXPECT_EQ(ReadAll(log), "done");
+    fs::remove(PathOf(log));
+}
+
+TEST(Process, WhatKeepsAProgramFromStartingIsSaid)
+{
+    const ProcessEnd missing = RunProgram({TestFolder() + "/no_such_program", {"no_such_program"}, nullptr, ""});
+    EXPECT_EQ(missing.How, ProcessEnd::Start::NotFound);
+    EXPECT_FALSE(missing.Started());
+    // The log in a folder that is not there: the folder is at fault, not the program.
+    const ProcessEnd noLog = RunProgram({PrintArgs(), {"print_args"}, nullptr, TestFolder() + "/no/such/folder/err.log"});
+    EXPECT_EQ(noLog.How, ProcessEnd::Start::NoLog);
+    EXPECT_NE(noLog.Why, "");
+}
+
+TEST(Process, ACrashIsNamedAsOne)
+{
+    const ProcessEnd end = RunProgram({PrintArgs(), {"print_args", "--crash"}, nullptr, ""});
+    ASSERT_TRUE(end.Started());
+#ifdef _WIN32
+    EXPECT_EQ(end.Crash, "exception 0xC0000005");
+#else
+    EXPECT_EQ(end.Crash.rfind("signal 6 (", 0), 0u) << end.Crash;
+#endif
+    EXPECT_EQ(end.ExitCode, -1);
+}
+
+TEST(Process, PathIsSearchedButNotTheCurrentFolder)
+{
+    const std::string folder = TestFolder();
+    fs::current_path(PathOf(folder));
+    {
+        const PathSetTo path(std::string("/no/such/folder") + (fs::path::preferred_separator == '\\' ? ";" : ":") + folder);
+        EXPECT_EQ(FindProgram("print_args"), PrintArgs());
+    }
+    {
+        // An empty entry names the current folder to some shells; it is not searched.
+        const PathSetTo path(fs::path::preferred_separator == '\\' ? "C:\\no\\such\\folder;" : "/no/such/folder::");
+        EXPECT_EQ(FindProgram("print_args"), std::nullopt);
+        EXPECT_EQ(RunProgram({"print_args", {"print_args"}, nullptr, ""}).How, ProcessEnd::Start::NotFound);
+    }
+}
+
+TEST(Process, LinesEndAtAnEndOfLineOfEitherKind)
+{
+    EXPECT_EQ(SplitLines("one\ntwo\r\n\nthree"), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(SplitLines(""), (std::vector<std::string>{}));
+    std::vector<std::string> lines;
+    LineFeed feed([&](std::string_view line) { lines.emplace_back(line); });
+    for (const char* chunk : {"fra", "me=1\r", "\nfps=2", "5\n", "progress=end"})
+        feed.Add(chunk);
+    EXPECT_EQ(lines, (std::vector<std::string>{"frame=1", "fps=25"}));
+    feed.Finish();
+    EXPECT_EQ(lines.back(), "progress=end");
+}
+
+TEST(Process, ThisProcessIsAliveAndNoProcessZeroIs)
+{
+    EXPECT_TRUE(ProcessAlive(ProcessId()));
+    EXPECT_FALSE(ProcessAlive(0));
+}
+
+#ifdef _WIN32
+TEST(Process, QuotingFollowsTheRunTimesRules)
+{
+    EXPECT_EQ(QuoteArgument(L"plain"), L"plain");
+    EXPECT_EQ(QuoteArgument(L""), L"\"\"");
+    EXPECT_EQ(QuoteArgument(L"a b"), L"\"a b\"");
+    EXPECT_EQ(QuoteArgument(L"a\\b c\\"), L"\"a\\b c\\\\\"");
+    EXPECT_EQ(QuoteArgument(L"say \"hi\""), L"\"say \\\"hi\\\"\"");
+}
+#endif
+
+#ifndef _WIN32
+// Where FFmpeg's library cannot be loaded, the film is read by the ffprobe beside the FFmpeg the
+// user named, PATH or no PATH.
+TEST(Process, FfprobeIsLookedForBesideTheFfmpegNamed)
+{
+    const auto ffmpeg = FindProgram("ffmpeg");
+    const auto ffprobe = FindProgram("ffprobe");
+    if (!ffmpeg || !ffprobe)
+        GTEST_SKIP() << "no ffmpeg and ffprobe here to make and read a film with";
+    const fs::path folder = fs::temp_directory_path() / ("lumeto-probe-" + std::to_string(ProcessId()));
+    fs::create_directories(folder / "bin");
+    fs::create_symlink(*ffprobe, folder / "bin" / "ffprobe");
+    const std::string film = (folder / "film.mkv").string();
+    ASSERT_EQ(RunProgram({*ffmpeg, {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "2", film},
+                          nullptr, ""})
+                  .ExitCode,
+              0);
+    {
+        const PathSetTo path("/no/such/folder");
+        const FilmFacts facts = ProbeFilmByFfprobe(film, true, (folder / "bin" / "ffmpeg").string());
+        EXPECT_EQ(facts.Length.Microseconds, 2000000);
+        EXPECT_EQ(facts.FrameRate, 25);
+        EXPECT_THROW(ProbeFilmByFfprobe(film, true, "ffmpeg"), EProbeError);
+    }
+    fs::remove_all(folder);
+}
+#endif

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# lumeto-cli.exe fit under Wine with a Windows FFmpeg (ffmpeg.exe and ffprobe.exe of the npm
+# registry's packages) on the Windows PATH: films of 30 frames a second with two audio tracks,
+# named in several scripts, land within 0.4 % under their targets in MP4 and MKV, one of them
+# after a first encode that missed; --length-of reads through ffprobe.exe to the microsecond
+# ffprobe.exe gives; ffprobe.exe is found beside --ffmpeg; Ctrl+C in a terminal, a closed
+# console and lumeto-cli.exe killed outright each stop FFmpeg, and what is left is removed at
+# once or by the next fit of the same output; the progress line shows no escape sequence as
+# text; the messages say what a Windows user does.
+# usage: wine_fit.sh path/to/lumeto-cli.exe FOLDER-OF-FFMPEG.EXE
+#        (WINEPREFIX: a prefix made by the caller)
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+source "$here/x11-driver.sh"
+in_virtual_display "$@"
+exe=$(realpath "$1")
+ffmpeg_dir=$(realpath "$2")
+work=$(mktemp -d)
+socket="lumeto-wine-fit-$$"
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; kill "${wm_pid:-}" 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+export WINEDEBUG=-all
+cd "$work"
+mkdir films out
+# ffmpeg.exe and ffprobe.exe in a folder of their own on the Windows PATH; another folder holds
+# ffmpeg.exe and ffprobe.exe where PATH does not lead.
+mkdir path beside
+cp "$ffmpeg_dir/ffmpeg.exe" "$ffmpeg_dir/ffprobe.exe" path/
+cp "$ffmpeg_dir/ffmpeg.exe" "$ffmpeg_dir/ffprobe.exe" beside/
+winpath() { winepath -w "$1" 2>/dev/null; }
+with_ffmpeg=$(winpath "$work/path")
+fit() { WINEPATH=$with_ffmpeg wine "$exe" fit "$@"; }
+
+# A screen recorder's kind of film: 30 frames a second, time stamps to the millisecond in MKV,
+# two sound tracks; named in Cyrillic and Japanese.
+film="films/фильм 映画.mkv"
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=30,noise=alls=12:allf=t" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" -f lavfi -i "sine=frequency=220:sample_rate=44100" -t 20 \
+    -map 0:v -map 1:a -map 2:a -c:v libx264 -crf 16 -preset ultrafast -c:a aac "$film"
+
+fits() { # output, target bytes
+    local size
+    size=$(stat -c %s "$1")
+    [ "$size" -le "$2" ] || fail "$1 is $size bytes, above the target of $2"
+    [ "$((size * 1000))" -ge "$(($2 * 996))" ] || fail "$1 is $size bytes, more than 0.4 % under $2"
+}
+audio_tracks() { ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$1" | wc -l; }
+
+# Into MP4 and MKV in two passes with libx264, and into AVI with libxvid in one, whose first
+# encode misses. (This FFmpeg's libxvid makes its second pass as if there had been no first.)
+for output in "out/öß 映画.mp4" "out/ёж.mkv" "out/xvid.avi"; do
+    encoder=libx264 passes=2
+    [ "${output##*.}" = avi ] && encoder=libxvid passes=1
+    status=0
+    fit "$film" -o "$output" --size 2MB --encoder "$encoder" --passes "$passes" --json -- -threads 1 >report.json 2>err || status=$?
+    [ "$status" = 0 ] || { cat err >&2; fail "$output exits $status"; }
+    fits "$output" 2000000
+    [ "$(audio_tracks "$output")" = 2 ] || fail "$output lacks an audio track"
+    python3 - "$output" "$encoder" <<'PY' || fail "the report of $output is not what was written"
+import json, os, sys
+r = json.loads(open("report.json", encoding="utf-8").read())
+assert r["fitted"] and r["bytes"] == os.path.getsize(sys.argv[1]), r
+if sys.argv[2] == "libxvid":
+    assert len(r["encodes"]) >= 2 and abs(r["encodes"][0]["distance_percent"]) > 0.4, r
+print(sys.argv[1], [(e["kbps"], e["bytes"]) for e in r["encodes"]], file=sys.stderr)
+PY
+done
+fitted=("öß 映画.mp4" "ёж.mkv" "xvid.avi")
+
+# The length through ffprobe.exe, to the microsecond ffprobe.exe gives, for every container. (This
+# ffprobe.exe is FFmpeg 6.0, which reads an MP4's length 133 us shorter than Debian's 5.1 does.)
+src=(-f lavfi -i testsrc=size=96x64:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2.52)
+ffmpeg -nostdin -v error "${src[@]}" -c:v libx264 -c:a aac films/a.mkv
+ffmpeg -nostdin -v error "${src[@]}" -c:v libx264 -c:a aac films/a.mp4
+ffmpeg -nostdin -v error "${src[@]}" -c:v mpeg4 -c:a libmp3lame films/a.avi
+ffmpeg -nostdin -v error "${src[@]}" -c:v mpeg2video -c:a mp2 films/a.ts
+for f in films/a.mkv films/a.mp4 films/a.avi films/a.ts "$film"; do
+    probed=$(wine path/ffprobe.exe -v error -show_entries format=duration -of csv=p=0 "$f" | tr -d '\r')
+    want=$((10#${probed/./}))
+    got=$(WINEPATH=$with_ffmpeg wine "$exe" rate --length-of "$f" --size 1MB --json | tr -d '\r' |
+        python3 -c 'import json,sys; print(json.load(sys.stdin)["film"]["microseconds"])')
+    [ "$got" = "$want" ] || fail "$f lasts $probed s by ffprobe.exe, $got us by lumeto-cli.exe"
+done
+
+# ffprobe.exe beside the FFmpeg named, where PATH holds neither.
+beside_ffmpeg=$(winpath "$work/beside/ffmpeg.exe")
+WINEPATH='C:\windows' wine "$exe" fit "$film" -o out/beside.mkv --size 2MB --ffmpeg "$beside_ffmpeg" --passes 1 \
+    >out.txt 2>err || { cat err >&2; fail "fit with --ffmpeg and no ffprobe.exe on PATH did not find the one beside it"; }
+[ -f out/beside.mkv ] || fail "fit with --ffmpeg wrote nothing"
+rm out/beside.mkv
+# No FFmpeg at all: what a Windows user does.
+status=0
+WINEPATH='C:\windows' wine "$exe" fit "$film" -o out/none.mkv --size 2MB >out.txt 2>err || status=$?
+[ "$status" = 1 ] && grep -q 'install FFmpeg for Windows (ffmpeg.org lists builds) and put the folder that holds ffmpeg.exe and ffprobe.exe on PATH' err ||
+    fail "with no FFmpeg fit says: $(cat err)"
+if grep -q Debian err; then fail "a Windows user is told about Debian: $(cat err)"; fi
+
+# Only the files the test put there: $1 the folder, then the names allowed.
+only_expected() {
+    local folder=$1 f name a allowed
+    shift
+    for f in "$folder"/* "$folder"/.[!.]*; do
+        [ -e "$f" ] || continue
+        name=${f##*/} allowed=
+        for a in "$@"; do [ "$name" = "$a" ] && allowed=1; done
+        [ -n "$allowed" ] || fail "$folder holds $name, which no one asked for"
+    done
+}
+# FFmpeg at work on an output: the hidden files of the fit named after it, as FFmpeg's
+# arguments give them ("file:out\.stopped.mkv.lumeto-32-1.mkv").
+ffmpeg_runs() { pgrep -f "file:.*\\.$1\.lumeto-" >/dev/null; }
+wait_no_ffmpeg() { # the output's name; up to ten seconds
+    for _ in $(seq 100); do
+        ffmpeg_runs "$1" || return 0
+        sleep 0.1
+    done
+    fail "FFmpeg goes on writing $1"
+}
+# x264's slowest preset: minutes for the one pass to end by itself.
+slow=(--size 2MB --passes 1 -- -preset placebo)
+
+# Ctrl+C at a terminal: the progress line is drawn without escape sequences shown as text, and
+# FFmpeg is stopped with nothing left.
+tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
+tmux -L "$socket" send-keys -t fit "cd $(printf '%q' "$work") && WINEPATH=$(printf '%q' "$with_ffmpeg") wine $(printf '%q' "$exe") fit $(printf '%q' "$film") -o out/stopped.mkv ${slow[*]}" Enter
+screen_shows() { # a pattern, and tenths of a second to wait for it (ten seconds unless given)
+    for _ in $(seq "${2:-100}"); do
+        tmux -L "$socket" capture-pane -p -t fit >screen.txt
+        grep -q "$1" screen.txt && return 0
+        sleep 0.1
+    done
+    return 1
+}
+screen_shows 'encode 1 of at most 3: [0-9]* %' 300 || { cat screen.txt >&2; fail "no progress line in the terminal"; }
+sleep 2
+tmux -L "$socket" capture-pane -p -t fit >screen.txt
+if grep -q '\[K' screen.txt; then cat screen.txt >&2; fail "the progress line shows an escape sequence as text"; fi
+tmux -L "$socket" send-keys -t fit C-c
+screen_shows 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' 200 ||
+    { cat screen.txt >&2; fail "Ctrl+C did not stop fit"; }
+wait_no_ffmpeg stopped.mkv
+only_expected out "${fitted[@]}"
+
+# A closed console: the console window closed from its frame, as a user closes it, under a
+# window manager. FFmpeg stops with it; what Wine leaves of the fit, the next fit removes.
+start_window_manager
+WINEPATH=$with_ffmpeg wine wineconsole "$(winpath "$exe")" fit "$(winpath "$work/$film")" -o "$(winpath "$work/out/closed.mkv")" "${slow[@]}" \
+    >console.log 2>&1 &
+for _ in $(seq 300); do
+    ffmpeg_runs closed.mkv && break
+    sleep 0.1
+done
+ffmpeg_runs closed.mkv || fail "no FFmpeg in the console to close"
+console=$(xdotool search --name 'lumeto-cli' | head -1)
+[ -n "$console" ] || fail "no console window to close"
+xdotool windowactivate --sync "$console"
+keys alt+F4
+wait_no_ffmpeg closed.mkv
+wineserver -w
+fit "$film" -o out/closed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the fit after a closed console did not fit"; }
+only_expected out "${fitted[@]}" closed.mkv
+rm out/closed.mkv
+
+# Killed outright: FFmpeg goes with lumeto-cli.exe, which the Windows job it put FFmpeg in sees to.
+fit "$film" -o out/killed.mkv "${slow[@]}" >out.txt 2>err &
+for _ in $(seq 300); do
+    ffmpeg_runs killed.mkv && break
+    sleep 0.1
+done
+ffmpeg_runs killed.mkv || fail "no FFmpeg to kill lumeto-cli.exe in the middle of"
+pkill -KILL -f 'lumeto-cli.exe fit .*killed.mkv'
+wait_no_ffmpeg killed.mkv
+wineserver -w
+fit "$film" -o out/killed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the fit after a killed one did not fit"; }
+only_expected out "${fitted[@]}" killed.mkv
+echo "lumeto-cli.exe fit under Wine with a Windows FFmpeg: MP4, MKV and AVI within 0.4 % under, names in any script, lengths through ffprobe.exe, stopped four ways with nothing left: ok"
