@@ -14,6 +14,7 @@ work=$(mktemp -d)
 socket="lumeto-fit-test-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "cli_fit: $*" >&2; exit 1; }
+source "$(dirname "$(realpath "$0")")/fit-driver.sh"
 cd "$work"
 mkdir films out
 
@@ -24,26 +25,6 @@ printf '1\n00:00:01,000 --> 00:00:05,000\nA line of the film.\n\n2\n00:00:20,000
 ffmpeg -v error -i films/grain.mkv -f lavfi -i "sine=frequency=220:sample_rate=48000:duration=40" -i films/en.srt \
     -map 0:v -map 0:a -map 1:a -map 2:s -c:v copy -c:a pcm_s16le -c:s srt films/tracks.mkv
 
-# Only the files that the test itself put there.
-only_expected() { # folder, then the names allowed
-    local folder=$1
-    shift
-    local f
-    for f in "$folder"/* "$folder"/.[!.]*; do
-        [ -e "$f" ] || continue
-        local name=${f##*/} allowed=
-        for a in "$@"; do [ "$name" = "$a" ] && allowed=1; done
-        [ -n "$allowed" ] || fail "$folder holds $name, which no one asked for"
-    done
-}
-
-fits() { # output, target bytes
-    local size
-    size=$(stat -c %s "$1")
-    [ "$size" -le "$2" ] || fail "$1 is $size bytes, above the target of $2"
-    # Within 0.4 % under.
-    [ "$((size * 1000))" -ge "$(($2 * 996))" ] || fail "$1 is $size bytes, more than 0.4 % under $2"
-}
 
 for case in "libx264 out/x264.mkv" "libx264 out/x264.mp4" "libxvid out/xvid.avi"; do
     read -r encoder output <<<"$case"
@@ -218,16 +199,6 @@ only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
 slow=(--passes 1 -- -preset placebo)
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
 tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB ${slow[*]}" Enter
-# Waits up to $2 tenths of a second (ten seconds unless given) for the terminal to show a line
-# matching $1.
-screen_shows() {
-    for _ in $(seq "${2:-100}"); do
-        tmux -L "$socket" capture-pane -p -t fit >screen.txt
-        grep -q "$1" screen.txt && return 0
-        sleep 0.1
-    done
-    return 1
-}
 screen_shows 'encode 1 of at most 3: [0-9]* %' || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 tmux -L "$socket" send-keys -t fit C-c
 screen_shows 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' 200 ||

@@ -13,6 +13,7 @@
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/x11-driver.sh"
+source "$here/fit-driver.sh"
 in_virtual_display "$@"
 exe=$(realpath "$1")
 ffmpeg_dir=$(realpath "$2")
@@ -38,12 +39,6 @@ ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=30,noise=alls=1
     -f lavfi -i "sine=frequency=440:sample_rate=48000" -f lavfi -i "sine=frequency=220:sample_rate=44100" -t 20 \
     -map 0:v -map 1:a -map 2:a -c:v libx264 -crf 16 -preset ultrafast -c:a aac "$film"
 
-fits() { # output, target bytes
-    local size
-    size=$(stat -c %s "$1")
-    [ "$size" -le "$2" ] || fail "$1 is $size bytes, above the target of $2"
-    [ "$((size * 1000))" -ge "$(($2 * 996))" ] || fail "$1 is $size bytes, more than 0.4 % under $2"
-}
 audio_tracks() { ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$1" | wc -l; }
 
 # Into MP4 and MKV in two passes with libx264, and into AVI with libxvid in one, whose first
@@ -95,17 +90,6 @@ WINEPATH='C:\windows' wine "$exe" fit "$film" -o out/none.mkv --size 2MB >out.tx
     fail "with no FFmpeg fit says: $(cat err)"
 if grep -q Debian err; then fail "a Windows user is told about Debian: $(cat err)"; fi
 
-# Only the files the test put there: $1 the folder, then the names allowed.
-only_expected() {
-    local folder=$1 f name a allowed
-    shift
-    for f in "$folder"/* "$folder"/.[!.]*; do
-        [ -e "$f" ] || continue
-        name=${f##*/} allowed=
-        for a in "$@"; do [ "$name" = "$a" ] && allowed=1; done
-        [ -n "$allowed" ] || fail "$folder holds $name, which no one asked for"
-    done
-}
 # FFmpeg at work on an output: the hidden files of the fit named after it, as FFmpeg's
 # arguments give them ("file:out\.stopped.mkv.lumeto-32-1.mkv").
 ffmpeg_runs() { pgrep -f "file:.*\\.$1\.lumeto-" >/dev/null; }
@@ -123,14 +107,6 @@ slow=(--size 2MB --passes 1 -- -preset placebo)
 # FFmpeg is stopped with nothing left.
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
 tmux -L "$socket" send-keys -t fit "cd $(printf '%q' "$work") && WINEPATH=$(printf '%q' "$with_ffmpeg") wine $(printf '%q' "$exe") fit $(printf '%q' "$film") -o out/stopped.mkv ${slow[*]}" Enter
-screen_shows() { # a pattern, and tenths of a second to wait for it (ten seconds unless given)
-    for _ in $(seq "${2:-100}"); do
-        tmux -L "$socket" capture-pane -p -t fit >screen.txt
-        grep -q "$1" screen.txt && return 0
-        sleep 0.1
-    done
-    return 1
-}
 screen_shows 'encode 1 of at most 3: [0-9]* %' 300 || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 sleep 2
 tmux -L "$socket" capture-pane -p -t fit >screen.txt
