@@ -14,8 +14,11 @@
 int wmain(int argc, wchar_t** argv)
 {
     if (argc > 1 && std::wstring(argv[1]) == L"--crash") {
-        // No box asking the user what to do about it.
+        // No box asking the user what to do about it, and no debugger: Wine ignores the error
+        // mode and starts one that waits on a dialog, but a filter of our own comes first, and
+        // its answer ends the process with the exception's code, as a crash ends with no debugger.
         SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
         RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     }
     const bool lines = argc > 1 && std::wstring(argv[1]) == L"--lines";
