@@ -74,6 +74,14 @@ std::string Percent(double share)
     return text;
 }
 
+// The last encode came above the target by less than the window is wide: the rate that lands is
+// a step or two below it, and one more encode finds it.
+bool JustAbove(const std::vector<EncodeRecord>& encodes, const Window& goal)
+{
+    const std::uint64_t bytes = encodes.back().Bytes;
+    return bytes > goal.Target && bytes - goal.Target < goal.Target - goal.Low;
+}
+
 } // namespace
 
 std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double aim)
@@ -205,7 +213,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             o.End = Ending::NoRateBetween;
             break;
         }
-        if (k >= UsualEncodes && o.Kept) {
+        if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && JustAbove(o.Encodes, goal))) {
             o.End = Ending::ClosestUnder;
             break;
         }
@@ -216,7 +224,12 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
 
         aim = goal.Aim;
         why.clear();
-        if (k >= UsualEncodes) {
+        if (k >= UsualEncodes && o.Kept) {
+            why = "encode " + IntToText(k) + " came " + Percent(static_cast<double>(r.Bytes - goal.Target) / static_cast<double>(goal.Target)) +
+                  " % above the target, the closest under " +
+                  Percent(static_cast<double>(goal.Target - keptBytes) / static_cast<double>(goal.Target)) +
+                  " % under it: one more between them";
+        } else if (k >= UsualEncodes) {
             // Nothing under yet: aim lower by the most an encode has missed where it was aimed
             // from others, so that the next lands under even where this encoder scatters.
             double scatter = 0;

@@ -287,6 +287,20 @@ TEST(FitLoop, ThreeEncodesAboveTheTargetAreFollowedByOnesAimedLowerByTheScatterS
     EXPECT_EQ(doc["bytes"], *f.OutputBytes);
 }
 
+TEST(FitLoop, AThirdEncodeJustAboveTheTargetIsFollowedByOneBetweenItAndTheClosestUnder)
+{
+    const std::vector<std::uint64_t> sizes = {9'000'000, 10'100'000, 10'001'000, 9'990'000};
+    const Fitted f = RunFit([&](int k, std::int64_t) { return sizes.at(static_cast<std::size_t>(k - 1)); }, {"--json"});
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    const auto doc = nlohmann::json::parse(f.Out);
+    ASSERT_EQ(doc["encodes"].size(), 4u);
+    EXPECT_EQ(doc["encodes"][3]["why"], "encode 3 came 0.01 % above the target, the closest under 10.00 % under it: one more between them");
+    // Between the rates of the closest under (the first) and of the third.
+    EXPECT_GT(f.Encoder.Rates[3], f.Encoder.Rates[0]);
+    EXPECT_LT(f.Encoder.Rates[3], f.Encoder.Rates[2]);
+    EXPECT_EQ(f.OutputBytes, 9'990'000u);
+}
+
 namespace {
 
 struct EdgeCase {
@@ -320,6 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"AtTheTarget", {10'000'000}, 1, 10'000'000},
                       EdgeCase{"AByteOverTheTarget", {10'000'001, 9'990'000}, 2, 9'990'000},
                       EdgeCase{"TheClosestUnderOfThreeIsKept", {9'900'000, 10'100'000, 9'950'000}, 3, 9'950'000},
+                      // A third above the target by less than the window is wide gets a fourth;
+                      // one a whole window above does not.
+                      EdgeCase{"AThirdJustAboveGetsAFourth", {9'000'000, 10'100'000, 10'039'999, 9'990'000}, 4, 9'990'000},
+                      EdgeCase{"AThirdAWindowAboveEndsAtThree", {9'000'000, 10'100'000, 10'040'000}, 3, 9'000'000},
+                      EdgeCase{"AFourthUnderOutsideTheWindowEndsIt", {9'000'000, 10'100'000, 10'001'000, 9'500'000}, 4, 9'500'000},
+                      EdgeCase{"JustAboveGoesOnToSixAtMost",
+                               {9'000'000, 10'100'000, 10'001'000, 10'001'000, 10'001'000, 10'001'000}, 6, 9'000'000},
                       EdgeCase{"SixAboveKeepNothing", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 10'000'005, 10'000'006}, 6,
                                std::nullopt},
                       EdgeCase{"TheFifthUnderEndsIt", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 9'000'000}, 5,
