@@ -96,15 +96,26 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 }
 
 // Every program started goes into one job, which Windows closes with lumeto-cli however it
-// ends, and the programs in it with it.
-HANDLE Job()
+// ends, and the programs in it with it. lumeto-cli joins it first, so that a program is in it from
+// the moment it exists: put in after its start, one started in the instant before lumeto-cli was
+// killed would be left behind, held and never to run.
+struct JobOfOurs {
+    HANDLE Handle = nullptr;
+    // Where lumeto-cli could not join (a job of its own that takes none in it), each program is
+    // put in on its own.
+    bool Inherited = false;
+};
+
+const JobOfOurs& Job()
 {
-    static const HANDLE job = [] {
-        HANDLE j = CreateJobObjectW(nullptr, nullptr);
-        if (j) {
+    static const JobOfOurs job = [] {
+        JobOfOurs j;
+        j.Handle = CreateJobObjectW(nullptr, nullptr);
+        if (j.Handle) {
             JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
             limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+            SetInformationJobObject(j.Handle, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+            j.Inherited = AssignProcessToJobObject(j.Handle, GetCurrentProcess()) != 0;
         }
         return j;
     }();
@@ -167,6 +178,7 @@ ProcessEnd RunProgram(const ProgramRun& run)
     startup.hStdOutput = writeEnd.Value;
     startup.hStdError = run.ErrorLog.empty() ? writeEnd.Value : log.Value;
     PROCESS_INFORMATION process{};
+    const JobOfOurs& job = Job();
     // A group of its own: Ctrl+C reaches lumeto-cli alone, which ends the program itself. It
     // starts held, so that it is in the job before it runs.
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
@@ -179,8 +191,8 @@ ProcessEnd RunProgram(const ProgramRun& run)
     }
     end.How = ProcessEnd::Start::Started;
     Handle child{process.hProcess}, thread{process.hThread};
-    if (HANDLE job = Job())
-        AssignProcessToJobObject(job, child.Value);
+    if (job.Handle && !job.Inherited)
+        AssignProcessToJobObject(job.Handle, child.Value);
     runningChild = child.Value;
     ResumeThread(thread.Value);
     if (interruptedFlag)

@@ -127,10 +127,21 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 ffmpeg_runs closed.mkv || fail "no FFmpeg in the console to close"
-console=$(xdotool search --name 'lumeto-cli' | head -1)
-[ -n "$console" ] || fail "no console window to close"
-xdotool windowactivate --sync "$console"
-keys alt+F4
+# Wine lets a console window that has just come up pass over its first close at times (seen once
+# in a few runs, the window there and active), and the second always takes: a user closes it
+# again, and so does this, up to three times.
+for press in 1 2 3; do
+    console=$(xdotool search --onlyvisible --name 'lumeto-cli' | head -1)
+    [ -n "$console" ] || break
+    xdotool windowactivate --sync "$console"
+    keys alt+F4
+    for _ in $(seq 30); do
+        [ -n "$(xdotool search --onlyvisible --name 'lumeto-cli')" ] || break 2
+        sleep 0.1
+    done
+done
+[ "$press" -gt 1 ] || [ -n "${console:-}" ] || fail "no console window to close"
+[ -z "$(xdotool search --onlyvisible --name 'lumeto-cli')" ] || fail "the console window is still open after three closes"
 wait_no_ffmpeg closed.mkv
 wineserver -w
 fit "$film" -o out/closed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
