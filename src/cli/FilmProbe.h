@@ -32,6 +32,8 @@ struct FilmFacts {
     int SubtitleStreams = 0;
     // Every subtitle packet's bytes: what copying the subtitles adds to a film.
     std::uint64_t SubtitleBytes = 0;
+    // The first video stream's own bit/s, from its packets; 0 where they were not read.
+    double VideoBps = 0;
 };
 
 // Where a film's time stamps start this late (a part cut from a recording, a capture of a

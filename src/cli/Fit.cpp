@@ -82,6 +82,9 @@ std::string EndingText(const FitPlan& plan, const LoopOutcome& o)
         return std::string(plan.With->Name) + " makes this film no smaller than " + IntToText(static_cast<std::int64_t>(last.Bytes)) +
                " bytes: lower rates, down to " + Kbps(last.Bps) + " kbit/s, came to the same size";
     }
+    case Ending::SourceRate:
+        return "no encode is set above the source's own video rate, " + Kbps(plan.MostBps) +
+               " kbit/s: more would make the film bigger, not better; " + encodes;
     case Ending::LeastAbove: {
         std::uint64_t bytes = 0;
         for (const EncodeRecord& e : o.Encodes)
@@ -112,6 +115,8 @@ const char* EndingName(Ending end)
         return "least rate above";
     case Ending::NoSmaller:
         return "no smaller";
+    case Ending::SourceRate:
+        return "source rate";
     }
     return "";
 }

@@ -150,7 +150,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                 o.End = Ending::NoRate;
                 return o;
             }
-            bps = RoundedRate(with, measured);
+            bps = plan.Bounded(RoundedRate(with, measured));
         }
     }
     std::vector<Tried> tried;
@@ -202,6 +202,10 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             onEncode(o);
         if (goal.Holds(r.Bytes)) {
             o.End = Ending::Landed;
+            break;
+        }
+        if (plan.MostBps > 0 && bps >= plan.MostBps && r.Bytes < goal.Low) {
+            o.End = Ending::SourceRate;
             break;
         }
         if (r.Bytes > goal.Target && NoSmaller(o.Encodes)) {
@@ -259,6 +263,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         } else if (b.Over && !b.Under) {
             rate = std::min(rate, *b.Over - step);
         }
+        rate = plan.Bounded(rate);
         const bool again = std::any_of(o.Encodes.begin(), o.Encodes.end(), [rate](const EncodeRecord& e) { return e.Bps == rate; });
         if (rate < step || again) {
             o.End = o.Kept ? Ending::ClosestUnder : rate < step ? Ending::NoRate : Ending::NoRateBetween;

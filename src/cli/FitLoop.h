@@ -51,6 +51,7 @@ enum class Ending {
     NoRate,        // no rate above nothing comes under the target
     LeastAbove,    // at the least rate the encoder takes, the film comes above the target
     NoSmaller,     // a lower rate gave the same size above the target: the encoder goes no lower
+    SourceRate,    // under the window at the source's own video rate, which no encode goes above
 };
 
 struct LoopOutcome {

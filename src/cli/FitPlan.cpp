@@ -188,7 +188,12 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
               "the smallest size that holds them is about " + IntToText(static_cast<std::int64_t>(std::ceil(smallest))) + " bytes");
     }
     plan.ModeBps = answer ? answer->Kbps * 1000 : 0;
-    plan.FirstBps = RoundedRate(*plan.With, first);
+    if (plan.Facts.VideoBps > 0) {
+        // Down to a whole step, so that the bound itself is never passed.
+        const auto whole = static_cast<std::int64_t>(step);
+        plan.MostBps = std::max(whole, static_cast<std::int64_t>(plan.Facts.VideoBps) / whole * whole);
+    }
+    plan.FirstBps = plan.Bounded(RoundedRate(*plan.With, first));
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/FilmProbe.h"
 #include "cli/Rates.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -98,6 +99,11 @@ struct FitPlan {
     std::int64_t FirstBps = 0;
     // The rate the windows' mode figure gives, for comparison.
     std::int64_t ModeBps = 0;
+    // No encode is set above the source's own video rate: a film made at more is bigger, never
+    // better. 0 where the source's rate is not known.
+    std::int64_t MostBps = 0;
+
+    std::int64_t Bounded(std::int64_t bps) const { return MostBps > 0 ? std::min(bps, MostBps) : bps; }
     // What the user should know of what fit leaves out.
     std::vector<std::string> Notes;
 

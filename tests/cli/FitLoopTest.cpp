@@ -34,6 +34,7 @@ using SizeOf = std::function<std::uint64_t(int k, std::int64_t bps)>;
 // What the tests read of the encoder after the fit.
 struct Seen {
     int FirstPasses = 0;
+    std::int64_t FirstPassBps = 0;
     std::vector<std::int64_t> Rates;
     bool OutputBeforeTheEnd = false;
 };
@@ -43,6 +44,8 @@ struct Film {
     std::int64_t Microseconds = 100'000'000;
     double OtherBytes = Other;
     std::string Size = "10000000B";
+    // The source's own video rate, where it is known.
+    double VideoBps = 0;
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -52,9 +55,10 @@ public:
     {
     }
 
-    std::optional<cli::FirstPassFacts> FirstPass(std::int64_t) override
+    std::optional<cli::FirstPassFacts> FirstPass(std::int64_t bps) override
     {
         ++seen_.FirstPasses;
+        seen_.FirstPassBps = bps;
         const double seconds = static_cast<double>(film_.Microseconds) / 1e6;
         return cli::FirstPassFacts{static_cast<std::uint64_t>(film_.OtherBytes), std::llround(seconds * 25), seconds, 0};
     }
@@ -103,6 +107,7 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         facts.Length = {film.Microseconds};
         facts.FrameRate = 25;
         facts.Audio = {{48000}};
+        facts.VideoBps = film.VideoBps;
         return facts;
     };
     services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) {
@@ -424,3 +429,62 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"AnAlmostFlatPairIsTakenNoFlatterThanAPowerOfAQuarter", {{1000, 1000}, {2000, 1001}}, 1100, 2916.516423538324},
         RateCase{"AnEncodeAtTheAimIsItsOwnRate", {{1000, 900}, {1200, 1000}, {1400, 1100}}, 1000, 1200}),
     [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+struct BoundCase {
+    const char* Name;
+    double SourceBps;
+    double Share; // of the rate the simulated encoder gives the video
+    std::vector<std::int64_t> Kbps;
+    const char* Ending;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.Name; }
+
+class SourceRate : public ::testing::TestWithParam<BoundCase> {};
+
+} // namespace
+
+TEST_P(SourceRate, NoEncodeIsSetAboveTheSourcesOwnVideoRate)
+{
+    const BoundCase& c = GetParam();
+    Film film;
+    film.VideoBps = c.SourceBps;
+    const Fitted f = RunFit(Proportional(c.Share), {"--json"}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(Kbps(f.Encoder), c.Kbps);
+    EXPECT_LE(f.Encoder.FirstPassBps, static_cast<std::int64_t>(c.SourceBps));
+    const auto doc = nlohmann::json::parse(f.Out);
+    EXPECT_EQ(doc["ending"], c.Ending);
+    EXPECT_LE(*f.OutputBytes, Target);
+}
+
+// The first rate would be 666 kbit/s (the file's head says how).
+INSTANTIATE_TEST_SUITE_P(
+    Table, SourceRate,
+    ::testing::Values(
+        // 1,650,000 + 300,000 x 12.5 = 5,400,000 bytes: under the window, and no higher rate is
+        // tried. 300,600.5 bit/s is not rounded up to 301 kbit/s, above it.
+        BoundCase{"AFilmOfALowRateIsEncodedAtItAndNoHigher", 300'600.5, 1.0, {300}, "source rate"},
+        // 666 kbit/s comes to 8,310,000 bytes; the dialog's rule would go above 700.
+        BoundCase{"TheBoundHoldsForLaterEncodesToo", 700'000, 0.8, {666, 700}, "source rate"},
+        // At 600 kbit/s, 12,900,000 bytes: above, so lower as ever. The dialog's rule: overhead
+        // 12,900,000 / 9,100,000 - 1, and 798,400 / 1.417582 - 128,000 = 435,217 bit/s, which
+        // comes to 9,806,250 bytes. Between the two on their curve (exponent 0.8527),
+        // 435,000 x (9,980,000 / 9,806,250)^(1 / 0.8527) = 444,053: 9,975,000 bytes, in.
+        BoundCase{"ABoundThatComesAboveTheTargetGoesLowerAsEver", 600'000, 1.5, {600, 435, 444}, "landed"}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.Name); });
+
+TEST(FitLoop, AFilmLeftUnderTheWindowByItsOwnRateIsSaidSo)
+{
+    Film film;
+    film.VideoBps = 300'000;
+    const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Out, "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
+                     "encode 1: 300 kbps, 5400000 bytes, -4600000 bytes (-46 %)\n"
+                     "film.mkv: 5400000 bytes, -4600000 bytes (-46 %) from 10000000; outside the window of 0.4 % under it: "
+                     "no encode is set above the source's own video rate, 300 kbit/s: more would make the film bigger, not "
+                     "better; 1 encode\n");
+}

@@ -60,6 +60,20 @@ ln films/grain.mkv "films/x:grain.mkv"
 fits "films/x:fitted.mkv" 2000000
 rm "films/x:fitted.mkv" "films/x:grain.mkv"
 
+# A film of a low rate fitted to a generous target: no encode is set above the source's own video
+# rate, and the report says why the file is so far under.
+ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv
+source_kbps=$(ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 films/low.mkv |
+    awk '{ bytes += $1 } END { print int(bytes * 8 / 10 / 1000) }')
+"$cli" fit films/low.mkv -o out/low.mkv --size 5MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the film of a low rate did not fit"; }
+grep -q "no encode is set above the source's own video rate, $source_kbps kbit/s" out.txt ||
+    fail "the report of the film of a low rate reads: $(cat out.txt)"
+awk -v most="$source_kbps" '/^encode [0-9]+: / && $3 > most { exit 1 }' out.txt ||
+    fail "an encode went above the source's $source_kbps kbit/s: $(cat out.txt)"
+[ "$(stat -c %s out/low.mkv)" -le 5000000 ] || fail "the film of a low rate came above its target"
+rm out/low.mkv films/low.mkv
+
 # A target too small for the audio: nothing is encoded, and the smallest size is named.
 status=0
 "$cli" fit films/tracks.mkv -o out/small.mkv --size 100kB --audio 96 >out.txt 2>err || status=$?

@@ -62,6 +62,16 @@ PY
 done
 fitted=("öß 映画.mp4" "ёж.mkv" "xvid.avi")
 
+# A film of a low rate fitted to a generous target: its rate, read through ffprobe.exe, bounds
+# every encode.
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv
+source_kbps=$(ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 films/low.mkv |
+    awk '{ bytes += $1 } END { print int(bytes * 8 / 10 / 1000) }')
+fit films/low.mkv -o out/low.mkv --size 5MB --passes 1 >out.txt 2>err || { cat err >&2; fail "the film of a low rate did not fit"; }
+tr -d '\r' <out.txt | grep -q "no encode is set above the source's own video rate, $source_kbps kbit/s" ||
+    fail "the report of the film of a low rate reads: $(cat out.txt)"
+rm out/low.mkv
+
 # The length through ffprobe.exe, to the microsecond ffprobe.exe gives, for every container. (This
 # ffprobe.exe is FFmpeg 6.0, which reads an MP4's length 133 us shorter than Debian's 5.1 does.)
 src=(-f lavfi -i testsrc=size=96x64:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2.52)
