@@ -172,7 +172,17 @@ private:
     {
         const FitPlan& p = plan_;
         std::vector<std::string> args = {p.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "error", "-nostats",
-                                         "-progress", "pipe:1", "-i", "file:" + p.Input, "-map", "0:v:0", "-map", "0:a?"};
+                                         "-progress", "pipe:1"};
+        if (p.Cut) {
+            // On the input, so that every frame that starts before the end is read, and no
+            // other: a cut on the output also weighs the last frame's end, which a container
+            // that keeps time to the millisecond puts a hair past it.
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%lld.%06lld", static_cast<long long>(p.Cut->Microseconds / 1000000),
+                          static_cast<long long>(p.Cut->Microseconds % 1000000));
+            args.insert(args.end(), {"-t", seconds});
+        }
+        args.insert(args.end(), {"-i", "file:" + p.Input, "-map", "0:v:0", "-map", "0:a?"});
         if (p.Subtitles)
             args.insert(args.end(), {"-map", "0:s?"});
         args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps)});

@@ -165,6 +165,12 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     }
     if (film.Length.Microseconds == 0)
         NoFit("--length: the film's length is 0: no rate fills a size in no time");
+    // A budget for part of the film is spent on that part alone.
+    if (film.Length.Microseconds < plan.Facts.Length.Microseconds) {
+        plan.Cut = film.Length;
+        plan.Notes.push_back("--length " + o.Length + ": only the first " + Fixed(static_cast<double>(film.Length.Seconds()), 3) +
+                             " s of the film's " + Fixed(static_cast<double>(plan.Facts.Length.Seconds()), 3) + " s are encoded");
+    }
     film.AudioKbps.assign(plan.Facts.Audio.size(), plan.AudioKbps);
     plan.Subtitles = plan.Facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();
     if (plan.Facts.SubtitleStreams > 0 && !plan.Subtitles)

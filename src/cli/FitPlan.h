@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,6 +103,9 @@ struct FitPlan {
     // No encode is set above the source's own video rate: a film made at more is bigger, never
     // better. 0 where the source's rate is not known.
     std::int64_t MostBps = 0;
+
+    // Where --length is shorter than the film, what is encoded of it: the budget's length.
+    std::optional<FilmLength> Cut;
 
     std::int64_t Bounded(std::int64_t bps) const { return MostBps > 0 ? std::min(bps, MostBps) : bps; }
     // What the user should know of what fit leaves out.

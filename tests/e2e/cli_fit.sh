@@ -60,6 +60,19 @@ ln films/grain.mkv "films/x:grain.mkv"
 fits "films/x:fitted.mkv" 2000000
 rm "films/x:fitted.mkv" "films/x:grain.mkv"
 
+# A length shorter than the film's: that part alone is encoded, to the frame, and fits. At 30
+# frames a second in MKV, whose time stamps are whole milliseconds, the last frame ends a hair
+# past 5 s.
+ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=30,noise=alls=12:allf=t" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 12 -c:v libx264 -crf 14 -preset ultrafast -c:a aac films/thirty.mkv
+"$cli" fit films/thirty.mkv -o out/part.mkv --size 500kB --length 5s -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the first 5 s of the film did not fit"; }
+fits out/part.mkv 500000
+frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 out/part.mkv)
+[ "$frames" = 150 ] || fail "5 s of a 30 fps film came to $frames frames"
+grep -q "only the first 5 s of the film's 12[.0-9]* s are encoded" err || fail "fit says of --length: $(cat err)"
+rm out/part.mkv films/thirty.mkv
+
 # A film of a low rate fitted to a generous target: no encode is set above the source's own video
 # rate, and the report says why the file is so far under.
 ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv

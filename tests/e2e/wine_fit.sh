@@ -62,6 +62,13 @@ PY
 done
 fitted=("öß 映画.mp4" "ёж.mkv" "xvid.avi")
 
+# A length shorter than the film's: that part alone is encoded, to the frame.
+fit "$film" -o out/part.mkv --size 1MB --length 5s >out.txt 2>err || { cat err >&2; fail "the first 5 s of the film did not fit"; }
+fits out/part.mkv 1000000
+frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 out/part.mkv)
+[ "$frames" = 150 ] || fail "5 s of a 30 fps film came to $frames frames"
+rm out/part.mkv
+
 # A film of a low rate fitted to a generous target: its rate, read through ffprobe.exe, bounds
 # every encode.
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv
