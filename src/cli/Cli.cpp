@@ -389,6 +389,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     fit->add_flag("--force", fitOptions.Force, "Replace the output if it is there");
     fit->add_flag("--quiet", fitOptions.Quiet, "Show no progress");
     fit->add_flag("--json", fitOptions.Json, "Print the report as one JSON document");
+    fit->add_flag("--reencode", fitOptions.Reencode,
+                  "Encode a film already within the size all the same (else its streams are copied)");
     fit->footer("After '--', FFmpeg's own options for the video: lumeto-cli fit in.mkv -o out.mkv --size 700MB -- -preset slow\n"
                 "Exit status: 0 fitted, 1 not (nothing is written), 2 a usage error; interrupted, it ends by the signal.");
 

@@ -122,7 +122,7 @@ struct Progress {
     }
 };
 
-enum class Pass { Only, First, Second };
+enum class Pass { Only, First, Second, Copy };
 
 class Ffmpeg final : public FilmEncoder {
 public:
@@ -167,6 +167,22 @@ public:
         return e;
     }
 
+    bool Copy(const fs::path& file) override
+    {
+        progress_.Start("copy", err_);
+        const fs::path log = scratch_.Log();
+        const ProcessEnd end = RunProgram({plan_.Ffmpeg, Args(Pass::Copy, 0, file),
+                                           [&](std::string_view line) { progress_.Line(line, err_); }, TextOf(log)});
+        progress_.Clear(err_);
+        Started(end);
+        scratch_.Remove(log);
+        if (!end.Crash.empty() || end.ExitCode != 0) {
+            scratch_.Remove(file);
+            return false;
+        }
+        return true;
+    }
+
 private:
     std::vector<std::string> Args(Pass pass, std::int64_t bps, const fs::path& out) const
     {
@@ -185,6 +201,15 @@ private:
         args.insert(args.end(), {"-i", "file:" + p.Input, "-map", "0:v:0", "-map", "0:a?"});
         if (p.Subtitles)
             args.insert(args.end(), {"-map", "0:s?"});
+        if (pass == Pass::Copy) {
+            args.insert(args.end(), {"-c:v", "copy", "-c:a", "copy"});
+            if (p.Subtitles)
+                args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
+            else
+                args.push_back("-sn");
+            args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
+            return args;
+        }
         args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps)});
         // Every pass times the frames alike: left to FFmpeg, the statistics' pass would keep the
         // source's time stamps and an MP4 pass even them out, a frame more or less than the
@@ -225,15 +250,7 @@ private:
         }
         const double seconds = progress_.Elapsed();
         progress_.Clear(err_);
-        if (end.Interrupted || Interrupted())
-            throw EStatus(ExitInterrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
-        if (end.How == ProcessEnd::Start::NotFound)
-            throw EStatus(ExitNoAnswer,
-                          "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give --ffmpeg PATH");
-        if (end.How == ProcessEnd::Start::NoLog)
-            throw EStatus(ExitNoAnswer, "nothing can be written beside '" + plan_.Output + "': " + end.Why);
-        if (!end.Started())
-            throw EStatus(ExitNoAnswer, "FFmpeg (" + plan_.Ffmpeg + ") could not be started: " + end.Why);
+        Started(end);
         if (!end.Crash.empty() || end.ExitCode != 0) {
             // Asked only when FFmpeg fails, so that a fit that works pays nothing for it.
             if (!ran_ && end.Crash.empty())
@@ -243,6 +260,20 @@ private:
         ran_ = true;
         scratch_.Remove(log);
         return seconds;
+    }
+
+    // Raises EStatus where FFmpeg was interrupted or did not start.
+    void Started(const ProcessEnd& end) const
+    {
+        if (end.Interrupted || Interrupted())
+            throw EStatus(ExitInterrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
+        if (end.How == ProcessEnd::Start::NotFound)
+            throw EStatus(ExitNoAnswer,
+                          "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give --ffmpeg PATH");
+        if (end.How == ProcessEnd::Start::NoLog)
+            throw EStatus(ExitNoAnswer, "nothing can be written beside '" + plan_.Output + "': " + end.Why);
+        if (!end.Started())
+            throw EStatus(ExitNoAnswer, "FFmpeg (" + plan_.Ffmpeg + ") could not be started: " + end.Why);
     }
 
     [[noreturn]] void Failed(const fs::path& log, const fs::path& out, int k, const ProcessEnd& end, std::int64_t bps)

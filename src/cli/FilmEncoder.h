@@ -46,6 +46,9 @@ public:
     // Encode number `k` of the whole film at `bps`, into `file`; raises ERateTooLow where the
     // encoder takes no rate that low, EStatus where it fails otherwise.
     virtual Encoded Encode(int k, std::int64_t bps, const std::filesystem::path& file) = 0;
+    // The film's streams copied as they are into `file`; false where its container does not
+    // take them so, and nothing is left of the try.
+    virtual bool Copy(const std::filesystem::path& file) = 0;
 };
 
 } // namespace lumeto::cli

@@ -207,6 +207,50 @@ int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ost
     return ExitAnswer;
 }
 
+// A film already within the target is copied as it is, stream by stream, where the output's
+// container takes its streams so and the copy still fits: an encode would make it bigger, or
+// worse. Whether it was.
+bool CopiedAsItIs(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch, std::ostream& out, std::ostream& err, Json& doc)
+{
+    if (!plan.CopyBytes)
+        return false;
+    const std::uint64_t target = plan.Goal.Target;
+    const fs::path file = scratch.Encode(1, plan.Into->Extension);
+    if (!encoder.Copy(file)) {
+        err << "lumeto-cli: the film is within the target as it is, but its streams do not go into a " << plan.Into->Extension
+            << " file as they are: it is encoded\n";
+        return false;
+    }
+    std::error_code unread;
+    const std::uint64_t bytes = fs::file_size(file, unread);
+    if (unread || bytes > target) {
+        scratch.Remove(file);
+        err << "lumeto-cli: the film is within the target as it is, but copied into a " << plan.Into->Extension
+            << " file it comes above it: it is encoded\n";
+        return false;
+    }
+    std::error_code error;
+    fs::rename(file, PathOf(plan.Output), error);
+    if (error)
+        throw EStatus(ExitNoAnswer, "the copied film cannot take the name '" + plan.Output + "': " + error.message() +
+                                        "; it was left out, and nothing was written");
+    scratch.Keep(file);
+    const std::string note = "within the target as it is: its streams were copied, not encoded (--reencode encodes it)";
+    doc["first_pass"] = nullptr;
+    doc["encodes"] = Json::array();
+    doc["passes"] = 0;
+    doc["ending"] = "copied";
+    doc["note"] = note;
+    doc["fitted"] = true;
+    doc["bytes"] = bytes;
+    doc["within_window"] = plan.Goal.Holds(bytes);
+    if (plan.Json)
+        out << doc.dump(2) << '\n';
+    else
+        out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << "; " << note << '\n';
+    return true;
+}
+
 int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
 {
     const FitPlan plan = MakePlan(options, services);
@@ -218,6 +262,8 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
         throw EStatus(ExitNoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
     scratch.RemoveLeftovers();
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
+    if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
+        return ExitAnswer;
     const LoopOutcome o = RunEncodes(plan, *encoder, scratch, [&](const LoopOutcome& sofar) {
         DescribeEncodes(plan, sofar, doc);
         if (!plan.Json) {

@@ -200,6 +200,9 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         plan.MostBps = std::max(whole, static_cast<std::int64_t>(plan.Facts.VideoBps) / whole * whole);
     }
     plan.FirstBps = plan.Bounded(RoundedRate(*plan.With, first));
+    if (!o.Reencode && !plan.Cut && services.FileSize)
+        if (const auto bytes = services.FileSize(o.Input); bytes && *bytes <= target)
+            plan.CopyBytes = bytes;
     return plan;
 }
 

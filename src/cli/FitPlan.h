@@ -30,6 +30,8 @@ struct FitOptions {
     bool Force = false;
     bool Quiet = false;
     bool Json = false;
+    // Encode a film already within the target all the same.
+    bool Reencode = false;
     // What follows "--": FFmpeg's own options for the video.
     std::vector<std::string> VideoArgs;
 };
@@ -104,6 +106,9 @@ struct FitPlan {
     // better. 0 where the source's rate is not known.
     std::int64_t MostBps = 0;
 
+    // The input's own size, where it is within the target and may be copied as it is rather
+    // than encoded; nothing where it is not, or --reencode or --length asks for an encode.
+    std::optional<std::uint64_t> CopyBytes;
     // Where --length is shorter than the film, what is encoded of it: the budget's length.
     std::optional<FilmLength> Cut;
 

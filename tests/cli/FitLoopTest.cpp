@@ -35,6 +35,7 @@ using SizeOf = std::function<std::uint64_t(int k, std::int64_t bps)>;
 struct Seen {
     int FirstPasses = 0;
     std::int64_t FirstPassBps = 0;
+    int Copies = 0;
     std::vector<std::int64_t> Rates;
     bool OutputBeforeTheEnd = false;
 };
@@ -46,6 +47,10 @@ struct Film {
     std::string Size = "10000000B";
     // The source's own video rate, where it is known.
     double VideoBps = 0;
+    // The input file's size, and what a copy of its streams comes to (nothing: the container
+    // takes them not as they are).
+    std::uint64_t SourceBytes = 50'000'000;
+    std::optional<std::uint64_t> CopyBytes;
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -69,6 +74,15 @@ public:
         std::ofstream(file, std::ios::binary).close();
         fs::resize_file(file, size_(k, bps));
         return {1, 0};
+    }
+    bool Copy(const fs::path& file) override
+    {
+        ++seen_.Copies;
+        if (!film_.CopyBytes)
+            return false;
+        std::ofstream(file, std::ios::binary).close();
+        fs::resize_file(file, *film_.CopyBytes);
+        return true;
     }
 
 private:
@@ -110,6 +124,7 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         facts.VideoBps = film.VideoBps;
         return facts;
     };
+    services.FileSize = [&](const std::string&) -> std::optional<std::uint64_t> { return film.SourceBytes; };
     services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) {
         return std::make_unique<Simulated>(size, film, out, f.Encoder);
     };
@@ -487,4 +502,66 @@ TEST(FitLoop, AFilmLeftUnderTheWindowByItsOwnRateIsSaidSo)
                      "film.mkv: 5400000 bytes, -4600000 bytes (-46 %) from 10000000; outside the window of 0.4 % under it: "
                      "no encode is set above the source's own video rate, 300 kbit/s: more would make the film bigger, not "
                      "better; 1 encode\n");
+}
+
+namespace {
+
+struct CopyCase {
+    const char* Name;
+    std::uint64_t SourceBytes;
+    std::optional<std::uint64_t> CopyBytes;
+    std::vector<std::string> Extra;
+    int Copies;
+    std::size_t Encodes;
+    const char* Ending;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.Name; }
+
+class AsItIs : public ::testing::TestWithParam<CopyCase> {};
+
+} // namespace
+
+TEST_P(AsItIs, AFilmWithinTheTargetIsCopiedWhereItsContainerTakesItsStreams)
+{
+    const CopyCase& c = GetParam();
+    Film film;
+    film.SourceBytes = c.SourceBytes;
+    film.CopyBytes = c.CopyBytes;
+    std::vector<std::string> extra = {"--json"};
+    extra.insert(extra.end(), c.Extra.begin(), c.Extra.end());
+    const Fitted f = RunFit(Proportional(1.0), extra, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Encoder.Copies, c.Copies);
+    EXPECT_EQ(f.Encoder.Rates.size(), c.Encodes);
+    const auto doc = nlohmann::json::parse(f.Out);
+    EXPECT_EQ(doc["ending"], c.Ending);
+    EXPECT_EQ(doc["bytes"], *f.OutputBytes);
+    EXPECT_LE(*f.OutputBytes, Target);
+    EXPECT_TRUE(f.Left.empty());
+    EXPECT_FALSE(f.Encoder.OutputBeforeTheEnd);
+}
+
+// An encode lands at once here: 666 kbit/s come to 9,975,000 bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Table, AsItIs,
+    ::testing::Values(CopyCase{"WithinTheTargetItIsCopied", 6'000'000, 6'010'000, {}, 1, 0, "copied"},
+                      CopyCase{"ACopyThatComesAboveTheTargetIsEncodedInstead", 9'999'000, 10'000'500, {}, 1, 1, "landed"},
+                      CopyCase{"StreamsTheContainerTakesNotAsTheyAreAreEncoded", 6'000'000, std::nullopt, {}, 1, 1, "landed"},
+                      CopyCase{"AFilmAByteAboveTheTargetIsNotTried", 10'000'001, 9'000'000, {}, 0, 1, "landed"},
+                      CopyCase{"AFilmAtTheTargetIsCopied", 10'000'000, 10'000'000, {}, 1, 0, "copied"},
+                      CopyCase{"ReencodeEncodesItAllTheSame", 6'000'000, 6'000'000, {"--reencode"}, 0, 1, "landed"},
+                      CopyCase{"APartOfTheFilmIsEncoded", 6'000'000, 6'000'000, {"--length", "50s"}, 0, 1, "landed"}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.Name); });
+
+TEST(FitLoop, ACopiedFilmIsSaidToBeOne)
+{
+    Film film;
+    film.SourceBytes = 6'000'000;
+    film.CopyBytes = 6'010'000;
+    const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Out, "film.mkv: 6010000 bytes, -3990000 bytes (-39.9 %) from 10000000; within the target as it is: its "
+                     "streams were copied, not encoded (--reencode encodes it)\n");
+    EXPECT_EQ(f.Encoder.FirstPasses, 0);
 }

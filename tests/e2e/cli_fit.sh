@@ -78,14 +78,28 @@ rm out/part.mkv films/thirty.mkv
 ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv
 source_kbps=$(ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 films/low.mkv |
     awk '{ bytes += $1 } END { print int(bytes * 8 / 10 / 1000) }')
-"$cli" fit films/low.mkv -o out/low.mkv --size 5MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+"$cli" fit films/low.mkv -o out/low.mkv --size 5MB --passes 1 --reencode -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the film of a low rate did not fit"; }
 grep -q "no encode is set above the source's own video rate, $source_kbps kbit/s" out.txt ||
     fail "the report of the film of a low rate reads: $(cat out.txt)"
 awk -v most="$source_kbps" '/^encode [0-9]+: / && $3 > most { exit 1 }' out.txt ||
     fail "an encode went above the source's $source_kbps kbit/s: $(cat out.txt)"
 [ "$(stat -c %s out/low.mkv)" -le 5000000 ] || fail "the film of a low rate came above its target"
-rm out/low.mkv films/low.mkv
+rm out/low.mkv
+# Without --reencode that film is within the target as it is: its streams are copied, packet for
+# packet, into MP4; with sound in PCM, which MP4 does not take, it is encoded.
+"$cli" fit films/low.mkv -o out/copy.mp4 --size 5MB >out.txt 2>err || { cat err >&2; fail "the film within its target was not copied"; }
+grep -q "^out/copy.mp4: [0-9]* bytes, .*; within the target as it is: its streams were copied, not encoded" out.txt ||
+    fail "the report of a copy reads: $(cat out.txt)"
+packets() { ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 "$1" | md5sum; }
+[ "$(packets out/copy.mp4)" = "$(packets films/low.mkv)" ] || fail "the copy's video packets are not the source's"
+ffmpeg -v error -i films/low.mkv -f lavfi -i "sine=frequency=440:sample_rate=8000" -t 10 -map 0:v -map 1:a -c:v copy \
+    -c:a pcm_s16le films/pcm.mkv
+"$cli" fit films/pcm.mkv -o out/pcm.mp4 --size 5MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the film with PCM sound did not fit"; }
+grep -q "its streams do not go into a .mp4 file as they are: it is encoded" err || fail "fit says of the PCM film: $(cat err)"
+grep -q '^encode 1: ' out.txt || fail "the PCM film was not encoded: $(cat out.txt)"
+rm out/copy.mp4 out/pcm.mp4 films/low.mkv films/pcm.mkv
 
 # A target too small for the audio: nothing is encoded, and the smallest size is named.
 status=0

@@ -74,10 +74,17 @@ rm out/part.mkv
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv
 source_kbps=$(ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 films/low.mkv |
     awk '{ bytes += $1 } END { print int(bytes * 8 / 10 / 1000) }')
-fit films/low.mkv -o out/low.mkv --size 5MB --passes 1 >out.txt 2>err || { cat err >&2; fail "the film of a low rate did not fit"; }
+fit films/low.mkv -o out/low.mkv --size 5MB --passes 1 --reencode >out.txt 2>err || { cat err >&2; fail "the film of a low rate did not fit"; }
 tr -d '\r' <out.txt | grep -q "no encode is set above the source's own video rate, $source_kbps kbit/s" ||
     fail "the report of the film of a low rate reads: $(cat out.txt)"
 rm out/low.mkv
+# Without --reencode it is copied, packet for packet.
+fit films/low.mkv -o out/copy.mp4 --size 5MB >out.txt 2>err || { cat err >&2; fail "the film within its target was not copied"; }
+tr -d '\r' <out.txt | grep -q "within the target as it is: its streams were copied, not encoded" ||
+    fail "the report of a copy reads: $(cat out.txt)"
+packets() { ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 "$1" | md5sum; }
+[ "$(packets out/copy.mp4)" = "$(packets films/low.mkv)" ] || fail "the copy's video packets are not the source's"
+rm out/copy.mp4
 
 # The length through ffprobe.exe, to the microsecond ffprobe.exe gives, for every container. (This
 # ffprobe.exe is FFmpeg 6.0, which reads an MP4's length 133 us shorter than Debian's 5.1 does.)
