@@ -439,20 +439,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 Services SystemServices()
 {
-    const auto facts = [](const std::string& path, const std::string& ffmpeg) {
-        FilmFacts f = ProbeFilm(path, true, ffmpeg);
-        // The source's own rate bounds every encode's, so its video packets are read through.
-        try {
-            const PacketTally tally = CountPackets(path, ffmpeg);
-            const double seconds = tally.VideoSeconds > 0 ? tally.VideoSeconds : static_cast<double>(f.Length.Seconds());
-            if (seconds > 0)
-                f.VideoBps = static_cast<double>(tally.VideoBytes) * 8 / seconds;
-        } catch (const EProbeError&) {
-            // Without its rate the film is fitted as before, with no bound but the target.
-        }
-        return f;
-    };
-    return {ProbeFilmLength, facts, ReadableFileSize, FfmpegEncoder};
+    return {ProbeFilmLength, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, true, ffmpeg); },
+            ReadableFileSize, FfmpegEncoder};
 }
 
 } // namespace lumeto::cli

@@ -201,15 +201,22 @@ private:
         args.insert(args.end(), {"-i", "file:" + p.Input, "-map", "0:v:0", "-map", "0:a?"});
         if (p.Subtitles)
             args.insert(args.end(), {"-map", "0:s?"});
-        if (pass == Pass::Copy) {
+        if (pass == Pass::Copy)
             args.insert(args.end(), {"-c:v", "copy", "-c:a", "copy"});
-            if (p.Subtitles)
-                args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
-            else
-                args.push_back("-sn");
-            args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
-            return args;
-        }
+        else
+            EncodeArgs(pass, bps, args);
+        if (p.Subtitles)
+            args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
+        else
+            args.push_back("-sn");
+        args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
+        return args;
+    }
+
+    // The video's and the audio's encoders, and the pass.
+    void EncodeArgs(Pass pass, std::int64_t bps, std::vector<std::string>& args) const
+    {
+        const FitPlan& p = plan_;
         args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps)});
         // Every pass times the frames alike: left to FFmpeg, the statistics' pass would keep the
         // source's time stamps and an MP4 pass even them out, a frame more or less than the
@@ -225,12 +232,6 @@ private:
         }
         args.insert(args.end(), p.VideoArgs.begin(), p.VideoArgs.end());
         args.insert(args.end(), {"-c:a", std::string(p.Into->AudioCodec), "-b:a", IntToText(p.AudioKbps) + "k"});
-        if (p.Subtitles)
-            args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
-        else
-            args.push_back("-sn");
-        args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
-        return args;
     }
 
     // One run of FFmpeg into `out`; the seconds it took. `k` is the encode's number, 0 for the

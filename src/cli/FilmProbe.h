@@ -45,8 +45,8 @@ inline constexpr std::int64_t LateStartMicroseconds = 500000;
 inline bool DurationFromTimeStamps(std::string_view format) { return format == "mpegts" || format == "mpeg"; }
 
 // Raise EProbeError for a missing file, a file that is no film, a film with no video or no
-// duration, or no way to read one. The subtitles are measured only where `streams` asks for
-// them. Through FFmpeg's library where this build loads it, else through ffprobe, looked for
+// duration, or no way to read one. The subtitles and the video's own rate are measured, from
+// one read of every packet, only where `streams` asks for them. Through FFmpeg's library where this build loads it, else through ffprobe, looked for
 // beside the FFmpeg program `ffmpeg` names where it names a folder, then on PATH.
 FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg = "");
 inline FilmLength ProbeFilmLength(const std::string& path) { return ProbeFilm(path, false).Length; }
@@ -86,5 +86,13 @@ struct VideoSpan {
         return (LastStart - First) * static_cast<double>(packets) / static_cast<double>(packets - 1);
     }
 };
+
+// The bit/s of `bytes` of video over its span, or over the film's length where the packets
+// gave none.
+inline double VideoBpsOf(std::uint64_t bytes, double spanSeconds, FilmLength length)
+{
+    const double seconds = spanSeconds > 0 ? spanSeconds : static_cast<double>(length.Seconds());
+    return seconds > 0 ? static_cast<double>(bytes) * 8 / seconds : 0;
+}
 
 } // namespace lumeto::cli

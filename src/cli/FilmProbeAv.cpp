@@ -116,11 +116,13 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
     const Context context = Open(path);
     FilmFacts facts;
     bool video = false;
+    int videoIndex = -1;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         const AVCodecParameters* codec = stream->codecpar;
         if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !video) {
             video = true;
+            videoIndex = static_cast<int>(i);
             if (stream->avg_frame_rate.den > 0 && stream->avg_frame_rate.num > 0)
                 facts.FrameRate = static_cast<double>(stream->avg_frame_rate.num) / stream->avg_frame_rate.den;
         }
@@ -138,14 +140,24 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
     const bool late = context->start_time != AV_NOPTS_VALUE && context->start_time > LateStartMicroseconds &&
                       !DurationFromTimeStamps(context->iformat->name);
     std::int64_t end = 0;
+    std::uint64_t videoBytes = 0;
+    std::int64_t videoPackets = 0;
+    VideoSpan span;
     const auto measure = [&](const AVPacket& packet) {
         const AVStream* stream = context->streams[packet.stream_index];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
             facts.SubtitleBytes += static_cast<std::uint64_t>(packet.size);
+        if (packet.stream_index == videoIndex) {
+            videoBytes += static_cast<std::uint64_t>(packet.size);
+            ++videoPackets;
+            if (packet.pts != AV_NOPTS_VALUE)
+                span.Add(static_cast<double>(packet.pts) * stream->time_base.num / stream->time_base.den,
+                         static_cast<double>(packet.duration) * stream->time_base.num / stream->time_base.den);
+        }
         if (packet.pts != AV_NOPTS_VALUE)
             end = std::max(end, av.RescaleQ(packet.pts + packet.duration, stream->time_base, AVRational{1, AV_TIME_BASE}));
     };
-    if (streams && facts.SubtitleStreams > 0) {
+    if (streams) {
         EachPacket(path, context.get(), measure);
     } else if (late) {
         // The last packets are enough: from the last keyframe before the end.
@@ -154,6 +166,8 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
     }
     if (late && end > context->start_time)
         facts.Length = {end - context->start_time};
+    if (streams)
+        facts.VideoBps = VideoBpsOf(videoBytes, span.Seconds(videoPackets), facts.Length);
     return facts;
 }
 

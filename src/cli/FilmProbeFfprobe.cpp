@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace lumeto::cli {
 namespace {
@@ -91,6 +92,34 @@ std::vector<std::vector<std::string>> Rows(const std::string& csv)
     return rows;
 }
 
+struct Packet {
+    std::int64_t Stream = -1;
+    std::string Pts, Duration;
+    std::uint64_t Bytes = 0;
+};
+
+// Every packet of the file, in the order ffprobe reads them.
+std::vector<Packet> Packets(const std::string& ffprobe, const std::string& path)
+{
+    std::vector<Packet> packets;
+    // "index,pts_time,duration_time,size", in ffprobe's own order of the fields.
+    for (auto& fields : Rows(Ask(ffprobe, path, {"-show_entries", "packet=stream_index,pts_time,duration_time,size", "-of", "csv=p=0"})))
+        if (fields.size() == 4)
+            packets.push_back({TextToInt64Def(fields[0], -2), std::move(fields[1]), std::move(fields[2]),
+                               static_cast<std::uint64_t>(TextToInt64Def(fields[3], 0))});
+    return packets;
+}
+
+void AddToSpan(VideoSpan& span, const Packet& packet)
+{
+    if (packet.Pts == "N/A")
+        return;
+    try {
+        span.Add(ParsePlainDecimal(packet.Pts), packet.Duration == "N/A" ? 0 : ParsePlainDecimal(packet.Duration));
+    } catch (const std::runtime_error&) {
+    }
+}
+
 } // namespace
 
 FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg)
@@ -99,10 +128,12 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         throw EProbeError("'" + path + "' is no readable file");
     const std::string ffprobe = Ffprobe(ffmpeg);
     const std::string answer = Ask(ffprobe, path,
-                                   {"-show_entries", "stream=codec_type,avg_frame_rate,sample_rate:format=duration,start_time,format_name",
+                                   {"-show_entries", "stream=index,codec_type,avg_frame_rate,sample_rate:format=duration,start_time,format_name",
                                     "-of", "json"});
     FilmFacts facts;
     bool video = false;
+    std::int64_t videoIndex = -1;
+    std::set<std::int64_t> subtitles;
     std::string duration, start, format;
     try {
         const auto doc = nlohmann::json::parse(answer);
@@ -110,11 +141,13 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
             const std::string type = stream.value("codec_type", "");
             if (type == "video" && !video) {
                 video = true;
+                videoIndex = stream.value("index", std::int64_t{-1});
                 facts.FrameRate = Ratio(stream.value("avg_frame_rate", ""));
             }
             if (type == "audio")
                 facts.Audio.push_back({static_cast<int>(TextToInt64Def(stream.value("sample_rate", ""), 0))});
-            facts.SubtitleStreams += type == "subtitle";
+            if (type == "subtitle")
+                subtitles.insert(stream.value("index", std::int64_t{-1}));
         }
         const auto container = doc.value("format", nlohmann::json::object());
         duration = container.value("duration", "");
@@ -143,9 +176,22 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         if (end > first)
             facts.Length = {end - first};
     }
-    if (streams && facts.SubtitleStreams > 0)
-        for (const auto& row : Rows(Ask(ffprobe, path, {"-select_streams", "s", "-show_entries", "packet=size", "-of", "csv=p=0"})))
-            facts.SubtitleBytes += static_cast<std::uint64_t>(TextToInt64Def(row.front(), 0));
+    facts.SubtitleStreams = static_cast<int>(subtitles.size());
+    if (streams) {
+        std::uint64_t videoBytes = 0;
+        std::int64_t videoPackets = 0;
+        VideoSpan span;
+        for (const Packet& packet : Packets(ffprobe, path)) {
+            if (subtitles.count(packet.Stream))
+                facts.SubtitleBytes += packet.Bytes;
+            if (packet.Stream == videoIndex) {
+                videoBytes += packet.Bytes;
+                ++videoPackets;
+                AddToSpan(span, packet);
+            }
+        }
+        facts.VideoBps = VideoBpsOf(videoBytes, span.Seconds(videoPackets), facts.Length);
+    }
     return facts;
 }
 
@@ -155,24 +201,14 @@ PacketTally CountPacketsByFfprobe(const std::string& path, const std::string& ff
     // The video stream as FFmpeg picks it: the first one ("v:0"), its index for the packets.
     const auto index = Rows(Ask(ffprobe, path, {"-select_streams", "v:0", "-show_entries", "stream=index", "-of", "csv=p=0"}));
     const std::int64_t videoIndex = index.empty() ? -1 : TextToInt64Def(index.front().front(), -1);
-    // "index,pts_time,duration_time,size", in ffprobe's own order of the fields.
-    const std::string packets =
-        Ask(ffprobe, path, {"-show_entries", "packet=stream_index,pts_time,duration_time,size", "-of", "csv=p=0"});
     PacketTally tally;
     VideoSpan span;
-    for (const auto& fields : Rows(packets)) {
-        if (fields.size() != 4)
-            continue;
-        const bool isVideo = TextToInt64Def(fields[0], -2) == videoIndex;
-        const auto bytes = static_cast<std::uint64_t>(TextToInt64Def(fields[3], 0));
-        (isVideo ? tally.VideoBytes : tally.OtherBytes) += bytes;
+    for (const Packet& packet : Packets(ffprobe, path)) {
+        const bool isVideo = packet.Stream == videoIndex;
+        (isVideo ? tally.VideoBytes : tally.OtherBytes) += packet.Bytes;
         ++(isVideo ? tally.VideoPackets : tally.OtherPackets);
-        if (isVideo && fields[1] != "N/A") {
-            try {
-                span.Add(ParsePlainDecimal(fields[1]), fields[2] == "N/A" ? 0 : ParsePlainDecimal(fields[2]));
-            } catch (const std::runtime_error&) {
-            }
-        }
+        if (isVideo)
+            AddToSpan(span, packet);
     }
     tally.VideoSeconds = span.Seconds(tally.VideoPackets);
     return tally;

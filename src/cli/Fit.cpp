@@ -173,6 +173,32 @@ void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
     doc["passes"] = o.PassesRun();
 }
 
+// Only now, with the work done, does the output take the place of the file kept: `bytes` long,
+// and `said` after its size where there is more to say of it.
+int Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, const std::string& said, Scratch& scratch,
+            std::ostream& out, Json& doc)
+{
+    std::error_code error;
+    fs::rename(file, PathOf(plan.Output), error);
+    if (error)
+        throw EStatus(ExitNoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
+                                        "; it was left out, and nothing was written");
+    scratch.Keep(file);
+    const std::uint64_t target = plan.Goal.Target;
+    doc["fitted"] = true;
+    doc["bytes"] = bytes;
+    doc["within_window"] = plan.Goal.Holds(bytes);
+    if (plan.Json) {
+        out << doc.dump(2) << '\n';
+        return ExitAnswer;
+    }
+    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target;
+    if (!said.empty())
+        out << "; " << said;
+    out << '\n';
+    return ExitAnswer;
+}
+
 int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc)
 {
     const std::uint64_t target = plan.Goal.Target;
@@ -184,27 +210,10 @@ int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ost
     if (!o.Kept)
         throw EStatus(ExitNoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
                                         " bytes, so nothing was written to '" + plan.Output + "'");
-    // Only now, with the loop done, does the output take the kept encode's place.
-    std::error_code error;
-    fs::rename(o.KeptFile, PathOf(plan.Output), error);
-    if (error)
-        throw EStatus(ExitNoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
-                                        "; it was left out, and nothing was written");
-    scratch.Keep(o.KeptFile);
     const std::uint64_t bytes = o.Encodes[*o.Kept].Bytes;
-    const bool inWindow = plan.Goal.Holds(bytes);
-    doc["fitted"] = true;
-    doc["bytes"] = bytes;
-    doc["within_window"] = inWindow;
-    if (plan.Json) {
-        out << doc.dump(2) << '\n';
-        return ExitAnswer;
-    }
-    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target;
-    if (!inWindow)
-        out << "; outside the window of " << Fixed(CloseEnough * 100, 2) << " % under it: " << ending;
-    out << '\n';
-    return ExitAnswer;
+    return Deliver(plan, o.KeptFile, bytes,
+                   plan.Goal.Holds(bytes) ? "" : "outside the window of " + Fixed(CloseEnough * 100, 2) + " % under it: " + ending,
+                   scratch, out, doc);
 }
 
 // A film already within the target is copied as it is, stream by stream, where the output's
@@ -229,25 +238,13 @@ bool CopiedAsItIs(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch, s
             << " file it comes above it: it is encoded\n";
         return false;
     }
-    std::error_code error;
-    fs::rename(file, PathOf(plan.Output), error);
-    if (error)
-        throw EStatus(ExitNoAnswer, "the copied film cannot take the name '" + plan.Output + "': " + error.message() +
-                                        "; it was left out, and nothing was written");
-    scratch.Keep(file);
     const std::string note = "within the target as it is: its streams were copied, not encoded (--reencode encodes it)";
     doc["first_pass"] = nullptr;
     doc["encodes"] = Json::array();
     doc["passes"] = 0;
     doc["ending"] = "copied";
     doc["note"] = note;
-    doc["fitted"] = true;
-    doc["bytes"] = bytes;
-    doc["within_window"] = plan.Goal.Holds(bytes);
-    if (plan.Json)
-        out << doc.dump(2) << '\n';
-    else
-        out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << "; " << note << '\n';
+    Deliver(plan, file, bytes, note, scratch, out, doc);
     return true;
 }
 

@@ -50,7 +50,7 @@ struct Film {
     // The input file's size, and what a copy of its streams comes to (nothing: the container
     // takes them not as they are).
     std::uint64_t SourceBytes = 50'000'000;
-    std::optional<std::uint64_t> CopyBytes;
+    std::optional<std::uint64_t> CopyBytes{};
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -509,7 +509,7 @@ namespace {
 struct CopyCase {
     const char* Name;
     std::uint64_t SourceBytes;
-    std::optional<std::uint64_t> CopyBytes;
+    std::optional<std::uint64_t> CopyBytes{};
     std::vector<std::string> Extra;
     int Copies;
     std::size_t Encodes;
