@@ -383,8 +383,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     fit->add_option("--size", fitOptions.Size, "The target: 700 (MB of 1,048,576 bytes), 25MB, 4.7GB, cd80, dvd")->required();
     fit->add_option("--encoder", fitOptions.Encoder, "libx264 (the default), libx265, libvpx-vp9, libsvtav1 or libxvid");
     fit->add_option("--passes", fitOptions.Passes, "1 or 2 (the default)");
-    fit->add_option("--audio", fitOptions.Audio, "The kbit/s every audio track is encoded at (default: 128)");
-    fit->add_option("--length", fitOptions.Length, "The length to fit, if not the input's own");
+    fit->add_option("--audio", fitOptions.Audio,
+                    "The kbit/s every audio track is encoded at, or copy to keep them as they are (default: a share of the budget)");
+    fit->add_option("--audio-track", fitOptions.AudioTracks, "Keep this audio track, 1 the first; once a track (default: all)")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    fit->add_flag("--no-audio", fitOptions.NoAudio, "Keep no audio");
+    fit->add_option("--scale", fitOptions.Scale,
+                    "The picture: auto (the default: smaller where bits are scarce), source, a height (720) or WxH");
+    fit->add_option("--fps", fitOptions.Fps, "Frames a second: auto (the default: 50 and 60 halved where bits are scarce), source or N");
+    fit->add_option("--from", fitOptions.From, "Fit the film from this time on: 1:30, 95.5s");
+    fit->add_option("--to", fitOptions.To, "Fit the film up to this time");
+    fit->add_option("--length", fitOptions.Length, "The length to fit, if not the input's own (from --from, or the start)");
     fit->add_option("--ffmpeg", fitOptions.Ffmpeg, "The FFmpeg program (default: ffmpeg on PATH)");
     fit->add_flag("--force", fitOptions.Force, "Replace the output if it is there");
     fit->add_flag("--quiet", fitOptions.Quiet, "Show no progress");

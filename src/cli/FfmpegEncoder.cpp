@@ -189,28 +189,50 @@ private:
         const FitPlan& p = plan_;
         std::vector<std::string> args = {p.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "error", "-nostats",
                                          "-progress", "pipe:1"};
+        if (p.Start.Microseconds > 0)
+            args.insert(args.end(), {"-ss", SecondsText(p.Start)});
         if (p.Cut) {
             // On the input, so that every frame that starts before the end is read, and no
             // other: a cut on the output also weighs the last frame's end, which a container
             // that keeps time to the millisecond puts a hair past it.
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%lld.%06lld", static_cast<long long>(p.Cut->Microseconds / 1000000),
-                          static_cast<long long>(p.Cut->Microseconds % 1000000));
-            args.insert(args.end(), {"-t", seconds});
+            args.insert(args.end(), {"-t", SecondsText(*p.Cut)});
         }
-        args.insert(args.end(), {"-i", "file:" + p.Input, "-map", "0:v:0", "-map", "0:a?"});
+        args.insert(args.end(), {"-i", "file:" + p.Input, "-map", "0:v:0"});
+        for (const PlannedTrack& t : p.Tracks)
+            args.insert(args.end(), {"-map", "0:a:" + IntToText(t.Source)});
         if (p.Subtitles)
             args.insert(args.end(), {"-map", "0:s?"});
         if (pass == Pass::Copy)
-            args.insert(args.end(), {"-c:v", "copy", "-c:a", "copy"});
+            args.insert(args.end(), {"-c:v", "copy"});
         else
             EncodeArgs(pass, bps, args);
+        for (std::size_t i = 0; i < p.Tracks.size(); ++i) {
+            const PlannedTrack& t = p.Tracks[i];
+            const std::string n = IntToText(static_cast<std::int64_t>(i));
+            if (t.Copy || pass == Pass::Copy) {
+                args.insert(args.end(), {"-c:a:" + n, "copy"});
+                continue;
+            }
+            args.insert(args.end(), {"-c:a:" + n, std::string(p.Into->AudioCodec), "-b:a:" + n, IntToText(t.Kbps) + "k"});
+            if (t.Channels > 0)
+                args.insert(args.end(), {"-ac:a:" + n, IntToText(t.Channels)});
+        }
+        if (p.Tracks.empty())
+            args.push_back("-an");
         if (p.Subtitles)
             args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
         else
             args.push_back("-sn");
         args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
         return args;
+    }
+
+    static std::string SecondsText(FilmLength length)
+    {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%lld.%06lld", static_cast<long long>(length.Microseconds / 1000000),
+                      static_cast<long long>(length.Microseconds % 1000000));
+        return seconds;
     }
 
     // The video's and the audio's encoders, and the pass.
@@ -230,8 +252,16 @@ private:
             else
                 args.insert(args.end(), {"-pass", number, "-passlogfile", log});
         }
+        // The frames kept, then the picture: scaling fewer frames is less work.
+        std::string filters;
+        if (!p.Out.Fps.empty())
+            filters = "fps=" + p.Out.Fps;
+        if (p.Out.Height > 0)
+            filters += (filters.empty() ? "" : ",") + std::string("scale=") + IntToText(p.Out.Width) + ":" + IntToText(p.Out.Height) +
+                       ":flags=lanczos,setsar=1";
+        if (!filters.empty())
+            args.insert(args.end(), {"-vf", filters});
         args.insert(args.end(), p.VideoArgs.begin(), p.VideoArgs.end());
-        args.insert(args.end(), {"-c:a", std::string(p.Into->AudioCodec), "-b:a", IntToText(p.AudioKbps) + "k"});
     }
 
     // One run of FFmpeg into `out`; the seconds it took. `k` is the encode's number, 0 for the

@@ -20,21 +20,69 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Bytes by the second of the film from its start: what a part of it holds of a stream.
+struct ByteTimeline {
+    std::vector<std::uint64_t> BySecond;
+
+    void Add(double seconds, std::uint64_t bytes)
+    {
+        const auto at = static_cast<std::size_t>(std::max(0.0, seconds));
+        if (at >= BySecond.size())
+            BySecond.resize(at + 1);
+        BySecond[at] += bytes;
+    }
+    std::uint64_t Total() const
+    {
+        std::uint64_t total = 0;
+        for (std::uint64_t b : BySecond)
+            total += b;
+        return total;
+    }
+    // From `from` to `to` seconds, the seconds at either end counted by the share of them taken.
+    double Between(double from, double to) const
+    {
+        double bytes = 0;
+        for (std::size_t s = 0; s < BySecond.size(); ++s) {
+            const double taken = std::min(to, static_cast<double>(s) + 1) - std::max(from, static_cast<double>(s));
+            if (taken > 0)
+                bytes += static_cast<double>(BySecond[s]) * std::min(1.0, taken);
+        }
+        return bytes;
+    }
+};
+
 struct AudioTrack {
     int SampleRate = 0;
+    int Channels = 0;
+    // Its codec as FFmpeg names it ("aac", "opus", "pcm_s16le"); empty where unknown.
+    std::string Codec;
+    // Its packets, where they were read.
+    ByteTimeline Bytes;
 };
 
 struct FilmFacts {
     FilmLength Length;
-    // The first video stream's frames a second, on average; 0 where the container says nothing.
+    // The first video stream's frames a second, on average, and as the fraction the container
+    // gives; 0 where it says nothing.
     double FrameRate = 0;
+    std::int64_t FrameRateNum = 0, FrameRateDen = 0;
+    // Its picture in pixels, and the shape of one pixel (1:1 but for anamorphic sources).
+    int Width = 0, Height = 0;
+    int PixelWidth = 1, PixelHeight = 1;
     std::vector<AudioTrack> Audio;
     int SubtitleStreams = 0;
     // Every subtitle packet's bytes: what copying the subtitles adds to a film.
     std::uint64_t SubtitleBytes = 0;
+    ByteTimeline Subtitles;
     // The first video stream's own bit/s, from its packets; 0 where they were not read.
     double VideoBps = 0;
 };
+
+// A still picture: a file of one image, or a sound file's cover.
+inline bool StillPictureFormat(std::string_view format)
+{
+    return format == "image2" || (format.size() > 5 && format.substr(format.size() - 5) == "_pipe");
+}
 
 // Where a film's time stamps start this late (a part cut from a recording, a capture of a
 // broadcast), containers disagree on whether their duration counts from 0 or from the first

@@ -38,6 +38,7 @@ struct AvFormat {
     decltype(&av_find_best_stream) FindBestStream = nullptr;
     decltype(&av_seek_frame) SeekFrame = nullptr;
     decltype(&av_rescale_q) RescaleQ = nullptr;
+    decltype(&avcodec_get_name) CodecName = nullptr;
 };
 
 template <typename F>
@@ -62,7 +63,7 @@ const AvFormat* LoadAvFormat()
             !Bind(library, "av_read_frame", av.ReadFrame) || !Bind(library, "av_packet_alloc", av.PacketAlloc) ||
             !Bind(library, "av_packet_unref", av.PacketUnref) || !Bind(library, "av_packet_free", av.PacketFree) ||
             !Bind(library, "av_find_best_stream", av.FindBestStream) || !Bind(library, "av_seek_frame", av.SeekFrame) ||
-            !Bind(library, "av_rescale_q", av.RescaleQ))
+            !Bind(library, "av_rescale_q", av.RescaleQ) || !Bind(library, "avcodec_get_name", av.CodecName))
             return nullptr;
         av.SetLogLevel(AV_LOG_QUIET);
         return &av;
@@ -114,29 +115,48 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
     if (!LoadAvFormat())
         return ProbeFilmByFfprobe(path, streams, ffmpeg);
     const Context context = Open(path);
+    const AvFormat& av = Library();
     FilmFacts facts;
     bool video = false;
     int videoIndex = -1;
+    // Each stream's place among the audio tracks, -1 for the others.
+    std::vector<int> trackOf(context->nb_streams, -1);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         const AVCodecParameters* codec = stream->codecpar;
         if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !video) {
             video = true;
             videoIndex = static_cast<int>(i);
-            if (stream->avg_frame_rate.den > 0 && stream->avg_frame_rate.num > 0)
+            if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                throw EProbeError("'" + path + "' is a sound with a still picture, not a film");
+            if (stream->avg_frame_rate.den > 0 && stream->avg_frame_rate.num > 0) {
                 facts.FrameRate = static_cast<double>(stream->avg_frame_rate.num) / stream->avg_frame_rate.den;
+                facts.FrameRateNum = stream->avg_frame_rate.num;
+                facts.FrameRateDen = stream->avg_frame_rate.den;
+            }
+            facts.Width = codec->width;
+            facts.Height = codec->height;
+            const AVRational pixel = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : codec->sample_aspect_ratio;
+            if (pixel.num > 0 && pixel.den > 0) {
+                facts.PixelWidth = pixel.num;
+                facts.PixelHeight = pixel.den;
+            }
         }
-        if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
-            facts.Audio.push_back({codec->sample_rate});
+        if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
+            trackOf[i] = static_cast<int>(facts.Audio.size());
+            facts.Audio.push_back({codec->sample_rate, codec->ch_layout.nb_channels, av.CodecName(codec->codec_id), {}});
+        }
         facts.SubtitleStreams += codec->codec_type == AVMEDIA_TYPE_SUBTITLE;
     }
     if (!video)
         throw EProbeError("'" + path + "' has no video stream");
+    if (StillPictureFormat(context->iformat->name))
+        throw EProbeError("'" + path + "' is a still picture, not a film");
     if (context->duration == AV_NOPTS_VALUE || context->duration <= 0)
         throw EProbeError("'" + path + "' gives no duration in its container");
     static_assert(AV_TIME_BASE == 1000000, "durations are taken in microseconds");
     facts.Length = {context->duration};
-    const AvFormat& av = Library();
+    const std::int64_t start = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
     const bool late = context->start_time != AV_NOPTS_VALUE && context->start_time > LateStartMicroseconds &&
                       !DurationFromTimeStamps(context->iformat->name);
     std::int64_t end = 0;
@@ -145,8 +165,17 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
     VideoSpan span;
     const auto measure = [&](const AVPacket& packet) {
         const AVStream* stream = context->streams[packet.stream_index];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-            facts.SubtitleBytes += static_cast<std::uint64_t>(packet.size);
+        // Seconds from the film's start.
+        const double at = packet.pts == AV_NOPTS_VALUE
+                              ? 0
+                              : static_cast<double>(av.RescaleQ(packet.pts, stream->time_base, AVRational{1, AV_TIME_BASE}) - start) / 1e6;
+        const auto bytes = static_cast<std::uint64_t>(packet.size);
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+            facts.SubtitleBytes += bytes;
+            facts.Subtitles.Add(at, bytes);
+        }
+        if (const int track = trackOf[static_cast<std::size_t>(packet.stream_index)]; track >= 0)
+            facts.Audio[static_cast<std::size_t>(track)].Bytes.Add(at, bytes);
         if (packet.stream_index == videoIndex) {
             videoBytes += static_cast<std::uint64_t>(packet.size);
             ++videoPackets;

@@ -128,12 +128,17 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         throw EProbeError("'" + path + "' is no readable file");
     const std::string ffprobe = Ffprobe(ffmpeg);
     const std::string answer = Ask(ffprobe, path,
-                                   {"-show_entries", "stream=index,codec_type,avg_frame_rate,sample_rate:format=duration,start_time,format_name",
+                                   {"-show_entries",
+                                    "stream=index,codec_type,codec_name,avg_frame_rate,sample_rate,channels,width,height,sample_aspect_ratio:"
+                                    "stream_disposition=attached_pic:format=duration,start_time,format_name",
                                     "-of", "json"});
     FilmFacts facts;
     bool video = false;
     std::int64_t videoIndex = -1;
     std::set<std::int64_t> subtitles;
+    // Each audio stream's index, in the order of the tracks.
+    std::vector<std::int64_t> tracks;
+    bool attached = false;
     std::string duration, start, format;
     try {
         const auto doc = nlohmann::json::parse(answer);
@@ -142,10 +147,30 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
             if (type == "video" && !video) {
                 video = true;
                 videoIndex = stream.value("index", std::int64_t{-1});
-                facts.FrameRate = Ratio(stream.value("avg_frame_rate", ""));
+                const std::string rate = stream.value("avg_frame_rate", "");
+                facts.FrameRate = Ratio(rate);
+                if (facts.FrameRate > 0) {
+                    facts.FrameRateNum = TextToInt64Def(rate.substr(0, rate.find('/')), 0);
+                    facts.FrameRateDen = TextToInt64Def(rate.substr(rate.find('/') + 1), 0);
+                }
+                facts.Width = stream.value("width", 0);
+                facts.Height = stream.value("height", 0);
+                // "64:45"; "0:1" or "N/A" where the container says nothing.
+                const std::string pixel = stream.value("sample_aspect_ratio", "");
+                if (const std::size_t colon = pixel.find(':'); colon != std::string::npos) {
+                    const std::int64_t w = TextToInt64Def(pixel.substr(0, colon), 0), h = TextToInt64Def(pixel.substr(colon + 1), 0);
+                    if (w > 0 && h > 0 && w < 100000 && h < 100000) {
+                        facts.PixelWidth = static_cast<int>(w);
+                        facts.PixelHeight = static_cast<int>(h);
+                    }
+                }
+                attached = stream.value("disposition", nlohmann::json::object()).value("attached_pic", 0) != 0;
             }
-            if (type == "audio")
-                facts.Audio.push_back({static_cast<int>(TextToInt64Def(stream.value("sample_rate", ""), 0))});
+            if (type == "audio") {
+                tracks.push_back(stream.value("index", std::int64_t{-1}));
+                facts.Audio.push_back({static_cast<int>(TextToInt64Def(stream.value("sample_rate", ""), 0)),
+                                       stream.value("channels", 0), stream.value("codec_name", ""), {}});
+            }
             if (type == "subtitle")
                 subtitles.insert(stream.value("index", std::int64_t{-1}));
         }
@@ -158,6 +183,10 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
     }
     if (!video)
         throw EProbeError("'" + path + "' has no video stream");
+    if (attached)
+        throw EProbeError("'" + path + "' is a sound with a still picture, not a film");
+    if (StillPictureFormat(format.substr(0, format.find(','))))
+        throw EProbeError("'" + path + "' is a still picture, not a film");
     try {
         facts.Length = ParseDecimalSeconds(duration);
     } catch (const EQuantityError&) {
@@ -182,8 +211,18 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         std::int64_t videoPackets = 0;
         VideoSpan span;
         for (const Packet& packet : Packets(ffprobe, path)) {
-            if (subtitles.count(packet.Stream))
+            // Seconds from the film's start.
+            double at = 0;
+            try {
+                at = packet.Pts == "N/A" ? 0 : ParsePlainDecimal(packet.Pts) - static_cast<double>(first) / 1e6;
+            } catch (const std::runtime_error&) {
+            }
+            if (subtitles.count(packet.Stream)) {
                 facts.SubtitleBytes += packet.Bytes;
+                facts.Subtitles.Add(at, packet.Bytes);
+            }
+            if (const auto track = std::find(tracks.begin(), tracks.end(), packet.Stream); track != tracks.end())
+                facts.Audio[static_cast<std::size_t>(track - tracks.begin())].Bytes.Add(at, packet.Bytes);
             if (packet.Stream == videoIndex) {
                 videoBytes += packet.Bytes;
                 ++videoPackets;

@@ -157,6 +157,50 @@ void DescribePlan(const FitPlan& plan, Json& doc)
     doc["first_kbps"] = static_cast<double>(plan.FirstBps) / 1000;
     doc["mode_kbps"] = static_cast<double>(plan.ModeBps) / 1000;
     doc["notes"] = plan.Notes;
+    const FilmFacts& f = plan.Facts;
+    const bool scaled = plan.Out.Height > 0;
+    doc["picture"] = {{"width", scaled ? plan.Out.Width : f.Width},
+                      {"height", scaled ? plan.Out.Height : f.Height},
+                      {"source_width", f.Width},
+                      {"source_height", f.Height},
+                      {"bits_per_pixel", plan.Out.BitsPerPixel},
+                      {"why", plan.Out.HowChosen}};
+    doc["fps"] = {{"fps", plan.Out.FrameRate}, {"source_fps", f.FrameRate}, {"why", plan.Out.FpsHowChosen}};
+    Json audio = Json::array();
+    for (const PlannedTrack& t : plan.Tracks) {
+        const AudioTrack& source = f.Audio[static_cast<std::size_t>(t.Source)];
+        audio.push_back({{"track", t.Source + 1},
+                         {"copy", t.Copy},
+                         {"codec", t.Copy ? source.Codec : std::string(plan.Into->AudioCodec)},
+                         {"kbps", t.Kbps},
+                         {"channels", t.Channels > 0 ? t.Channels : source.Channels},
+                         {"source_channels", source.Channels}});
+    }
+    doc["audio"] = {{"why", plan.AudioHowChosen}, {"tracks", std::move(audio)}};
+    doc["part"] = {{"from_seconds", static_cast<double>(plan.Start.Seconds())},
+                   {"seconds", plan.Seconds()},
+                   {"cut", plan.Cut.has_value()}};
+}
+
+// What fit chose of the film, in a few lines, before it encodes.
+void WriteChoices(const FitPlan& plan, std::ostream& out)
+{
+    const FilmFacts& f = plan.Facts;
+    const bool scaled = plan.Out.Height > 0;
+    out << "picture: " << (scaled ? plan.Out.Width : f.Width) << 'x' << (scaled ? plan.Out.Height : f.Height) << ", "
+        << plan.Out.HowChosen << '\n';
+    out << "frames: " << Fixed(plan.Out.FrameRate, 3) << " a second, " << plan.Out.FpsHowChosen << '\n';
+    if (plan.Tracks.empty())
+        out << "audio: none\n";
+    for (const PlannedTrack& t : plan.Tracks) {
+        const AudioTrack& source = f.Audio[static_cast<std::size_t>(t.Source)];
+        out << "audio track " << t.Source + 1 << ": ";
+        if (t.Copy)
+            out << source.Codec << " copied as it is, " << t.Kbps << " kbit/s\n";
+        else
+            out << plan.Into->AudioCodec << ' ' << t.Kbps << " kbit/s" << (t.Channels == 2 ? ", mixed down to stereo" : "")
+                << (plan.AudioHowChosen == "budget" ? ", from the budget" : "") << '\n';
+    }
 }
 
 void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
@@ -261,6 +305,8 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
     if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
         return ExitAnswer;
+    if (!plan.Json)
+        WriteChoices(plan, out);
     const LoopOutcome o = RunEncodes(plan, *encoder, scratch, [&](const LoopOutcome& sofar) {
         DescribeEncodes(plan, sofar, doc);
         if (!plan.Json) {

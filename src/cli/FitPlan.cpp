@@ -51,10 +51,12 @@ std::string Lower(std::string text)
 // Samples in one packet of the audio codec, at the track's sample rate.
 double SamplesPerPacket(std::string_view codec, int sampleRate)
 {
-    if (codec == "libmp3lame")
+    if (codec == "libmp3lame" || codec == "mp3" || codec == "mp2")
         return sampleRate >= 32000 ? 1152 : 576;
-    if (codec == "libopus")
+    if (codec == "libopus" || codec == "opus")
         return 960.0 * sampleRate / 48000; // 20 ms, whatever the source's rate
+    if (codec == "ac3" || codec == "eac3")
+        return 1536;
     return 1024;
 }
 
@@ -82,15 +84,17 @@ double ExpectedOtherBytes(const FitPlan& plan)
 {
     const double seconds = plan.Seconds();
     const Container& c = *plan.Into;
-    double packets = 0;
-    for (const AudioTrack& track : plan.Facts.Audio) {
+    double packets = 0, audio = 0;
+    for (const PlannedTrack& t : plan.Tracks) {
+        const AudioTrack& track = plan.Facts.Audio[static_cast<std::size_t>(t.Source)];
         const int rate = track.SampleRate > 0 ? track.SampleRate : 48000;
-        packets += std::ceil(seconds * rate / SamplesPerPacket(c.AudioCodec, rate));
+        packets += std::ceil(seconds * rate / SamplesPerPacket(t.Copy ? track.Codec : c.AudioCodec, rate));
+        audio += t.Copy ? t.CopyBytes : static_cast<double>(t.Kbps) * 1000 * seconds / 8;
     }
     // A source that gives no frame rate is taken at 25 frames a second: a guess costs a few
     // bytes a frame, which the first encode measures.
-    const double frames = std::ceil(seconds * (plan.Facts.FrameRate > 0 ? plan.Facts.FrameRate : 25));
-    const double audio = static_cast<double>(plan.Budget.AudioBps()) * seconds / 8;
+    const double rate = plan.Out.FrameRate > 0 ? plan.Out.FrameRate : plan.Facts.FrameRate > 0 ? plan.Facts.FrameRate : 25;
+    const double frames = std::ceil(seconds * rate);
     return audio + static_cast<double>(plan.Budget.ExtraBytes()) + c.FixedBytes + c.BytesPerFrame * frames +
            c.BytesPerOtherPacket * packets;
 }
@@ -102,6 +106,101 @@ std::int64_t RoundedRate(const Encoder& encoder, double bps)
     const std::int64_t step = RateStep(encoder);
     return std::max<std::int64_t>(step, std::llround(bps / static_cast<double>(step)) * step);
 }
+
+// The floors come from bench/scale-floor (docs/scale.md): at each encoder's default settings,
+// the bits per pixel of each frame below which a picture a step down the ladder, scaled back up,
+// scores better against the source.
+double ScaleFloor(std::string_view encoder)
+{
+    if (encoder == "libx265")
+        return 0.016;
+    // No lower height scored better at any rate measured, down to 0.01.
+    if (encoder == "libvpx-vp9")
+        return 0.010;
+    if (encoder == "libsvtav1")
+        return 0.012;
+    if (encoder == "libxvid")
+        return 0.070;
+    return 0.042;
+}
+
+std::pair<int, int> SizeAt(const FilmFacts& facts, int height)
+{
+    const double aspect = static_cast<double>(facts.Width) * facts.PixelWidth / (static_cast<double>(facts.Height) * facts.PixelHeight);
+    const int width = std::max(2, static_cast<int>(std::lround(height * aspect / 2)) * 2);
+    return {width, height};
+}
+
+// An audio track's share of the budget, within a floor and a ceiling for its channels: the
+// floors where AAC and Opus still carry speech and music cleanly, the ceilings where they are
+// taken to be transparent (docs/fit.md).
+struct AudioBounds {
+    int Floor, Ceiling;
+};
+constexpr AudioBounds Mono{24, 96}, Stereo{32, 160}, Surround{192, 384};
+
+std::int32_t AudioKbpsFor(double shareBps, int channels, double sourceKbps, int& channelsOut)
+{
+    channelsOut = 0;
+    AudioBounds b = channels == 1 ? Mono : channels > 2 ? Surround : Stereo;
+    const double share = shareBps / 1000;
+    if (channels > 2 && share < Surround.Floor) {
+        // Where a surround track's share is below what surround takes, stereo sounds better.
+        b = Stereo;
+        channelsOut = 2;
+    }
+    double kbps = std::clamp(share, static_cast<double>(b.Floor), static_cast<double>(b.Ceiling));
+    if (sourceKbps > 0)
+        kbps = std::min(kbps, sourceKbps);
+    // Whole multiples of 8 kbit/s, as encoders' rate tables step; never below 8.
+    return std::max<std::int32_t>(8, static_cast<std::int32_t>(kbps / 8) * 8);
+}
+
+namespace {
+
+// The codecs each container takes as they are, for --audio copy; Matroska takes all.
+bool TakesAudio(const Container& c, const std::string& codec)
+{
+    static constexpr std::string_view mp4[] = {"aac", "mp3", "mp2", "ac3", "eac3", "opus", "flac", "alac"};
+    static constexpr std::string_view webm[] = {"opus", "vorbis"};
+    static constexpr std::string_view avi[] = {"mp3", "mp2", "ac3", "aac", "pcm_s16le", "pcm_u8"};
+    const auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), codec) != std::end(list); };
+    if (codec.empty() || c.Format == "matroska")
+        return true;
+    if (c.Format == "mp4")
+        return in(mp4);
+    if (c.Format == "webm")
+        return in(webm);
+    return in(avi);
+}
+
+// Whether FFmpeg's options after "--" set the picture's size, or its frames a second.
+bool SetsPicture(const std::vector<std::string>& args, bool fps)
+{
+    for (const std::string& a : args) {
+        const std::string name = a.substr(0, a.find(':'));
+        if (name == "-vf" || name == "-filter" || name == "-filter_complex" || name == "-lavfi" || name == "-filter_script")
+            return true;
+        if (!fps && name == "-s")
+            return true;
+        if (fps && (name == "-r" || name == "-fpsmax"))
+            return true;
+    }
+    return false;
+}
+
+std::string Seconds3(FilmLength length) { return Fixed(static_cast<double>(length.Seconds()), 3); }
+
+FilmLength LengthOption(const std::string& option, const std::string& text)
+{
+    try {
+        return ParseLength(text);
+    } catch (const EQuantityError& e) {
+        Usage(option + ": " + std::string(e.what()));
+    }
+}
+
+} // namespace
 
 FitPlan MakePlan(const FitOptions& o, const Services& services)
 {
@@ -132,10 +231,53 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     plan.Passes = o.Passes == "2" ? 2 : 1;
     if (plan.Passes == 2 && !plan.With->TwoPasses)
         Usage("--passes: this FFmpeg's " + std::string(plan.With->Name) + " encodes in one pass only; give --passes 1");
-    const auto audio = TryTextToInt(o.Audio);
-    if (!audio || *audio <= 0)
-        Usage("--audio: '" + o.Audio + "' is not a bitrate; it is the whole kbit/s above 0 every audio track is encoded at");
-    plan.AudioKbps = *audio;
+    const bool copyAudio = o.Audio == "copy";
+    std::int32_t givenKbps = 0;
+    if (!o.Audio.empty() && !copyAudio) {
+        const auto audio = TryTextToInt(o.Audio);
+        if (!audio || *audio <= 0)
+            Usage("--audio: '" + o.Audio + "' is neither a bitrate, the whole kbit/s above 0 every audio track is encoded at, nor copy");
+        givenKbps = *audio;
+    }
+    if (o.NoAudio && (!o.Audio.empty() || !o.AudioTracks.empty()))
+        Usage("--no-audio: the film is to have no audio, so there is no track to keep or rate to give");
+    std::vector<int> picked;
+    for (const std::string& text : o.AudioTracks) {
+        const auto n = TryTextToInt(text);
+        if (!n || *n < 1)
+            Usage("--audio-track: '" + text + "' is not a track; the first audio track is 1");
+        if (std::find(picked.begin(), picked.end(), *n - 1) == picked.end())
+            picked.push_back(*n - 1);
+    }
+    const bool scaleGiven = o.Scale != "auto" && o.Scale != "source";
+    const bool fpsGiven = o.Fps != "auto" && o.Fps != "source";
+    int fixedWidth = 0, fixedHeight = 0;
+    if (scaleGiven) {
+        const std::size_t x = o.Scale.find('x');
+        const auto w = x == std::string::npos ? std::optional<std::int32_t>(0) : TryTextToInt(o.Scale.substr(0, x));
+        const auto h = TryTextToInt(x == std::string::npos ? o.Scale : o.Scale.substr(x + 1));
+        if (!w || !h || *h < 16 || *h > 8640 || (x != std::string::npos && (*w < 16 || *w > 15360)))
+            Usage("--scale: '" + o.Scale + "' is neither auto, source, a height (720) nor a width and height (1280x720)");
+        if (*h % 2 || *w % 2)
+            Usage("--scale: '" + o.Scale + "': a picture's width and height are even numbers of pixels");
+        fixedWidth = *w;
+        fixedHeight = *h;
+    }
+    double fixedFps = 0;
+    if (fpsGiven) {
+        try {
+            fixedFps = ParsePlainDecimal(o.Fps);
+        } catch (const std::runtime_error&) {
+        }
+        if (!(fixedFps >= 1 && fixedFps <= 1000))
+            Usage("--fps: '" + o.Fps + "' is neither auto, source nor a number of frames a second from 1 to 1000 (24, 29.97)");
+    }
+    if ((scaleGiven || o.Scale == "source") && SetsPicture(o.VideoArgs, false))
+        Usage("--scale " + o.Scale + ": the options after -- set the picture of their own; give one or the other");
+    if ((fpsGiven || o.Fps == "source") && SetsPicture(o.VideoArgs, true))
+        Usage("--fps " + o.Fps + ": the options after -- set the frames a second of their own; give one or the other");
+    if (!o.To.empty() && !o.Length.empty())
+        Usage("--to and --length: give where the part ends, or how long it is, not both");
     std::error_code ignored;
     const fs::path output = PathOf(o.Output);
     if (fs::exists(output, ignored) && !o.Force)
@@ -154,53 +296,197 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     } catch (const EProbeError& e) {
         NoFit(e.what());
     }
+    const FilmFacts& facts = plan.Facts;
     Film& film = plan.Budget;
-    film.Length = plan.Facts.Length;
-    if (!o.Length.empty()) {
-        try {
-            film.Length = ParseLength(o.Length);
-        } catch (const EQuantityError& e) {
-            Usage("--length: " + std::string(e.what()));
-        }
+
+    // The part fitted.
+    const FilmLength whole = facts.Length;
+    if (!o.From.empty()) {
+        plan.Start = LengthOption("--from", o.From);
+        if (plan.Start.Microseconds >= whole.Microseconds)
+            NoFit("--from " + o.From + ": the film is only " + Seconds3(whole) + " s long");
     }
+    film.Length = {whole.Microseconds - plan.Start.Microseconds};
+    if (!o.To.empty()) {
+        const FilmLength to = LengthOption("--to", o.To);
+        if (to.Microseconds <= plan.Start.Microseconds)
+            Usage("--to " + o.To + ": the part ends before it starts");
+        if (to.Microseconds > whole.Microseconds)
+            NoFit("--to " + o.To + ": the film ends at " + Seconds3(whole) + " s");
+        film.Length = {to.Microseconds - plan.Start.Microseconds};
+    }
+    if (!o.Length.empty())
+        film.Length = LengthOption("--length", o.Length);
     if (film.Length.Microseconds == 0)
         NoFit("--length: the film's length is 0: no rate fills a size in no time");
-    // A budget for part of the film is spent on that part alone.
-    if (film.Length.Microseconds < plan.Facts.Length.Microseconds) {
+    const std::int64_t end = plan.Start.Microseconds + film.Length.Microseconds;
+    if (plan.Start.Microseconds > 0 || end < whole.Microseconds) {
         plan.Cut = film.Length;
-        plan.Notes.push_back("--length " + o.Length + ": only the first " + Fixed(static_cast<double>(film.Length.Seconds()), 3) +
-                             " s of the film's " + Fixed(static_cast<double>(plan.Facts.Length.Seconds()), 3) + " s are encoded");
+        const FilmLength encoded{std::min(end, whole.Microseconds) - plan.Start.Microseconds};
+        plan.Notes.push_back(plan.Start.Microseconds == 0
+                                 ? (o.Length.empty() ? "--to " + o.To : "--length " + o.Length) + ": only the first " + Seconds3(film.Length) + " s of the film's " +
+                                       Seconds3(whole) + " s are encoded"
+                                 : "the " + Seconds3(encoded) + " s from " + Seconds3(plan.Start) + " s to " +
+                                       Seconds3(FilmLength{plan.Start.Microseconds + encoded.Microseconds}) + " s of the film's " +
+                                       Seconds3(whole) + " s are encoded");
     }
-    film.AudioKbps.assign(plan.Facts.Audio.size(), plan.AudioKbps);
-    plan.Subtitles = plan.Facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();
-    if (plan.Facts.SubtitleStreams > 0 && !plan.Subtitles)
+    if (facts.FrameRate > 0 && static_cast<double>(film.Length.Microseconds) * facts.FrameRate < 1e6)
+        NoFit("the film is shorter than one of its frames: there is nothing to fit");
+    const double from = static_cast<double>(plan.Start.Microseconds) / 1e6;
+    const double to = from + plan.Seconds();
+    const auto partOf = [&](const ByteTimeline& t, std::uint64_t total) {
+        return plan.Cut ? t.Between(from, to) : static_cast<double>(total);
+    };
+
+    plan.Subtitles = facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();
+    if (facts.SubtitleStreams > 0 && !plan.Subtitles)
         plan.Notes.push_back("a file ending in " + std::string(plan.Into->Extension) + " takes no subtitles: the film's " +
-                             IntToText(plan.Facts.SubtitleStreams) + " subtitle track(s) are left out");
+                             IntToText(facts.SubtitleStreams) + " subtitle track(s) are left out");
     if (plan.Subtitles)
-        film.Extras.push_back(plan.Facts.SubtitleBytes);
+        film.Extras.push_back(static_cast<std::uint64_t>(std::ceil(partOf(facts.Subtitles, facts.SubtitleBytes))));
     film.Overhead = *ModeOverhead(plan.Passes == 2 ? ModeTwoPass : ModeOnePass);
     film.ModeName = plan.Passes == 2 ? "double" : "single";
 
-    const auto answer = AnswerFor(film, target);
-    const double other = ExpectedOtherBytes(plan);
-    const double first = VideoBpsFor(plan.Goal.Aim, other, plan.Seconds());
-    const auto step = static_cast<double>(RateStep(*plan.With));
+    // The audio tracks, and their rates.
+    const int tracks = static_cast<int>(facts.Audio.size());
+    for (int n : picked)
+        if (n >= tracks)
+            Usage("--audio-track " + IntToText(n + 1) + ": the film has " + IntToText(tracks) + " audio track(s)");
+    if (picked.empty() && !o.NoAudio)
+        for (int n = 0; n < tracks; ++n)
+            picked.push_back(n);
+    const double budgetBps = static_cast<double>(target) * 8 / plan.Seconds();
+    plan.AudioHowChosen = copyAudio ? "copy" : givenKbps > 0 ? "--audio " + o.Audio : "budget";
+    for (int n : picked) {
+        const AudioTrack& source = facts.Audio[static_cast<std::size_t>(n)];
+        PlannedTrack t;
+        t.Source = n;
+        const double sourceKbps = static_cast<double>(source.Bytes.Total()) * 8 / static_cast<double>(whole.Seconds()) / 1000;
+        if (copyAudio) {
+            if (!TakesAudio(*plan.Into, source.Codec))
+                Usage("--audio copy: a file ending in " + std::string(plan.Into->Extension) + " takes no " + source.Codec +
+                      " audio as it is, which audio track " + IntToText(n + 1) + " is; give --audio KBPS to encode it");
+            t.Copy = true;
+            t.CopyBytes = partOf(source.Bytes, source.Bytes.Total());
+            t.Kbps = static_cast<std::int32_t>(std::ceil(t.CopyBytes * 8 / plan.Seconds() / 1000));
+        } else if (givenKbps > 0) {
+            t.Kbps = givenKbps;
+        } else {
+            // An eighth of the budget goes to the sound, shared among the tracks.
+            t.Kbps = AudioKbpsFor(budgetBps / 8 / static_cast<double>(picked.size()), source.Channels, sourceKbps, t.Channels);
+        }
+        plan.Tracks.push_back(t);
+        film.AudioKbps.push_back(t.Kbps);
+    }
+    if (o.NoAudio && tracks > 0)
+        plan.Notes.push_back("--no-audio: the film's " + IntToText(tracks) + " audio track(s) are left out");
+
+    const double step = static_cast<double>(RateStep(*plan.With));
+    plan.Out.FrameRate = facts.FrameRate;
+    double other = ExpectedOtherBytes(plan);
+    double first = VideoBpsFor(plan.Goal.Aim, other, plan.Seconds());
     if (first < step) {
         // What leaves the video one step of the rate, aimed at as every rate is.
         const double smallest = (other + step * plan.Seconds() / 8) / (1 - CloseEnough / 2);
+        std::vector<std::string> each;
+        for (const PlannedTrack& t : plan.Tracks)
+            if (each.empty() || each.back() != IntToText(t.Kbps))
+                each.push_back(IntToText(t.Kbps));
+        std::string rates;
+        for (std::size_t i = 0; i < each.size(); ++i)
+            rates += (i == 0 ? "" : i + 1 == each.size() ? " and " : ", ") + each[i];
         NoFit("--size " + o.Size + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
-              IntToText(static_cast<std::int64_t>(plan.Facts.Audio.size())) + " audio track(s) at " + o.Audio + " kbit/s, " +
-              IntToText(static_cast<std::int64_t>(film.ExtraBytes())) + " bytes of subtitles and the container with any video; " +
+              IntToText(static_cast<std::int64_t>(plan.Tracks.size())) + " audio track(s)" +
+              (rates.empty() ? "" : " at " + rates + " kbit/s") + ", " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
+              " bytes of subtitles and the container with any video; " +
               "the smallest size that holds them is about " + IntToText(static_cast<std::int64_t>(std::ceil(smallest))) + " bytes");
     }
-    plan.ModeBps = answer ? answer->Kbps * 1000 : 0;
-    if (plan.Facts.VideoBps > 0) {
+    if (facts.VideoBps > 0) {
         // Down to a whole step, so that the bound itself is never passed.
         const auto whole = static_cast<std::int64_t>(step);
-        plan.MostBps = std::max(whole, static_cast<std::int64_t>(plan.Facts.VideoBps) / whole * whole);
+        plan.MostBps = std::max(whole, static_cast<std::int64_t>(facts.VideoBps) / whole * whole);
+    }
+
+    // The frames a second, then the picture, from the bits each pixel of a frame gets.
+    const double floor = ScaleFloor(plan.With->Name);
+    const auto bitsPerPixel = [&](double bps, int w, int h, double fps) {
+        return w > 0 && h > 0 && fps > 0 ? bps / (static_cast<double>(w) * h * fps) : 0;
+    };
+    const double fittedBps = static_cast<double>(plan.Bounded(RoundedRate(*plan.With, first)));
+    const double sourceFps = facts.FrameRate;
+    const bool optionsSetFps = SetsPicture(o.VideoArgs, true), optionsSetScale = SetsPicture(o.VideoArgs, false);
+    if (fpsGiven) {
+        plan.Out.Fps = o.Fps;
+        plan.Out.FrameRate = fixedFps;
+        plan.Out.FpsHowChosen = "--fps " + o.Fps;
+    } else if (o.Fps == "source") {
+        plan.Out.FpsHowChosen = "the source's own (--fps source)";
+    } else if (optionsSetFps) {
+        plan.Out.FpsHowChosen = "as the options after -- set it";
+    } else if (sourceFps >= 47 && facts.FrameRateNum > 0 && facts.Width > 0 &&
+               bitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps) < floor) {
+        plan.Out.Fps = IntToText(facts.FrameRateNum) + "/" + IntToText(facts.FrameRateDen * 2);
+        plan.Out.FrameRate = sourceFps / 2;
+        plan.Out.FpsHowChosen = "half the source's " + Fixed(sourceFps, 3) + ": at its own rate, each pixel of a frame gets " +
+                                Fixed(bitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps), 4) + " bits, below " +
+                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3);
+    } else {
+        plan.Out.FpsHowChosen = "the source's own";
+    }
+    if (!plan.Out.Fps.empty()) {
+        other = ExpectedOtherBytes(plan);
+        first = std::max(step, VideoBpsFor(plan.Goal.Aim, other, plan.Seconds()));
     }
     plan.FirstBps = plan.Bounded(RoundedRate(*plan.With, first));
-    if (!o.Reencode && !plan.Cut && services.FileSize)
+    const double outFps = plan.Out.FrameRate;
+    const auto bpp = [&](int w, int h) { return bitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
+    if (scaleGiven) {
+        if (fixedHeight > facts.Height)
+            Usage("--scale " + o.Scale + ": the source is " + IntToText(facts.Height) +
+                  " pixels high, and a bigger picture holds no more of it");
+        plan.Out.Height = fixedHeight;
+        plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
+        plan.Out.HowChosen = "--scale " + o.Scale;
+    } else if (o.Scale == "source") {
+        plan.Out.HowChosen = "the source's own (--scale source)";
+    } else if (optionsSetScale) {
+        plan.Out.HowChosen = "as the options after -- set it";
+        plan.Notes.push_back("the options after -- set the picture: --scale auto leaves it to them");
+    } else if (facts.Width <= 0 || facts.Height <= 0) {
+        plan.Out.HowChosen = "the source's own: the probe gave no size to step down from";
+    } else {
+        // Down the ladder while a pixel gets less than the floor, past any rung that would
+        // hold more pixels than the step above it (an anamorphic source's, drawn square).
+        std::pair<int, int> size{facts.Width, facts.Height};
+        for (int rung : Ladder) {
+            const auto next = SizeAt(facts, rung);
+            if (rung >= facts.Height || static_cast<double>(next.first) * next.second >= static_cast<double>(size.first) * size.second)
+                continue;
+            if (bpp(size.first, size.second) >= floor)
+                break;
+            size = next;
+        }
+        const int height = size.second == facts.Height && size.first == facts.Width ? facts.Height : size.second;
+        const double atSource = bpp(facts.Width, facts.Height);
+        if (height == facts.Height) {
+            plan.Out.HowChosen = "the source's own: each pixel of a frame gets " + Fixed(atSource, 4) + " bits, at or above " +
+                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3);
+        } else {
+            plan.Out.Width = size.first;
+            plan.Out.Height = size.second;
+            plan.Out.HowChosen = "--scale auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
+                                 " each pixel of a frame would get " + Fixed(atSource, 4) + " bits, below " +
+                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3) + "; at " +
+                                 IntToText(size.first) + "x" + IntToText(size.second) + ", " + Fixed(bpp(size.first, size.second), 4);
+        }
+    }
+    plan.Out.BitsPerPixel = plan.Out.Height > 0 ? bpp(plan.Out.Width, plan.Out.Height) : bpp(facts.Width, facts.Height);
+    plan.ModeBps = 0;
+    if (const auto answer = AnswerFor(film, target))
+        plan.ModeBps = answer->Kbps * 1000;
+    // Asked for a picture, a frame rate or tracks of its own, the film is encoded even where it fits.
+    const bool asked = scaleGiven || fpsGiven || o.NoAudio || !o.AudioTracks.empty();
+    if (!o.Reencode && !plan.Cut && !asked && services.FileSize)
         if (const auto bytes = services.FileSize(o.Input); bytes && *bytes <= target)
             plan.CopyBytes = bytes;
     return plan;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumeto::cli {
@@ -24,8 +25,19 @@ struct FitOptions {
     std::string Size;
     std::string Encoder = "libx264";
     std::string Passes = "2";
-    std::string Audio = "128";
+    // Whole kbit/s for every track, "copy", or empty: a rate from the budget.
+    std::string Audio;
+    // The audio tracks kept, 1 the first; none given: all of them.
+    std::vector<std::string> AudioTracks;
+    bool NoAudio = false;
     std::string Length;
+    // The part of the film fitted: from, and to or for --length.
+    std::string From;
+    std::string To;
+    // The picture's height: "auto", "source", "H" or "WxH"; and its frames a second: "auto",
+    // "source" or N.
+    std::string Scale = "auto";
+    std::string Fps = "auto";
     std::string Ffmpeg = "ffmpeg";
     bool Force = false;
     bool Quiet = false;
@@ -80,6 +92,43 @@ struct Window {
     bool Holds(std::uint64_t bytes) const { return bytes <= Target && bytes >= Low; }
 };
 
+// An audio track as fit writes it.
+struct PlannedTrack {
+    // Among the source's audio tracks, 0 the first.
+    int Source = 0;
+    bool Copy = false;
+    // Its rate; for a copy, its own rate over the part fitted.
+    std::int32_t Kbps = 0;
+    // Its channels as written: 2 where a 5.1 track is mixed down; 0 as the source has them.
+    int Channels = 0;
+    // A copy's bytes over the part fitted.
+    double CopyBytes = 0;
+};
+
+// The picture as fit writes it, and why.
+struct Picture {
+    // 0 for the source's own size.
+    int Width = 0, Height = 0;
+    std::string HowChosen;
+    // Frames a second as the fraction FFmpeg's fps filter is given; empty: the source's own.
+    std::string Fps;
+    double FrameRate = 0;
+    std::string FpsHowChosen;
+    // Bits per pixel of each frame at the first rate.
+    double BitsPerPixel = 0;
+};
+
+// The least bits per pixel of each frame at which an encoder's picture is worth its size: below
+// it, fit's --scale auto steps down the ladder.
+double ScaleFloor(std::string_view encoder);
+// The heights --scale auto steps down.
+inline constexpr int Ladder[] = {2160, 1440, 1080, 720, 540, 480, 360, 240};
+// The picture of `height` lines with the source's display aspect, both even.
+std::pair<int, int> SizeAt(const FilmFacts& facts, int height);
+// The audio rate the budget gives one track of `channels`, of `shareBps`, at most its source's
+// `sourceKbps` (0: not known); the channels written come back in `channelsOut`.
+std::int32_t AudioKbpsFor(double shareBps, int channels, double sourceKbps, int& channelsOut);
+
 struct FitPlan {
     std::string Input;
     std::string Output;
@@ -89,12 +138,17 @@ struct FitPlan {
     const Encoder* With = nullptr;
     int Passes = 2;
     bool Subtitles = false;
-    std::int32_t AudioKbps = 128;
+    std::vector<PlannedTrack> Tracks;
+    // How the rates were chosen: "budget", "copy", or the kbit/s given.
+    std::string AudioHowChosen;
+    Picture Out;
+    // Where the part fitted starts, in the film.
+    FilmLength Start;
     bool Quiet = false;
     bool Json = false;
     Window Goal;
     FilmFacts Facts;
-    // The film as the tuning dialog sees it: its length, every audio track at AudioKbps, the
+    // The film as the tuning dialog sees it: its length, every audio track at its rate, the
     // subtitles kept, and the overhead of the mode the passes call for.
     Film Budget;
     // The first encode's rate, from what the container costs at the film's frames and audio
@@ -109,7 +163,7 @@ struct FitPlan {
     // The input's own size, where it is within the target and may be copied as it is rather
     // than encoded; nothing where it is not, or --reencode or --length asks for an encode.
     std::optional<std::uint64_t> CopyBytes;
-    // Where --length is shorter than the film, what is encoded of it: the budget's length.
+    // Where --length, --from or --to leave out part of the film, how long the part encoded is.
     std::optional<FilmLength> Cut;
 
     std::int64_t Bounded(std::int64_t bps) const { return MostBps > 0 ? std::min(bps, MostBps) : bps; }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // fit's loop against simulated encoders, through the whole command: a film of 100 s at 25 frames
-// a second with one audio track, fitted to 10,000,000 bytes. The window is 9,960,000 to
+// a second, 640x360, with one audio track at 128 kbit/s, fitted to 10,000,000 bytes. The window is 9,960,000 to
 // 10,000,000 bytes and every rate is aimed at 9,980,000. In two passes the simulated first pass
 // says the audio and container come to 1,650,000 bytes, so the first rate is
 // (9,980,000 - 1,650,000) x 8 / 100 = 666,400 bit/s, 666 kbit/s for libx264.
@@ -120,7 +120,11 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         cli::FilmFacts facts;
         facts.Length = {film.Microseconds};
         facts.FrameRate = 25;
-        facts.Audio = {{48000}};
+        facts.FrameRateNum = 25;
+        facts.FrameRateDen = 1;
+        facts.Width = 640;
+        facts.Height = 360;
+        facts.Audio = {{48000, 2, "aac", {}}};
         facts.VideoBps = film.VideoBps;
         return facts;
     };
@@ -128,7 +132,7 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
     services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) {
         return std::make_unique<Simulated>(size, film, out, f.Encoder);
     };
-    std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size};
+    std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size, "--audio", "128"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream o, e;
     f.Status = cli::Run(args, o, e, services);
@@ -165,7 +169,11 @@ TEST(FitLoop, AnEncoderThatOvershootsByOnePerCentLandsInTwoAndTheReportSaysSo)
     // 9,980,000 x 8 / 100 / 1.013426 - 128,000 = 659,823 bit/s: 660 kbit/s, rounded.
     const Fitted f = RunFit(Proportional(1.01));
     EXPECT_EQ(f.Status, 0) << f.Err;
-    EXPECT_EQ(f.Out, "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
+    EXPECT_EQ(f.Out, "picture: 640x360, the source's own: each pixel of a frame gets 0.1156 bits, at or above "
+                     "libx264's floor of 0.042\n"
+                     "frames: 25 a second, the source's own\n"
+                     "audio track 1: aac 128 kbit/s\n"
+                     "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
                      "encode 1: 666 kbps, 10058250 bytes, +58250 bytes (+0.583 %)\n"
                      "encode 2: 660 kbps, 9982500 bytes, -17500 bytes (-0.175 %)\n"
                      "film.mkv: 9982500 bytes, -17500 bytes (-0.175 %) from 10000000\n");
@@ -497,7 +505,11 @@ TEST(FitLoop, AFilmLeftUnderTheWindowByItsOwnRateIsSaidSo)
     film.VideoBps = 300'000;
     const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
     EXPECT_EQ(f.Status, 0) << f.Err;
-    EXPECT_EQ(f.Out, "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
+    EXPECT_EQ(f.Out, "picture: 640x360, the source's own: each pixel of a frame gets 0.0521 bits, at or above "
+                     "libx264's floor of 0.042\n"
+                     "frames: 25 a second, the source's own\n"
+                     "audio track 1: aac 128 kbit/s\n"
+                     "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
                      "encode 1: 300 kbps, 5400000 bytes, -4600000 bytes (-46 %)\n"
                      "film.mkv: 5400000 bytes, -4600000 bytes (-46 %) from 10000000; outside the window of 0.4 % under it: "
                      "no encode is set above the source's own video rate, 300 kbit/s: more would make the film bigger, not "
@@ -551,7 +563,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"AFilmAByteAboveTheTargetIsNotTried", 10'000'001, 9'000'000, {}, 0, 1, "landed"},
                       CopyCase{"AFilmAtTheTargetIsCopied", 10'000'000, 10'000'000, {}, 1, 0, "copied"},
                       CopyCase{"ReencodeEncodesItAllTheSame", 6'000'000, 6'000'000, {"--reencode"}, 0, 1, "landed"},
-                      CopyCase{"APartOfTheFilmIsEncoded", 6'000'000, 6'000'000, {"--length", "50s"}, 0, 1, "landed"}),
+                      CopyCase{"APartOfTheFilmIsEncoded", 6'000'000, 6'000'000, {"--length", "50s"}, 0, 1, "landed"},
+                      CopyCase{"APartFromLaterOnIsEncoded", 6'000'000, 6'000'000, {"--from", "50s"}, 0, 1, "landed"},
+                      CopyCase{"APictureAskedForIsEncoded", 6'000'000, 6'000'000, {"--scale", "240"}, 0, 1, "landed"},
+                      CopyCase{"AFrameRateAskedForIsEncoded", 6'000'000, 6'000'000, {"--fps", "24"}, 0, 1, "landed"},
+                      CopyCase{"TracksPickedAreEncoded", 6'000'000, 6'000'000, {"--audio-track", "1"}, 0, 1, "landed"}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.Name); });
 
 TEST(FitLoop, ACopiedFilmIsSaidToBeOne)

@@ -65,7 +65,7 @@ rm "films/x:fitted.mkv" "films/x:grain.mkv"
 # past 5 s.
 ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=30,noise=alls=12:allf=t" \
     -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 12 -c:v libx264 -crf 14 -preset ultrafast -c:a aac films/thirty.mkv
-"$cli" fit films/thirty.mkv -o out/part.mkv --size 500kB --length 5s -- -preset veryfast >out.txt 2>err ||
+"$cli" fit films/thirty.mkv -o out/part.mkv --size 500kB --length 5s --audio 128 -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the first 5 s of the film did not fit"; }
 fits out/part.mkv 500000
 frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 out/part.mkv)

@@ -69,6 +69,31 @@ frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries strea
 [ "$frames" = 150 ] || fail "5 s of a 30 fps film came to $frames frames"
 rm out/part.mkv
 
+# What fit chooses, read through ffprobe.exe and made by the Windows FFmpeg: 720p60 with a stereo
+# and a 5.1 track, the part from 1 s to 3 s of the second track alone, where bits are scarce: a
+# smaller 16:9 picture, half the frames, the 5.1 mixed down; then every track copied as it is.
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=60" -f lavfi -i "sine=frequency=440:sample_rate=44100" \
+    -f lavfi -i "sine=frequency=220:sample_rate=48000" -t 4 -map 0 -map 1 -map 2 -c:v libx264 -crf 16 -preset ultrafast \
+    -c:a aac -ac:a:0 2 -b:a:1 384k -ac:a:1 6 films/hd60.mkv
+fit films/hd60.mkv -o out/chosen.mp4 --size 250kB --from 1s --to 3s --audio-track 2 -- -preset veryfast >out.txt 2>err ||
+    { cat err out.txt >&2; fail "the part of the 720p60 film did not fit"; }
+[ "$(stat -c %s out/chosen.mp4)" -le 250000 ] || fail "out/chosen.mp4 is above its target"
+read -r width height <<<"$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 out/chosen.mp4 | tr ',' ' ')"
+[ "$height" -lt 720 ] && [ $((width * 9 - height * 16)) -le 32 ] && [ $((height * 16 - width * 9)) -le 32 ] ||
+    fail "the scarce part came out ${width}x${height}: $(cat out.txt)"
+frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 out/chosen.mp4)
+[ "$frames" = 60 ] || fail "2 s of 60 fps, halved, came to $frames frames"
+[ "$(ffprobe -v error -select_streams a -show_entries stream=sample_rate,channels -of csv=p=0 out/chosen.mp4)" = "48000,2" ] ||
+    fail "--audio-track 2 of 5.1 did not keep the second track, mixed down: $(cat out.txt)"
+tr -d '\r' <out.txt | grep -q "^audio track 2: aac [0-9]* kbit/s, mixed down to stereo, from the budget$" ||
+    fail "the report of the part reads: $(cat out.txt)"
+fit films/hd60.mkv -o out/copied.mkv --size 1MB --audio copy -- -preset veryfast >out.txt 2>err ||
+    { cat err >&2; fail "the 720p60 film with its audio copied did not fit"; }
+hashes() { ffprobe -v error -select_streams "$2" -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 "$1" | md5sum; }
+[ "$(hashes out/copied.mkv a:0)" = "$(hashes films/hd60.mkv a:0)" ] && [ "$(hashes out/copied.mkv a:1)" = "$(hashes films/hd60.mkv a:1)" ] ||
+    fail "the copied audio's packets are not the source's"
+rm out/chosen.mp4 out/copied.mkv
+
 # A film of a low rate fitted to a generous target: its rate, read through ffprobe.exe, bounds
 # every encode.
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25" -t 10 -c:v libx264 -b:v 150k -preset veryfast films/low.mkv

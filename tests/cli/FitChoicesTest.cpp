@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+// What fit chooses of a film before it encodes: the picture, the frames a second, the audio
+// tracks and their rates, and the part. Films of 60 s into MKV by libx264 in two passes, each
+// with what the probe would give. Every expected figure is worked out in the case's comment:
+// the container's costs are 694 bytes, 7.20 a frame and 7.02 an audio packet of 1,024 samples
+// (2,813 in 60 s at 48 kHz), and each rate is aimed at the window's middle, 0.2 % under the
+// target.
+#include "cli/FitPlan.h"
+#include "cli/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace lumeto;
+namespace {
+
+cli::AudioTrack Track(int channels, const char* codec, double kbps)
+{
+    cli::AudioTrack t{48000, channels, codec, {}};
+    t.Bytes.Add(0, static_cast<std::uint64_t>(kbps * 1000 * 60 / 8));
+    return t;
+}
+
+cli::FilmFacts Film(int width, int height, std::int64_t fps, std::vector<cli::AudioTrack> audio)
+{
+    cli::FilmFacts f;
+    f.Length = {60'000'000};
+    f.FrameRate = static_cast<double>(fps);
+    f.FrameRateNum = fps;
+    f.FrameRateDen = 1;
+    f.Width = width;
+    f.Height = height;
+    f.Audio = std::move(audio);
+    return f;
+}
+
+cli::FilmFacts Hd() { return Film(1920, 1080, 30, {Track(2, "aac", 128)}); }
+
+struct ChoiceCase {
+    const char* Name;
+    cli::FilmFacts Facts;
+    std::string Size;
+    std::vector<std::string> Options;
+    // 0 x 0: the source's own size; "": its own frames.
+    int Width, Height;
+    std::string Fps;
+    // Each track kept: its place in the source, its kbit/s, and its channels (0: the source's).
+    std::vector<std::vector<int>> Tracks;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
+
+cli::FitOptions OptionsOf(const std::string& size, const std::vector<std::string>& options)
+{
+    cli::FitOptions o;
+    o.Input = "film.mkv";
+    o.Output = "fitted-film-that-is-not-there.mkv";
+    o.Size = size;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string& name = options[i];
+        if (name == "--") {
+            o.VideoArgs.assign(options.begin() + static_cast<std::ptrdiff_t>(i) + 1, options.end());
+            break;
+        }
+        if (name == "--no-audio") {
+            o.NoAudio = true;
+            continue;
+        }
+        const std::string value = options.at(++i);
+        if (name == "--audio")
+            o.Audio = value;
+        else if (name == "--audio-track")
+            o.AudioTracks.push_back(value);
+        else if (name == "--scale")
+            o.Scale = value;
+        else if (name == "--fps")
+            o.Fps = value;
+        else if (name == "--from")
+            o.From = value;
+        else if (name == "--to")
+            o.To = value;
+        else if (name == "--length")
+            o.Length = value;
+        else if (name == "-o")
+            o.Output = value;
+        else
+            ADD_FAILURE() << "no such option in this test: " << name;
+    }
+    return o;
+}
+
+cli::FitPlan PlanFor(const cli::FilmFacts& facts, const std::string& size, const std::vector<std::string>& options)
+{
+    cli::Services services;
+    services.FilmFactsOf = [&](const std::string&, const std::string&) { return facts; };
+    return cli::MakePlan(OptionsOf(size, options), services);
+}
+
+class Choices : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(Choices, AreWhatTheBudgetGives)
+{
+    const ChoiceCase& c = GetParam();
+    const cli::FitPlan plan = PlanFor(c.Facts, c.Size, c.Options);
+    EXPECT_EQ(plan.Out.Width, c.Width) << plan.Out.HowChosen;
+    EXPECT_EQ(plan.Out.Height, c.Height) << plan.Out.HowChosen;
+    EXPECT_EQ(plan.Out.Fps, c.Fps) << plan.Out.FpsHowChosen;
+    std::vector<std::vector<int>> tracks;
+    for (const cli::PlannedTrack& t : plan.Tracks)
+        tracks.push_back({t.Source, t.Kbps, t.Channels});
+    EXPECT_EQ(tracks, c.Tracks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Choices,
+    ::testing::Values(
+        // 10 MB in 60 s is 1,333,333 bit/s, an eighth of it 166,667 for the sound: the stereo
+        // ceiling of 160, and the source's 128 below it. The rest: 960,000 bytes of audio, 694,
+        // 12,960 and 19,747 of container; (9,980,000 - 993,401) x 8 / 60 = 1,198,000 bit/s. At
+        // 1080p30 that is 0.0193 bits a pixel, under libx264's 0.042; at 720p 0.0433, over it.
+        ChoiceCase{"ScarceBitsStepDownTillAPixelGetsTheFloor", Hd(), "10000000B", {}, 1280, 720, "", {{0, 128, 0}}},
+        // 40 MB: (39,920,000 - 993,401) x 8 / 60 = 5,190,000 bit/s, 0.0834 bits a pixel at 1080p30.
+        ChoiceCase{"GenerousBitsKeepTheSourcesSize", Hd(), "40000000B", {}, 0, 0, "", {{0, 128, 0}}},
+        ChoiceCase{"ScaleSourceKeepsEveryPixel", Hd(), "10000000B", {"--scale", "source"}, 0, 0, "", {{0, 128, 0}}},
+        // 1920 / 1080 x 480 = 853.3: the nearest even width.
+        ChoiceCase{"AHeightGivenTakesTheSourcesAspect", Hd(), "10000000B", {"--scale", "480"}, 854, 480, "", {{0, 128, 0}}},
+        ChoiceCase{"AWidthAndHeightGivenAreKept", Hd(), "10000000B", {"--scale", "640x480"}, 640, 480, "", {{0, 128, 0}}},
+        ChoiceCase{"AFilterAfterTheDashesLeavesThePictureToIt", Hd(), "10000000B", {"--", "-vf", "scale=640:-2"}, 0, 0, "",
+                   {{0, 128, 0}}},
+        // PAL 16:9, 720x576 of pixels 64:45: 1.7778 wide for 1 high. 2 MB: the sound's share,
+        // 33,333, is 32 kbit/s in whole eighths; (1,996,000 - 271,241) x 8 / 60 = 230,000 bit/s.
+        // 0.0222 bits a pixel at 720x576; 540 lines, 960x540, would be more pixels and is
+        // passed by; 854x480 0.0224, 640x360 0.0399, then 426x240.
+        ChoiceCase{"AnAnamorphicPictureKeepsItsDisplayAspect",
+                   [] {
+                       cli::FilmFacts f = Film(720, 576, 25, {Track(2, "aac", 128)});
+                       f.PixelWidth = 64;
+                       f.PixelHeight = 45;
+                       return f;
+                   }(),
+                   "2000000B", {}, 426, 240, "", {{0, 32, 0}}},
+        // 720p60 into 5 MB: the sound 80 kbit/s; (4,990,000 - 646,361) x 8 / 60 = 579,000 bit/s,
+        // 0.0105 bits a pixel. Halved, 1,800 frames cost 12,960 bytes less: 581,000 bit/s, 0.0210
+        // at 720p30, 0.0374 at 540p, 0.0472 at 854x480.
+        ChoiceCase{"SixtyFramesAreHalvedWhereBitsAreScarce", Film(1280, 720, 60, {Track(2, "aac", 128)}), "5000000B", {},
+                   854, 480, "60/2", {{0, 80, 0}}},
+        // Kept at 60: 0.0186 at 540p, 0.0235 at 854x480, 0.04188 at 640x360, still under.
+        ChoiceCase{"FpsSourceKeepsSixtyAndStepsFurtherDown", Film(1280, 720, 60, {Track(2, "aac", 128)}), "5000000B",
+                   {"--fps", "source"}, 426, 240, "", {{0, 80, 0}}},
+        ChoiceCase{"AFrameRateGivenIsKept", Hd(), "40000000B", {"--fps", "24"}, 0, 0, "24", {{0, 128, 0}}},
+        // 166,667 bit/s is below 5.1's floor of 192: stereo, at its ceiling of 160.
+        ChoiceCase{"ASurroundTrackWithTooLittleIsMixedDownToStereo", Film(1920, 1080, 30, {Track(6, "aac", 384)}),
+                   "10000000B", {}, 1280, 720, "", {{0, 160, 2}}},
+        // 20 MB: 333,333 bit/s for the sound, within 5.1's 192 to 384; 328 in whole eighths.
+        // The video: (19,960,000 - 2,493,401) x 8 / 60 = 2,329,000 bit/s, 0.0374 bits a pixel.
+        ChoiceCase{"ASurroundTrackWithEnoughKeepsItsChannels", Film(1920, 1080, 30, {Track(6, "aac", 384)}), "20000000B", {},
+                   1280, 720, "", {{0, 328, 0}}},
+        // 166,667 / 2 = 83,333 a track: 80.
+        ChoiceCase{"TwoTracksShareTheSoundsBudget", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(2, "aac", 128)}),
+                   "10000000B", {}, 1280, 720, "", {{0, 80, 0}, {1, 80, 0}}},
+        // Mono's ceiling is 96; the source has 48.
+        ChoiceCase{"NoTrackIsSetAboveItsSourcesRate", Film(1920, 1080, 30, {Track(1, "aac", 48)}), "40000000B", {}, 0, 0, "",
+                   {{0, 48, 0}}},
+        ChoiceCase{"ARateGivenHoldsForEveryTrack", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(6, "ac3", 448)}),
+                   "40000000B", {"--audio", "96"}, 0, 0, "", {{0, 96, 0}, {1, 96, 0}}},
+        // 960,000 bytes over 60 s.
+        ChoiceCase{"ACopyIsCountedAtItsOwnRate", Hd(), "40000000B", {"--audio", "copy"}, 0, 0, "", {{0, 128, 0}}},
+        // 166,667 bit/s for the one track kept: the ceiling of 160, then the source's 128.
+        ChoiceCase{"OnlyTheTracksAskedForAreKept", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(2, "aac", 256)}),
+                   "10000000B", {"--audio-track", "2"}, 1280, 720, "", {{1, 160, 0}}},
+        ChoiceCase{"NoAudioKeepsNone", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(2, "aac", 256)}), "40000000B",
+                   {"--no-audio"}, 0, 0, "", {}}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
+
+TEST(Choices, APartIsBudgetedForItsOwnLengthAndSubtitles)
+{
+    cli::FilmFacts facts = Hd();
+    facts.SubtitleStreams = 1;
+    for (int second : {5, 25, 45, 55}) {
+        facts.Subtitles.Add(second + 0.5, 100);
+        facts.SubtitleBytes += 100;
+    }
+    const cli::FitPlan plan = PlanFor(facts, "10000000B", {"--from", "20s", "--to", "50s"});
+    EXPECT_EQ(plan.Start.Microseconds, 20'000'000);
+    ASSERT_TRUE(plan.Cut);
+    EXPECT_EQ(plan.Cut->Microseconds, 30'000'000);
+    EXPECT_EQ(plan.Budget.ExtraBytes(), 200u);
+    ASSERT_EQ(plan.Notes.size(), 1u);
+    EXPECT_EQ(plan.Notes[0], "the 30 s from 20 s to 50 s of the film's 60 s are encoded");
+    // A part from 20 s on, of a given length.
+    const cli::FitPlan later = PlanFor(facts, "10000000B", {"--from", "20s", "--length", "10s"});
+    EXPECT_EQ(later.Cut->Microseconds, 10'000'000);
+    EXPECT_EQ(later.Budget.ExtraBytes(), 100u);
+}
+
+struct RefusedCase {
+    const char* Name;
+    cli::FilmFacts Facts;
+    std::vector<std::string> Options;
+    int Status;
+    const char* Says;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, WithWhatIsWrong)
+{
+    const RefusedCase& c = GetParam();
+    try {
+        PlanFor(c.Facts, "10000000B", c.Options);
+        ADD_FAILURE() << "no refusal";
+    } catch (const cli::EStatus& e) {
+        EXPECT_EQ(e.Status, c.Status);
+        EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refused,
+    ::testing::Values(
+        RefusedCase{"ATrackThatIsNotThere", Hd(), {"--audio-track", "2"}, 2, "--audio-track 2: the film has 1 audio track(s)"},
+        RefusedCase{"ATrackNumberedZero", Hd(), {"--audio-track", "0"}, 2, "the first audio track is 1"},
+        RefusedCase{"NoAudioWithARate", Hd(), {"--no-audio", "--audio", "96"}, 2, "--no-audio: the film is to have no audio"},
+        RefusedCase{"ACopyTheContainerTakesNot", Film(1920, 1080, 30, {Track(2, "pcm_s16le", 1536)}),
+                    {"--audio", "copy", "-o", "out.mp4"}, 2, "a file ending in .mp4 takes no pcm_s16le audio as it is"},
+        RefusedCase{"APictureBiggerThanTheSource", Hd(), {"--scale", "2160"}, 2, "the source is 1080 pixels high"},
+        RefusedCase{"AnOddHeight", Hd(), {"--scale", "719"}, 2, "even numbers of pixels"},
+        RefusedCase{"AScaleThatIsNoSize", Hd(), {"--scale", "big"}, 2, "is neither auto, source, a height"},
+        RefusedCase{"AScaleBesideAFilterOfTheOptions", Hd(), {"--scale", "720", "--", "-vf", "hflip"}, 2,
+                    "the options after -- set the picture of their own"},
+        RefusedCase{"AFrameRateOfNothing", Hd(), {"--fps", "0"}, 2, "--fps: '0' is neither"},
+        RefusedCase{"AStartPastTheEnd", Hd(), {"--from", "70s"}, 1, "--from 70s: the film is only 60 s long"},
+        RefusedCase{"AnEndBeforeTheStart", Hd(), {"--from", "20s", "--to", "10s"}, 2, "the part ends before it starts"},
+        RefusedCase{"AnEndPastTheFilms", Hd(), {"--to", "61s"}, 1, "--to 61s: the film ends at 60 s"},
+        RefusedCase{"AnEndAndALength", Hd(), {"--to", "10s", "--length", "5s"}, 2, "not both"},
+        RefusedCase{"AFilmShorterThanAFrame",
+                    [] {
+                        cli::FilmFacts f = Hd();
+                        f.Length = {20'000};
+                        return f;
+                    }(),
+                    {}, 1, "shorter than one of its frames"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# What lumeto-cli fit chooses of a film, with real encodes by Debian's ffmpeg of short generated
+# films: a smaller picture and half the frames where bits are scarce and the source's own where
+# they are not, the display aspect of an anamorphic source kept, the audio copied packet for
+# packet, one track kept or none, 5.1 mixed down to stereo, a part cut to the frame, and a still
+# picture refused. The report and --json say each choice, and every file fits its target.
+# usage: cli_fit_choices.sh path/to/lumeto-cli
+set -euo pipefail
+cli=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "cli_fit_choices: $*" >&2; exit 1; }
+cd "$work"
+ff() { ffmpeg -nostdin -v error -y "$@"; }
+probe() { ffprobe -v error "$@"; }
+fast=(-- -preset veryfast)
+
+# 4 s of 720p at 60 frames a second, a stereo track at 44.1 kHz, a 5.1 track at 48 kHz and subtitles.
+printf '1\n00:00:00,500 --> 00:00:02,000\nOne line.\n\n2\n00:00:02,500 --> 00:00:03,500\nAnother.\n' >subs.srt
+ff -f lavfi -i "testsrc2=size=1280x720:rate=60" -f lavfi -i "sine=frequency=440:sample_rate=44100" \
+    -f lavfi -i "sine=frequency=220:sample_rate=48000" -i subs.srt -t 4 -map 0 -map 1 -map 2 -map 3 \
+    -c:v libx264 -crf 16 -preset ultrafast -c:a aac -b:a:0 128k -ac:a:0 2 -b:a:1 384k -ac:a:1 6 -c:s srt film.mkv
+
+# fit FILM OUT SIZE [options...]: fits, with the report in report.json.
+fit() {
+    local film=$1 out=$2 size=$3
+    shift 3
+    "$cli" fit "$film" -o "$out" --size "${size}B" --json "$@" >report.json 2>err.txt ||
+        { cat err.txt report.json >&2; fail "$film into $out at $size ($*) did not fit"; }
+    [ "$(stat -c %s "$out")" -le "$size" ] || fail "$out is $(stat -c %s "$out") bytes, above its target of $size"
+}
+field() { python3 -c "import json, sys; r = json.load(open('report.json')); print($1)"; }
+streams() { probe -show_entries "stream=$2" -select_streams "$3" -of csv=p=0 "$1" | paste -sd' '; }
+frames() { probe -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
+
+# Scarce: 400 kB for 4 s of 720p60. Half the frames, a picture a few rungs down, the 5.1 track
+# mixed down to stereo; every track and the subtitles kept.
+fit film.mkv scarce.mp4 400000 "${fast[@]}"
+size=$(streams scarce.mp4 width,height v:0)
+[ "$size" = "$(field 'r["picture"]["width"], r["picture"]["height"]' | tr ' ' ',')" ] ||
+    fail "the scarce film is $size, the report says $(field 'r["picture"]')"
+read -r width height <<<"$(tr ',' ' ' <<<"$size")"
+[ "$height" -lt 720 ] || fail "the scarce film kept its 720 lines: $(field 'r["picture"]["why"]')"
+# 16:9 to within the rounding to even pixels.
+[ $((width * 9 - height * 16)) -le 32 ] && [ $((height * 16 - width * 9)) -le 32 ] || fail "the scarce film's $size is not 16:9"
+[ "$(frames scarce.mp4)" = 120 ] || fail "the scarce film has $(frames scarce.mp4) frames, not half of 240"
+[ "$(streams scarce.mp4 channels a)" = "2 2" ] || fail "the scarce film's tracks have $(streams scarce.mp4 channels a) channels"
+[ "$(streams scarce.mp4 codec_type s)" = subtitle ] || fail "the scarce film lost its subtitles"
+[ "$(field 'r["fps"]["fps"]')" = 30.0 ] && [ "$(field '[t["channels"] for t in r["audio"]["tracks"]]')" = "[2, 2]" ] ||
+    fail "the report of the scarce film: $(cat report.json)"
+# The same as text: what was chosen, before the encodes.
+"$cli" fit film.mkv -o scarce.mkv --size 400000B "${fast[@]}" >report.txt 2>err.txt || { cat err.txt >&2; fail "scarce.mkv"; }
+grep -q "^picture: ${width}x${height}, --scale auto: at the source's 1280x720 each pixel of a frame would get 0\.0[0-9]* bits, below libx264's floor of 0\.042" report.txt &&
+    grep -q "^frames: 30 a second, half the source's 60: " report.txt &&
+    grep -q "^audio track 2: aac [0-9]* kbit/s, mixed down to stereo, from the budget$" report.txt ||
+    fail "the report of the scarce film reads: $(cat report.txt)"
+
+# Generous: 4 MB, encoded all the same. The source's picture and frames.
+fit film.mkv generous.mkv 4000000 --reencode "${fast[@]}"
+[ "$(streams generous.mkv width,height v:0)" = 1280,720 ] && [ "$(frames generous.mkv)" = 240 ] ||
+    fail "the generous film is $(streams generous.mkv width,height v:0) with $(frames generous.mkv) frames"
+# --scale and --fps given hold, and are encoded though the film would fit as it is.
+fit film.mkv fixed.mkv 4000000 --scale 360 --fps 24 "${fast[@]}"
+[ "$(streams fixed.mkv width,height v:0)" = 640,360 ] && [ "$(frames fixed.mkv)" = 96 ] ||
+    fail "--scale 360 --fps 24 gave $(streams fixed.mkv width,height v:0) with $(frames fixed.mkv) frames"
+
+# An anamorphic PAL source, 720x576 of pixels 64:45: drawn square at 16:9.
+ff -f lavfi -i "testsrc2=size=720x576:rate=25,setsar=64/45" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 4 \
+    -c:v libx264 -crf 16 -preset ultrafast -c:a aac pal.mkv
+fit pal.mkv pal.mp4 150000 "${fast[@]}"
+read -r width height sar <<<"$(streams pal.mp4 width,height,sample_aspect_ratio v:0 | tr ',' ' ')"
+[ "$height" -lt 576 ] && [ "$sar" = 1:1 ] && [ $((width * 9 - height * 16)) -le 32 ] && [ $((height * 16 - width * 9)) -le 32 ] ||
+    fail "the anamorphic film came out ${width}x${height} of pixels $sar"
+
+# The audio copied: its packets are the source's, byte for byte, and counted by their bytes.
+hashes() { probe -select_streams "$2" -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 "$1" | md5sum; }
+fit film.mkv copied.mkv 1500000 --audio copy "${fast[@]}"
+[ "$(hashes copied.mkv a:0)" = "$(hashes film.mkv a:0)" ] && [ "$(hashes copied.mkv a:1)" = "$(hashes film.mkv a:1)" ] ||
+    fail "the copied audio's packets are not the source's"
+[ "$(field '[t["copy"] for t in r["audio"]["tracks"]]')" = "[True, True]" ] || fail "--audio copy reports $(cat report.json)"
+# One track kept, the second; and none.
+fit film.mkv second.mkv 1500000 --audio-track 2 "${fast[@]}"
+[ "$(streams second.mkv sample_rate a)" = 48000 ] || fail "--audio-track 2 kept the tracks of $(streams second.mkv sample_rate a) Hz"
+fit film.mkv silent.mkv 1500000 --no-audio "${fast[@]}"
+[ -z "$(streams silent.mkv codec_type a)" ] || fail "--no-audio kept audio"
+# A copy that the container does not take is refused before any encode.
+status=0
+"$cli" fit film.mkv -o refused.webm --size 1MB --encoder libvpx-vp9 --audio copy 2>err.txt >/dev/null || status=$?
+[ "$status" = 2 ] && grep -q "a file ending in .webm takes no aac audio as it is" err.txt || fail "a copy into WebM: $status $(cat err.txt)"
+
+# A part, from 2 s to 3.5 s of a 30 fps film: 45 frames, and its length in the report.
+ff -f lavfi -i "testsrc2=size=320x240:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 6 \
+    -c:v libx264 -crf 16 -preset ultrafast -c:a aac thirty.mkv
+fit thirty.mkv part.mkv 200000 --from 2s --to 3.5s "${fast[@]}"
+[ "$(frames part.mkv)" = 45 ] || fail "the part from 2 s to 3.5 s has $(frames part.mkv) frames"
+[ "$(field 'r["part"]["from_seconds"], r["part"]["seconds"]')" = "2.0 1.5" ] || fail "the part reports $(field 'r["part"]')"
+# Its first frame is the source's at 2 s: the test picture's clock reads the same.
+ff -ss 2 -i thirty.mkv -frames:v 1 -vf scale=160:120 -f rawvideo -pix_fmt gray source-frame.raw
+ff -i part.mkv -frames:v 1 -vf scale=160:120 -f rawvideo -pix_fmt gray part-frame.raw
+python3 - <<'PY' || fail "the part's first frame is not the source's at 2 s"
+a, b = open("source-frame.raw", "rb").read(), open("part-frame.raw", "rb").read()
+assert len(a) == len(b) and sum(abs(x - y) for x, y in zip(a, b)) / len(a) < 8, sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+PY
+
+# A still picture is no film.
+ff -f lavfi -i "testsrc2=size=320x240" -frames:v 1 still.png
+status=0
+"$cli" fit still.png -o still.mkv --size 1MB 2>err.txt >/dev/null || status=$?
+[ "$status" = 1 ] && grep -q "'still.png' is a still picture, not a film" err.txt || fail "a still picture: $status $(cat err.txt)"
+echo "lumeto-cli fit: the picture, frames, audio and part chosen as the budget and the options say, each within its target: ok"
