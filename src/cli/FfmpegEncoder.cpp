@@ -10,9 +10,11 @@
 #include "cli/Scratch.h"
 #include "cli/Services.h"
 #include "core/IntText.h"
+#include "core/Quantities.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -183,7 +185,143 @@ public:
         return true;
     }
 
+    void Score(std::vector<Candidate>& candidates, std::int64_t bps) override
+    {
+        const FilmFacts& f = plan_.Facts;
+        const std::vector<Sample> samples = Samples();
+        const std::string count = IntToText(static_cast<std::int64_t>(candidates.size()));
+        const std::string joined = "concat=n=" + IntToText(static_cast<std::int64_t>(samples.size())) + ":v=1:a=0" +
+                                   (plan_.Out.Fps.empty() ? "" : ",fps=" + plan_.Out.Fps);
+        const auto sourceSize = [&](const Candidate& c) { return c.Width == f.Width && c.Height == f.Height; };
+        // The samples end to end, read once, and each candidate made of them as the fit would
+        // make it, in one pass at the fitted rate: one run for all.
+        std::vector<std::string> encode = SampleInputs(samples);
+        std::string graph = Joined(samples.size(), 0) + joined + ",split=" + count;
+        for (std::size_t n = 0; n < candidates.size(); ++n)
+            graph += "[s" + IntToText(static_cast<std::int64_t>(n)) + "]";
+        std::vector<fs::path> files;
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            const Candidate& c = candidates[n];
+            const std::string i = IntToText(static_cast<std::int64_t>(n));
+            graph += ";[s" + i + "]" +
+                     (sourceSize(c) ? "null" : "scale=" + IntToText(c.Width) + ":" + IntToText(c.Height) + ":flags=lanczos,setsar=1") +
+                     "[v" + i + "]";
+            files.push_back(scratch_.Sample(static_cast<int>(n), ".mkv"));
+        }
+        encode.insert(encode.end(), {"-filter_complex", graph});
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            encode.insert(encode.end(), {"-map", "[v" + IntToText(static_cast<std::int64_t>(n)) + "]", "-c:v",
+                                         std::string(plan_.With->Name), "-b:v", IntToText(bps)});
+            encode.insert(encode.end(), plan_.VideoArgs.begin(), plan_.VideoArgs.end());
+            encode.insert(encode.end(), {"-an", "-sn", "-f", "matroska", "file:" + TextOf(files[n])});
+        }
+        double total = 0;
+        for (const Sample& sample : samples)
+            total += sample.Seconds;
+        progress_.Seconds = total;
+        double seconds = Score(encode, files.front(), "scoring " + count + " pictures", bps, nullptr);
+        // Each scaled back up to the source's size and set beside the same samples of the source.
+        std::vector<std::string> score = {plan_.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "info", "-nostats",
+                                          "-progress", "pipe:1"};
+        for (const fs::path& file : files)
+            score.insert(score.end(), {"-i", "file:" + TextOf(file)});
+        const std::vector<std::string> inputs = SampleInputs(samples);
+        score.insert(score.end(), inputs.begin() + 9, inputs.end());
+        std::string compare = Joined(samples.size(), candidates.size()) + joined + ",setsar=1,split=" + count;
+        for (std::size_t n = 0; n < candidates.size(); ++n)
+            compare += "[r" + IntToText(static_cast<std::int64_t>(n)) + "]";
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            const std::string i = IntToText(static_cast<std::int64_t>(n));
+            compare += ";[" + i + ":v]scale=" + IntToText(f.Width) + ":" + IntToText(f.Height) + ":flags=bicubic,setsar=1[a" + i +
+                       "];[a" + i + "][r" + i + "]ssim@c" + i + "[o" + i + "]";
+        }
+        score.insert(score.end(), {"-filter_complex", compare});
+        for (std::size_t n = 0; n < candidates.size(); ++n)
+            score.insert(score.end(), {"-map", "[o" + IntToText(static_cast<std::int64_t>(n)) + "]", "-f", "null", "-"});
+        std::vector<std::optional<double>> ssim(candidates.size());
+        seconds += Score(score, files.front(), "scoring " + count + " pictures", bps, &ssim);
+        for (const fs::path& file : files)
+            scratch_.Remove(file);
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            if (!ssim[n])
+                throw EStatus(ExitNoAnswer, "FFmpeg's ssim filter gave no score for " + IntToText(candidates[n].Width) + "x" +
+                                                IntToText(candidates[n].Height));
+            candidates[n].Ssim = *ssim[n];
+        }
+        candidates.front().FfmpegSeconds = seconds;
+        progress_.Seconds = plan_.Seconds();
+    }
+
 private:
+    struct Sample {
+        double Start = 0, Seconds = 0;
+    };
+
+    // Three samples spread through the part, an eighth of it in all (1 s at the least, 6 at
+    // the most), each where a third of the part has its middle.
+    std::vector<Sample> Samples() const
+    {
+        const FilmFacts& f = plan_.Facts;
+        const double from = static_cast<double>(plan_.Start.Seconds());
+        const double part = std::min(plan_.Seconds(), static_cast<double>(f.Length.Seconds()) - from);
+        const double each = std::min(part, std::clamp(part / 8, 1.0, 6.0)) / 3;
+        std::vector<Sample> samples;
+        for (int i = 0; i < 3; ++i)
+            samples.push_back({from + part * (2 * i + 1) / 6 - each / 2, each});
+        return samples;
+    }
+
+    // FFmpeg's start of a run, with each sample as an input of its own.
+    std::vector<std::string> SampleInputs(const std::vector<Sample>& samples) const
+    {
+        std::vector<std::string> args = {plan_.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "error", "-nostats",
+                                         "-progress", "pipe:1"};
+        for (const Sample& sample : samples) {
+            args.insert(args.end(), {"-ss", SecondsText(FilmLength{std::llround(sample.Start * 1e6)}), "-t",
+                                     SecondsText(FilmLength{std::llround(sample.Seconds * 1e6)}), "-i", "file:" + plan_.Input});
+        }
+        return args;
+    }
+
+    // "[1:v:0][2:v:0]..." for `count` inputs from `first`.
+    static std::string Joined(std::size_t count, std::size_t first)
+    {
+        std::string pads;
+        for (std::size_t i = 0; i < count; ++i)
+            pads += "[" + IntToText(static_cast<std::int64_t>(first + i)) + ":v:0]";
+        return pads;
+    }
+
+    // One scoring run; where `ssim` asks, the score each ssim filter "c0", "c1", ... logs
+    // ("[ssim@c1 @ 0x..] SSIM Y:0.98 (17.2) U:0.99 (19.8) V:0.99 (20.1) All:0.985 (18.2)").
+    double Score(const std::vector<std::string>& args, const fs::path& out, const std::string& what, std::int64_t bps,
+                 std::vector<std::optional<double>>* ssim)
+    {
+        progress_.Start(what, err_);
+        const fs::path log = scratch_.Log("score");
+        const ProcessEnd end = RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line, err_); }, TextOf(log)});
+        const double seconds = progress_.Elapsed();
+        progress_.Clear(err_);
+        Started(end);
+        if (!end.Crash.empty() || end.ExitCode != 0)
+            Failed(log, out, what, end, bps);
+        if (ssim)
+            for (const std::string& line : LogLines(log)) {
+                const std::size_t name = line.find("[ssim@c"), all = line.find(" All:");
+                if (name == std::string::npos || all == std::string::npos)
+                    continue;
+                const auto n = TryTextToInt(line.substr(name + 7, line.find(' ', name) - name - 7));
+                const std::string rest = line.substr(all + 5);
+                try {
+                    if (n && *n >= 0 && static_cast<std::size_t>(*n) < ssim->size())
+                        (*ssim)[static_cast<std::size_t>(*n)] = ParsePlainDecimal(rest.substr(0, rest.find(' ')));
+                } catch (const std::runtime_error&) {
+                }
+            }
+        scratch_.Remove(log);
+        return seconds;
+    }
+
     std::vector<std::string> Args(Pass pass, std::int64_t bps, const fs::path& out) const
     {
         const FitPlan& p = plan_;
@@ -286,7 +424,7 @@ private:
             // Asked only when FFmpeg fails, so that a fit that works pays nothing for it.
             if (!ran_ && end.Crash.empty())
                 NoEncoder();
-            Failed(log, out, k, end, bps);
+            Failed(log, out, k == 0 ? "the first pass" : "encode " + IntToText(k), end, bps);
         }
         ran_ = true;
         scratch_.Remove(log);
@@ -307,11 +445,11 @@ private:
             throw EStatus(ExitNoAnswer, "FFmpeg (" + plan_.Ffmpeg + ") could not be started: " + end.Why);
     }
 
-    [[noreturn]] void Failed(const fs::path& log, const fs::path& out, int k, const ProcessEnd& end, std::int64_t bps)
+    [[noreturn]] void Failed(const fs::path& log, const fs::path& out, const std::string& which, const ProcessEnd& end,
+                             std::int64_t bps)
     {
         const std::vector<std::string> lines = LogLines(log);
         const std::vector<std::string> quoted = ErrorLines(lines, 5);
-        const std::string which = k == 0 ? "the first pass" : "encode " + IntToText(k);
         // On a full disk FFmpeg's own words may not have been written either: the disk tells,
         // while the partial file still holds its place.
         std::error_code ignored;

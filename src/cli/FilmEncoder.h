@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lumeto::cli {
 
@@ -37,6 +38,14 @@ public:
     std::int64_t LeastBps;
 };
 
+// A picture size tried on samples of the film, and how it scored.
+struct Candidate {
+    int Width = 0, Height = 0;
+    // FFmpeg's SSIM over every sample, the candidate scaled back to the source's size.
+    double Ssim = 0;
+    double FfmpegSeconds = 0;
+};
+
 class FilmEncoder {
 public:
     virtual ~FilmEncoder() = default;
@@ -49,6 +58,10 @@ public:
     // The film's streams copied as they are into `file`; false where its container does not
     // take them so, and nothing is left of the try.
     virtual bool Copy(const std::filesystem::path& file) = 0;
+    // Each candidate's picture encoded at `bps` over short samples of the film and scored
+    // against the source: their Ssim filled in, and the seconds it took all of them in the
+    // first one's FfmpegSeconds. EStatus where FFmpeg fails.
+    virtual void Score(std::vector<Candidate>& candidates, std::int64_t bps) = 0;
 };
 
 } // namespace lumeto::cli

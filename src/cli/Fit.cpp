@@ -292,9 +292,41 @@ bool CopiedAsItIs(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch, s
     return true;
 }
 
+// --scale best: each candidate encoded on samples of the film at the first rate and scored
+// against the source; the fit is at the best.
+void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
+{
+    Json scored = Json::array();
+    const Candidate* top = nullptr;
+    encoder.Score(plan.Candidates, plan.FirstBps);
+    const double seconds = plan.Candidates.front().FfmpegSeconds;
+    for (const Candidate& c : plan.Candidates) {
+        if (!top || c.Ssim > top->Ssim)
+            top = &c;
+        scored.push_back({{"width", c.Width}, {"height", c.Height}, {"ssim", c.Ssim}});
+    }
+    const FilmFacts& f = plan.Facts;
+    const bool source = top->Width == f.Width && top->Height == f.Height;
+    plan.Out.Width = source ? 0 : top->Width;
+    plan.Out.Height = source ? 0 : top->Height;
+    plan.Out.BitsPerPixel = static_cast<double>(plan.FirstBps) / (static_cast<double>(top->Width) * top->Height *
+                                                                   (plan.Out.FrameRate > 0 ? plan.Out.FrameRate : 25));
+    std::string scores;
+    for (const Candidate& c : plan.Candidates)
+        scores += (scores.empty() ? "" : ", ") + IntToText(c.Width) + "x" + IntToText(c.Height) + " " + Fixed(c.Ssim, 4);
+    plan.Out.HowChosen = "--scale best: the best SSIM on samples of the film at " + Fixed(static_cast<double>(plan.FirstBps) / 1000, 0) +
+                         " kbit/s (" + scores + ")";
+    doc["picture"]["width"] = top->Width;
+    doc["picture"]["height"] = top->Height;
+    doc["picture"]["bits_per_pixel"] = plan.Out.BitsPerPixel;
+    doc["picture"]["why"] = plan.Out.HowChosen;
+    doc["picture"]["candidates"] = std::move(scored);
+    doc["picture"]["scoring_seconds"] = seconds;
+}
+
 int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
 {
-    const FitPlan plan = MakePlan(options, services);
+    FitPlan plan = MakePlan(options, services);
     DescribePlan(plan, doc);
     for (const std::string& note : plan.Notes)
         err << "lumeto-cli: " << note << '\n';
@@ -305,6 +337,8 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
     if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
         return ExitAnswer;
+    if (!plan.Candidates.empty())
+        ChooseBest(plan, *encoder, doc);
     if (!plan.Json)
         WriteChoices(plan, out);
     const LoopOutcome o = RunEncodes(plan, *encoder, scratch, [&](const LoopOutcome& sofar) {

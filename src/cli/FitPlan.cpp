@@ -249,7 +249,8 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         if (std::find(picked.begin(), picked.end(), *n - 1) == picked.end())
             picked.push_back(*n - 1);
     }
-    const bool scaleGiven = o.Scale != "auto" && o.Scale != "source";
+    const bool best = o.Scale == "best";
+    const bool scaleGiven = o.Scale != "auto" && o.Scale != "source" && !best;
     const bool fpsGiven = o.Fps != "auto" && o.Fps != "source";
     int fixedWidth = 0, fixedHeight = 0;
     if (scaleGiven) {
@@ -257,7 +258,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         const auto w = x == std::string::npos ? std::optional<std::int32_t>(0) : TryTextToInt(o.Scale.substr(0, x));
         const auto h = TryTextToInt(x == std::string::npos ? o.Scale : o.Scale.substr(x + 1));
         if (!w || !h || *h < 16 || *h > 8640 || (x != std::string::npos && (*w < 16 || *w > 15360)))
-            Usage("--scale: '" + o.Scale + "' is neither auto, source, a height (720) nor a width and height (1280x720)");
+            Usage("--scale: '" + o.Scale + "' is neither auto, best, source, a height (720) nor a width and height (1280x720)");
         if (*h % 2 || *w % 2)
             Usage("--scale: '" + o.Scale + "': a picture's width and height are even numbers of pixels");
         fixedWidth = *w;
@@ -272,7 +273,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         if (!(fixedFps >= 1 && fixedFps <= 1000))
             Usage("--fps: '" + o.Fps + "' is neither auto, source nor a number of frames a second from 1 to 1000 (24, 29.97)");
     }
-    if ((scaleGiven || o.Scale == "source") && SetsPicture(o.VideoArgs, false))
+    if ((scaleGiven || best || o.Scale == "source") && SetsPicture(o.VideoArgs, false))
         Usage("--scale " + o.Scale + ": the options after -- set the picture of their own; give one or the other");
     if ((fpsGiven || o.Fps == "source") && SetsPicture(o.VideoArgs, true))
         Usage("--fps " + o.Fps + ": the options after -- set the frames a second of their own; give one or the other");
@@ -457,14 +458,21 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     } else {
         // Down the ladder while a pixel gets less than the floor, past any rung that would
         // hold more pixels than the step above it (an anamorphic source's, drawn square).
-        std::pair<int, int> size{facts.Width, facts.Height};
+        std::vector<std::pair<int, int>> steps{{facts.Width, facts.Height}};
         for (int rung : Ladder) {
             const auto next = SizeAt(facts, rung);
-            if (rung >= facts.Height || static_cast<double>(next.first) * next.second >= static_cast<double>(size.first) * size.second)
-                continue;
-            if (bpp(size.first, size.second) >= floor)
-                break;
-            size = next;
+            if (rung < facts.Height &&
+                static_cast<double>(next.first) * next.second < static_cast<double>(steps.back().first) * steps.back().second)
+                steps.push_back(next);
+        }
+        std::size_t chosen = 0;
+        while (chosen + 1 < steps.size() && bpp(steps[chosen].first, steps[chosen].second) < floor)
+            ++chosen;
+        const std::pair<int, int> size = steps[chosen];
+        if (best) {
+            // The rule's choice and a step either side of it, scored on samples before the fit.
+            for (std::size_t i = chosen == 0 ? 0 : chosen - 1; i <= chosen + 1 && i < steps.size(); ++i)
+                plan.Candidates.push_back({steps[i].first, steps[i].second, 0, 0});
         }
         const int height = size.second == facts.Height && size.first == facts.Width ? facts.Height : size.second;
         const double atSource = bpp(facts.Width, facts.Height);

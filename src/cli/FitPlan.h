@@ -3,6 +3,7 @@
 // What a fit will do, found from its options and the film before FFmpeg runs: the container and
 // encoder, the target and the window it must land in, and the first rate.
 
+#include "cli/FilmEncoder.h"
 #include "cli/FilmProbe.h"
 #include "cli/Rates.h"
 
@@ -34,7 +35,7 @@ struct FitOptions {
     // The part of the film fitted: from, and to or for --length.
     std::string From;
     std::string To;
-    // The picture's height: "auto", "source", "H" or "WxH"; and its frames a second: "auto",
+    // The picture's height: "auto", "best", "source", "H" or "WxH"; and its frames a second: "auto",
     // "source" or N.
     std::string Scale = "auto";
     std::string Fps = "auto";
@@ -142,6 +143,9 @@ struct FitPlan {
     // How the rates were chosen: "budget", "copy", or the kbit/s given.
     std::string AudioHowChosen;
     Picture Out;
+    // For --scale best, the sizes to score on samples, the source's own among them as it is;
+    // the rule's choice stands in Out until they are scored.
+    std::vector<Candidate> Candidates;
     // Where the part fitted starts, in the film.
     FilmLength Start;
     bool Quiet = false;

@@ -57,6 +57,11 @@ fs::path Scratch::Encode(int k, std::string_view extension)
     return Track(PathOf(base_ + (k == 0 ? std::string("-first") : "-" + std::to_string(k)) + std::string(extension)));
 }
 
+fs::path Scratch::Sample(int n, std::string_view extension)
+{
+    return Track(PathOf(base_ + "-sample-" + std::to_string(n) + std::string(extension)));
+}
+
 fs::path Scratch::PassLog() const { return PathOf(base_ + "-pass"); }
 
 fs::path Scratch::Log(std::string_view what) { return Track(PathOf(base_ + "." + std::string(what) + ".log")); }

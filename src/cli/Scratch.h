@@ -27,6 +27,8 @@ public:
     std::filesystem::path Encode(int k, std::string_view extension);
     // The name the encoders' statistics are written under; whatever starts with it goes too.
     std::filesystem::path PassLog() const;
+    // The file of the picture scored as candidate `n`.
+    std::filesystem::path Sample(int n, std::string_view extension);
     std::filesystem::path Log(std::string_view what = "ffmpeg");
     // Lets the file outlive the fit (the output, or the log of a failure).
     void Keep(const std::filesystem::path& file) { files_.erase(file); }

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--audio", "copy", "-o", "out.mp4"}, 2, "a file ending in .mp4 takes no pcm_s16le audio as it is"},
         RefusedCase{"APictureBiggerThanTheSource", Hd(), {"--scale", "2160"}, 2, "the source is 1080 pixels high"},
         RefusedCase{"AnOddHeight", Hd(), {"--scale", "719"}, 2, "even numbers of pixels"},
-        RefusedCase{"AScaleThatIsNoSize", Hd(), {"--scale", "big"}, 2, "is neither auto, source, a height"},
+        RefusedCase{"AScaleThatIsNoSize", Hd(), {"--scale", "big"}, 2, "is neither auto, best, source, a height"},
         RefusedCase{"AScaleBesideAFilterOfTheOptions", Hd(), {"--scale", "720", "--", "-vf", "hflip"}, 2,
                     "the options after -- set the picture of their own"},
         RefusedCase{"AFrameRateOfNothing", Hd(), {"--fps", "0"}, 2, "--fps: '0' is neither"},

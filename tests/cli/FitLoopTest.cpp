@@ -38,6 +38,8 @@ struct Seen {
     int Copies = 0;
     std::vector<std::int64_t> Rates;
     bool OutputBeforeTheEnd = false;
+    // Each picture scored: its width, height and kbit/s.
+    std::vector<std::vector<int>> Scored;
 };
 
 // A film as the probe gives it, and what its first pass measures.
@@ -51,6 +53,8 @@ struct Film {
     // takes them not as they are).
     std::uint64_t SourceBytes = 50'000'000;
     std::optional<std::uint64_t> CopyBytes{};
+    // How a picture of each height scores on samples.
+    std::function<double(int height)> Ssim = [](int) { return 0.9; };
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -74,6 +78,14 @@ public:
         std::ofstream(file, std::ios::binary).close();
         fs::resize_file(file, size_(k, bps));
         return {1, 0};
+    }
+    void Score(std::vector<cli::Candidate>& candidates, std::int64_t bps) override
+    {
+        for (cli::Candidate& c : candidates) {
+            seen_.Scored.push_back({c.Width, c.Height, static_cast<int>(bps / 1000)});
+            c.Ssim = film_.Ssim(c.Height);
+        }
+        candidates.front().FfmpegSeconds = 1;
     }
     bool Copy(const fs::path& file) override
     {
@@ -580,4 +592,29 @@ TEST(FitLoop, ACopiedFilmIsSaidToBeOne)
     EXPECT_EQ(f.Out, "film.mkv: 6010000 bytes, -3990000 bytes (-39.9 %) from 10000000; within the target as it is: its "
                      "streams were copied, not encoded (--reencode encodes it)\n");
     EXPECT_EQ(f.Encoder.FirstPasses, 0);
+}
+
+TEST(FitLoop, ScaleBestFitsAtThePictureThatScoresBest)
+{
+    // At 666 kbit/s a pixel of the 640x360 source gets 0.1156 bits, above libx264's floor: the
+    // rule keeps the source's size, and the candidates are it and the rung below, 426x240.
+    Film film;
+    film.Ssim = [](int height) { return height == 240 ? 0.9731 : 0.9702; };
+    const Fitted f = RunFit(Proportional(1.0), {"--scale", "best", "--json"}, "film.mkv", film);
+    ASSERT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Encoder.Scored, (std::vector<std::vector<int>>{{640, 360, 666}, {426, 240, 666}}));
+    const auto doc = nlohmann::json::parse(f.Out);
+    EXPECT_EQ(doc["picture"]["width"], 426);
+    EXPECT_EQ(doc["picture"]["height"], 240);
+    ASSERT_EQ(doc["picture"]["candidates"].size(), 2u);
+    EXPECT_EQ(doc["picture"]["candidates"][0]["ssim"], 0.9702);
+    EXPECT_EQ(doc["picture"]["candidates"][1]["ssim"], 0.9731);
+    EXPECT_EQ(doc["picture"]["scoring_seconds"], 1.0);
+    EXPECT_EQ(doc["picture"]["why"], "--scale best: the best SSIM on samples of the film at 666 kbit/s (640x360 0.9702, 426x240 0.9731)");
+    // The source's own size where it scores best.
+    film.Ssim = [](int height) { return height == 360 ? 0.99 : 0.98; };
+    const Fitted kept = RunFit(Proportional(1.0), {"--scale", "best"}, "film.mkv", film);
+    ASSERT_EQ(kept.Status, 0) << kept.Err;
+    EXPECT_EQ(kept.Out.substr(0, kept.Out.find('\n')),
+              "picture: 640x360, --scale best: the best SSIM on samples of the film at 666 kbit/s (640x360 0.99, 426x240 0.98)");
 }

@@ -65,6 +65,22 @@ fit film.mkv fixed.mkv 4000000 --scale 360 --fps 24 "${fast[@]}"
 [ "$(streams fixed.mkv width,height v:0)" = 640,360 ] && [ "$(frames fixed.mkv)" = 96 ] ||
     fail "--scale 360 --fps 24 gave $(streams fixed.mkv width,height v:0) with $(frames fixed.mkv) frames"
 
+# --scale best: the rule's picture and those a step either side scored on samples, the fit at
+# the best of them, every score in the report.
+ff -f lavfi -i "mandelbrot=size=960x540:rate=30" -t 6 -c:v libx264 -crf 12 -preset ultrafast mandelbrot.mkv
+fit mandelbrot.mkv best.mkv 250000 --scale best "${fast[@]}"
+python3 - "$(streams best.mkv width,height v:0)" <<'PY' || fail "--scale best reports $(cat report.json)"
+import json, sys
+r = json.load(open("report.json"))
+p = r["picture"]
+assert 2 <= len(p["candidates"]) <= 3, p
+assert all(0 < c["ssim"] <= 1 for c in p["candidates"]), p
+top = max(p["candidates"], key=lambda c: c["ssim"])
+assert (p["width"], p["height"]) == (top["width"], top["height"]), p
+assert sys.argv[1] == "%d,%d" % (top["width"], top["height"]), (sys.argv[1], p)
+assert p["scoring_seconds"] > 0 and p["why"].startswith("--scale best: the best SSIM on samples of the film"), p
+PY
+
 # An anamorphic PAL source, 720x576 of pixels 64:45: drawn square at 16:9.
 ff -f lavfi -i "testsrc2=size=720x576:rate=25,setsar=64/45" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 4 \
     -c:v libx264 -crf 16 -preset ultrafast -c:a aac pal.mkv

@@ -92,7 +92,19 @@ fit films/hd60.mkv -o out/copied.mkv --size 1MB --audio copy -- -preset veryfast
 hashes() { ffprobe -v error -select_streams "$2" -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 "$1" | md5sum; }
 [ "$(hashes out/copied.mkv a:0)" = "$(hashes films/hd60.mkv a:0)" ] && [ "$(hashes out/copied.mkv a:1)" = "$(hashes films/hd60.mkv a:1)" ] ||
     fail "the copied audio's packets are not the source's"
-rm out/chosen.mp4 out/copied.mkv
+# --scale best scores its candidates through the Windows FFmpeg's ssim filter.
+fit films/hd60.mkv -o out/best.mkv --size 250kB --to 2s --scale best --json -- -preset veryfast >report.json 2>err ||
+    { cat err >&2; fail "the 720p60 film at --scale best did not fit"; }
+python3 - "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 out/best.mkv)" <<'PY' ||
+import json, sys
+p = json.loads(open("report.json", encoding="utf-8").read())["picture"]
+top = max(p["candidates"], key=lambda c: c["ssim"])
+assert len(p["candidates"]) >= 2 and all(0 < c["ssim"] <= 1 for c in p["candidates"]), p
+assert sys.argv[1] == "%d,%d" % (top["width"], top["height"]) == "%d,%d" % (p["width"], p["height"]), (sys.argv[1], p)
+PY
+    fail "--scale best under Wine reports $(cat report.json)"
+[ "$(stat -c %s out/best.mkv)" -le 250000 ] || fail "out/best.mkv is above its target"
+rm out/chosen.mp4 out/copied.mkv out/best.mkv
 
 # A film of a low rate fitted to a generous target: its rate, read through ffprobe.exe, bounds
 # every encode.
