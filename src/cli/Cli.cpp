@@ -391,7 +391,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     fit->add_flag("--no-audio", fitOptions.NoAudio, "Keep no audio");
     fit->add_option("--scale", fitOptions.Scale,
-                    "The picture: auto (the default: smaller where bits are scarce), source, a height (720) or WxH");
+                    "The picture: auto (the default: smaller where bits are scarce), best (scored on samples), source, a height (720) or WxH");
     fit->add_option("--fps", fitOptions.Fps, "Frames a second: auto (the default: 50 and 60 halved where bits are scarce), source or N");
     fit->add_option("--from", fitOptions.From, "Fit the film from this time on: 1:30, 95.5s");
     fit->add_option("--to", fitOptions.To, "Fit the film up to this time");

@@ -193,33 +193,57 @@ public:
         const std::string joined = "concat=n=" + IntToText(static_cast<std::int64_t>(samples.size())) + ":v=1:a=0" +
                                    (plan_.Out.Fps.empty() ? "" : ",fps=" + plan_.Out.Fps);
         const auto sourceSize = [&](const Candidate& c) { return c.Width == f.Width && c.Height == f.Height; };
-        // The samples end to end, read once, and each candidate made of them as the fit would
-        // make it, in one pass at the fitted rate: one run for all.
-        std::vector<std::string> encode = SampleInputs(samples);
-        std::string graph = Joined(samples.size(), 0) + joined + ",split=" + count;
-        for (std::size_t n = 0; n < candidates.size(); ++n)
-            graph += "[s" + IntToText(static_cast<std::int64_t>(n)) + "]";
         std::vector<fs::path> files;
-        for (std::size_t n = 0; n < candidates.size(); ++n) {
-            const Candidate& c = candidates[n];
-            const std::string i = IntToText(static_cast<std::int64_t>(n));
-            graph += ";[s" + i + "]" +
-                     (sourceSize(c) ? "null" : "scale=" + IntToText(c.Width) + ":" + IntToText(c.Height) + ":flags=lanczos,setsar=1") +
-                     "[v" + i + "]";
+        for (std::size_t n = 0; n < candidates.size(); ++n)
             files.push_back(scratch_.Sample(static_cast<int>(n), ".mkv"));
-        }
-        encode.insert(encode.end(), {"-filter_complex", graph});
-        for (std::size_t n = 0; n < candidates.size(); ++n) {
-            encode.insert(encode.end(), {"-map", "[v" + IntToText(static_cast<std::int64_t>(n)) + "]", "-c:v",
-                                         std::string(plan_.With->Name), "-b:v", IntToText(bps)});
-            encode.insert(encode.end(), plan_.VideoArgs.begin(), plan_.VideoArgs.end());
-            encode.insert(encode.end(), {"-an", "-sn", "-f", "matroska", "file:" + TextOf(files[n])});
-        }
         double total = 0;
         for (const Sample& sample : samples)
             total += sample.Seconds;
         progress_.Seconds = total;
-        double seconds = Score(encode, files.front(), "scoring " + count + " pictures", bps, nullptr);
+        // The samples end to end, read once, and each candidate in `which` made of them as the
+        // fit would make it, in one pass at its rate: one run for all.
+        const auto encodeAll = [&](const std::vector<std::size_t>& which, const std::vector<std::int64_t>& rates) {
+            std::vector<std::string> encode = SampleInputs(samples);
+            std::string graph = Joined(samples.size(), 0) + joined + ",split=" + IntToText(static_cast<std::int64_t>(which.size()));
+            for (std::size_t n : which)
+                graph += "[s" + IntToText(static_cast<std::int64_t>(n)) + "]";
+            for (std::size_t n : which) {
+                const Candidate& c = candidates[n];
+                const std::string i = IntToText(static_cast<std::int64_t>(n));
+                graph += ";[s" + i + "]" +
+                         (sourceSize(c) ? "null" : "scale=" + IntToText(c.Width) + ":" + IntToText(c.Height) + ":flags=lanczos,setsar=1") +
+                         "[v" + i + "]";
+            }
+            encode.insert(encode.end(), {"-filter_complex", graph});
+            for (std::size_t n : which) {
+                encode.insert(encode.end(), {"-map", "[v" + IntToText(static_cast<std::int64_t>(n)) + "]", "-c:v",
+                                             std::string(plan_.With->Name), "-b:v", IntToText(rates[n])});
+                encode.insert(encode.end(), plan_.VideoArgs.begin(), plan_.VideoArgs.end());
+                encode.insert(encode.end(), {"-an", "-sn", "-f", "matroska", "file:" + TextOf(files[n])});
+            }
+            return Score(encode, files[which.front()], "scoring " + count + " pictures", rates[which.front()], nullptr);
+        };
+        std::vector<std::size_t> all(candidates.size());
+        for (std::size_t n = 0; n < all.size(); ++n)
+            all[n] = n;
+        std::vector<std::int64_t> rates(candidates.size(), bps);
+        double seconds = encodeAll(all, rates);
+        // An encoder in one pass over a few seconds may spend a third more or less than it is
+        // set to, and more at one size than another: where a candidate strays more than 2 %
+        // from its rate, it is made once more at the rate that corrects it, so that each is
+        // scored at the bytes the fit will give it.
+        std::vector<std::size_t> again;
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            std::error_code unread;
+            const double spent = static_cast<double>(fs::file_size(files[n], unread)) * 8 / total;
+            if (!unread && spent > 0 && std::abs(spent / static_cast<double>(bps) - 1) > 0.02) {
+                rates[n] = std::max<std::int64_t>(RateStep(*plan_.With),
+                                                  std::llround(static_cast<double>(bps) * static_cast<double>(bps) / spent));
+                again.push_back(n);
+            }
+        }
+        if (!again.empty())
+            seconds += encodeAll(again, rates);
         // Each scaled back up to the source's size and set beside the same samples of the source.
         std::vector<std::string> score = {plan_.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "info", "-nostats",
                                           "-progress", "pipe:1"};
@@ -257,14 +281,14 @@ private:
         double Start = 0, Seconds = 0;
     };
 
-    // Three samples spread through the part, an eighth of it in all (1 s at the least, 6 at
+    // Three samples spread through the part, an eighth of it in all (3 s at the least, 6 at
     // the most), each where a third of the part has its middle.
     std::vector<Sample> Samples() const
     {
         const FilmFacts& f = plan_.Facts;
         const double from = static_cast<double>(plan_.Start.Seconds());
         const double part = std::min(plan_.Seconds(), static_cast<double>(f.Length.Seconds()) - from);
-        const double each = std::min(part, std::clamp(part / 8, 1.0, 6.0)) / 3;
+        const double each = std::min(part, std::clamp(part / 8, 3.0, 6.0)) / 3;
         std::vector<Sample> samples;
         for (int i = 0; i < 3; ++i)
             samples.push_back({from + part * (2 * i + 1) / 6 - each / 2, each});

@@ -82,6 +82,15 @@ bool JustAbove(const std::vector<EncodeRecord>& encodes, const Window& goal)
     return bytes > goal.Target && bytes - goal.Target < goal.Target - goal.Low;
 }
 
+// The closest under is more than this far under the target, and an encode came above it: the
+// rate that lands lies between them, too far from either to leave the film where it is.
+constexpr double FarUnder = 0.01;
+
+bool FarBelowWithRoom(std::uint64_t keptBytes, const Window& goal, const Bracket& b)
+{
+    return b.Over && static_cast<double>(keptBytes) < static_cast<double>(goal.Target) * (1 - FarUnder);
+}
+
 } // namespace
 
 std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double aim)
@@ -217,7 +226,8 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             o.End = Ending::NoRateBetween;
             break;
         }
-        if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && JustAbove(o.Encodes, goal))) {
+        if (k >= UsualEncodes && o.Kept &&
+            !(k < MostEncodes && (JustAbove(o.Encodes, goal) || FarBelowWithRoom(keptBytes, goal, b)))) {
             o.End = Ending::ClosestUnder;
             break;
         }
@@ -229,8 +239,10 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         aim = goal.Aim;
         why.clear();
         if (k >= UsualEncodes && o.Kept) {
-            why = "encode " + IntToText(k) + " came " + Percent(static_cast<double>(r.Bytes - goal.Target) / static_cast<double>(goal.Target)) +
-                  " % above the target, the closest under " +
+            const bool above = r.Bytes > goal.Target;
+            const double off = above ? static_cast<double>(r.Bytes - goal.Target) : static_cast<double>(goal.Target - r.Bytes);
+            why = "encode " + IntToText(k) + " came " + Percent(off / static_cast<double>(goal.Target)) + " % " +
+                  (above ? "above" : "under") + " the target, the closest under " +
                   Percent(static_cast<double>(goal.Target - keptBytes) / static_cast<double>(goal.Target)) +
                   " % under it: one more between them";
         } else if (k >= UsualEncodes) {
