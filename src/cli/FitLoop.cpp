@@ -25,10 +25,16 @@ double RateOnCurve(const Tried& from, double exponent, double aim) { return from
 double Exponent(const Tried& a, const Tried& b) { return std::log(b.Bytes / a.Bytes) / std::log(b.Bps / a.Bps); }
 
 // The tuning dialog's rule, from the first encode: its overhead, from the rate it was set to and
-// the size it came to, and the rate that gives the aim with that overhead.
-std::optional<double> DialogRate(const FitPlan& plan, const Tried& first, double aim)
+// the size it came to, and the rate that gives the aim with that overhead. Where the encode's
+// audio, subtitles and container were measured, they are counted as the bytes they are, and the
+// overhead is the video's own; else the audio is taken at its nominal rates.
+std::optional<double> DialogRate(const FitPlan& plan, const Tried& first, double aim, std::optional<std::uint64_t> other)
 {
     Film film = plan.Budget;
+    if (other) {
+        film.AudioKbps.clear();
+        film.Extras = {*other};
+    }
     film.Overhead = TunedOverhead(film.Length.Seconds(), film.AudioKbpsTotal(), static_cast<long double>(first.Bps) / 1000,
                                   static_cast<long double>(film.ExtraBytes()), static_cast<long double>(first.Bytes));
     film.ModeName.clear();
@@ -256,9 +262,15 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                   Percent(scatter / static_cast<double>(goal.Target)) +
                   " % lower, by the most an encode has missed its aim";
         }
-        const std::optional<double> next = k == 1 ? DialogRate(plan, tried.front(), aim) : RateFromEncodes(tried, aim);
+        const std::optional<double> next =
+            k == 1 ? DialogRate(plan, tried.front(), aim, o.Encodes.front().Run.OtherBytes) : RateFromEncodes(tried, aim);
+        const bool leastAbove = o.LeastBps && std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) {
+            return e.Bps == *o.LeastBps && e.Bytes > goal.Target;
+        });
         if (!next || *next < static_cast<double>(step) || aim <= 0) {
-            o.End = o.Kept ? Ending::ClosestUnder : Ending::NoRate;
+            // Below the least rate the encoder takes, which came above already, the encoder
+            // is what ends it, not the room the rest leaves.
+            o.End = o.Kept ? Ending::ClosestUnder : leastAbove ? Ending::LeastAbove : Ending::NoRate;
             break;
         }
         std::int64_t rate = std::max(RoundedRate(with, *next), least);

@@ -53,6 +53,10 @@ struct Film {
     // takes them not as they are).
     std::uint64_t SourceBytes = 50'000'000;
     std::optional<std::uint64_t> CopyBytes{};
+    // What an encode measures beside its video, where not what the first pass did; and the
+    // least rate the encoder takes (0: any).
+    std::optional<std::uint64_t> EncodeOtherBytes{};
+    std::int64_t LeastBps = 0;
     // How a picture of each height scores on samples.
     std::function<double(int height)> Ssim = [](int) { return 0.9; };
 };
@@ -74,10 +78,13 @@ public:
     cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
     {
         seen_.OutputBeforeTheEnd = seen_.OutputBeforeTheEnd || fs::exists(output_);
+        if (bps < film_.LeastBps)
+            throw cli::ERateTooLow("too low", film_.LeastBps);
         seen_.Rates.push_back(bps);
         std::ofstream(file, std::ios::binary).close();
         fs::resize_file(file, size_(k, bps));
-        return {1, 0};
+        // Whatever the rate, the audio and container come to what the first pass measured.
+        return {1, 0, film_.EncodeOtherBytes.value_or(static_cast<std::uint64_t>(film_.OtherBytes))};
     }
     void Score(std::vector<cli::Candidate>& candidates, std::int64_t bps) override
     {
@@ -177,8 +184,9 @@ std::vector<std::int64_t> Kbps(const Seen& seen)
 TEST(FitLoop, AnEncoderThatOvershootsByOnePerCentLandsInTwoAndTheReportSaysSo)
 {
     // Encode 1, 666 kbit/s: 1,650,000 + 666,000 x 12.5 x 1.01 = 10,058,250 bytes. The dialog's
-    // rule: 10,058,250 / ((666 + 128) x 100 x 125) - 1 = +1.3426 % overhead, and
-    // 9,980,000 x 8 / 100 / 1.013426 - 128,000 = 659,823 bit/s: 660 kbit/s, rounded.
+    // rule, with the 1,650,000 bytes beside the video as encode 1 measured them: 10,058,250 /
+    // (666,000 x 12.5 + 1,650,000) - 1 = +0.8346 % overhead, and 9,980,000 x 8 / 100 / 1.008346
+    // - 132,000 = 659,792 bit/s: 660 kbit/s, rounded.
     const Fitted f = RunFit(Proportional(1.01));
     EXPECT_EQ(f.Status, 0) << f.Err;
     EXPECT_EQ(f.Out, "picture: 640x360, the source's own: each pixel of a frame gets 0.1156 bits, at or above "
@@ -248,24 +256,23 @@ TEST(FitLoop, AnEncoderThatScattersByOneAndAHalfPerCentNeverLeavesAFileAboveOrNo
     EXPECT_GT(landed, 40);
 }
 
-TEST(FitLoop, AnEncoderThatCutsItsRateToWholeKbpsIsSaidToLandOutsideTheWindow)
+TEST(FitLoop, AnEncoderThatCutsItsRateToWholeKbpsLandsFromTheMeasuredAudioAndContainer)
 {
     // libxvid takes bit/s, but this one uses whole kbit/s and overshoots by 3 %: a clip of 30 s
-    // fitted to 1,000,000 bytes, with 150,000 bytes beside the video.
+    // fitted to 1,000,000 bytes, with 150,000 bytes beside the video, as encode 1 measures.
     const Fitted f = RunFit(
         [](int, std::int64_t bps) {
             return static_cast<std::uint64_t>(150'000 + static_cast<double>(bps / 1000 * 1000) * 30 / 8 * 1.03);
         },
         {"--encoder", "libxvid"}, "clip.avi", Film{30'000'000, 150'000, "1000000B"});
     EXPECT_EQ(f.Status, 0) << f.Err;
-    // (998,000 - 150,000) x 8 / 30 = 226,133 bit/s, then the dialog's rule, then between.
-    EXPECT_EQ(f.Encoder.Rates, (std::vector<std::int64_t>{226133, 217504, 219942}));
-    // The closest under is kept, 0.41 % under, and the report says it is outside the window.
-    EXPECT_EQ(f.OutputBytes, 995'887u);
-    EXPECT_NE(f.Out.find("clip.avi: 995887 bytes, -4113 bytes (-0.411 %) from 1000000; outside the window of 0.4 % under "
-                         "it: the closest under the target in 3 encodes\n"),
-              std::string::npos)
-        << f.Out;
+    // (998,000 - 150,000) x 8 / 30 = 226,133 bit/s, encoded at 226,000: 1,022,925 bytes. The
+    // dialog's rule, the 150,000 bytes counted as an extra: 1,022,925 / (226,133 x 3.75 +
+    // 150,000) - 1 = +2.4976 %, and 998,000 x 8 / 30 / 1.024976 - 40,000 = 219,648: 995,887
+    // bytes, 113 short of the window. Between the two on their curve (exponent 0.9206),
+    // 219,648 x (998,000 / 995,887)^(1 / 0.9206) = 220,154: 999,750 bytes, in.
+    EXPECT_EQ(f.Encoder.Rates, (std::vector<std::int64_t>{226133, 219648, 220154}));
+    EXPECT_EQ(f.OutputBytes, 999'750u);
 }
 
 TEST(FitLoop, AnEncoderAlwaysAboveEndsWithNothingAfterSixEncodesAndStatusOne)
@@ -510,11 +517,12 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"AFilmOfALowRateIsEncodedAtItAndNoHigher", 300'600.5, 1.0, {300}, "source rate"},
         // 666 kbit/s comes to 8,310,000 bytes; the dialog's rule would go above 700.
         BoundCase{"TheBoundHoldsForLaterEncodesToo", 700'000, 0.8, {666, 700}, "source rate"},
-        // At 600 kbit/s, 12,900,000 bytes: above, so lower as ever. The dialog's rule: overhead
-        // 12,900,000 / 9,100,000 - 1, and 798,400 / 1.417582 - 128,000 = 435,217 bit/s, which
-        // comes to 9,806,250 bytes. Between the two on their curve (exponent 0.8527),
-        // 435,000 x (9,980,000 / 9,806,250)^(1 / 0.8527) = 444,053: 9,975,000 bytes, in.
-        BoundCase{"ABoundThatComesAboveTheTargetGoesLowerAsEver", 600'000, 1.5, {600, 435, 444}, "landed"}),
+        // At 600 kbit/s, 12,900,000 bytes: above, so lower as ever. The dialog's rule, the
+        // 1,650,000 bytes beside the video counted as they are: overhead 12,900,000 / 9,150,000
+        // - 1, and 798,400 / 1.409836 - 132,000 = 434,306 bit/s, which comes to 9,787,500
+        // bytes. Between the two on their curve (exponent 0.8525),
+        // 434,000 x (9,980,000 / 9,787,500)^(1 / 0.8525) = 444,031: 9,975,000 bytes, in.
+        BoundCase{"ABoundThatComesAboveTheTargetGoesLowerAsEver", 600'000, 1.5, {600, 434, 444}, "landed"}),
     [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.Name); });
 
 TEST(FitLoop, AFilmLeftUnderTheWindowByItsOwnRateIsSaidSo)
@@ -623,4 +631,40 @@ TEST(FitLoop, ScaleBestFitsAtThePictureThatScoresBest)
     ASSERT_EQ(kept.Status, 0) << kept.Err;
     EXPECT_EQ(kept.Out.substr(0, kept.Out.find('\n')),
               "picture: 640x360, --scale best: the best SSIM on samples of the film at 666 kbit/s (640x360 0.99, 426x240 0.98)");
+}
+
+TEST(FitLoop, AudioThatComesToMoreThanItsRateIsCountedByTheBytesEncodeOneMeasured)
+{
+    // One pass; the audio and container come to 2,500,000 bytes, not the 1.65 MB its nominal
+    // 128 kbit/s and the container's costs make. Encode 1, at (9,980,000 - 1,651,604) x 8 / 100
+    // = 666 kbit/s, comes to 2,500,000 + 8,325,000 = 10,825,000 bytes. Counted as the bytes they
+    // are, the video was exact: 798,400 - 200,000 = 598,400 bit/s, 598 kbit/s, 9,975,000 bytes.
+    // (Taken at 128 kbit/s, the miss would have gone into the overhead: 604 kbit/s, above.)
+    Film film;
+    film.OtherBytes = 2'500'000;
+    const Fitted f = RunFit([](int, std::int64_t bps) { return static_cast<std::uint64_t>(2'500'000 + bps * 100 / 8); },
+                            {"--passes", "1"}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(Kbps(f.Encoder), (std::vector<std::int64_t>{666, 598}));
+    EXPECT_EQ(f.OutputBytes, 9'975'000u);
+}
+
+TEST(FitLoop, AtTheLeastRateTheEncoderTakesAboveTheTargetTheEncoderIsSaidToEndIt)
+{
+    // The first pass says 9,000,000 bytes beside the video: 78 kbit/s. The encoder takes no
+    // less than 100, where the file, 10,100,000 bytes beside the video as encode 1 measures,
+    // comes to 11,350,000: no rate leaves the video room, and the encoder's least is why.
+    Film film;
+    film.OtherBytes = 9'000'000;
+    film.EncodeOtherBytes = 10'100'000;
+    film.LeastBps = 100'000;
+    const Fitted f = RunFit([](int, std::int64_t bps) { return static_cast<std::uint64_t>(10'100'000 + bps * 100 / 8); }, {},
+                            "film.mkv", film);
+    EXPECT_EQ(f.Status, 1);
+    EXPECT_EQ(Kbps(f.Encoder), (std::vector<std::int64_t>{100}));
+    EXPECT_NE(f.Err.find("libx264 takes no rate below 100 kbit/s for this film, and there it came to 11350000 bytes: the "
+                         "smallest film it makes of it"),
+              std::string::npos)
+        << f.Err;
+    EXPECT_FALSE(f.OutputBytes);
 }
