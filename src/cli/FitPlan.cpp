@@ -470,7 +470,11 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
             ++chosen;
         const std::pair<int, int> size = steps[chosen];
         if (best) {
-            // The rule's choice and a step either side of it, scored on samples before the fit.
+            // The rule's choice and a step either side of it, scored on samples before the fit,
+            // and the source's own size wherever the rule left it: sharp lines on flat colour
+            // hold up at the full size at rates where other pictures are better smaller.
+            if (chosen > 1)
+                plan.Candidates.push_back({steps[0].first, steps[0].second, 0, 0});
             for (std::size_t i = chosen == 0 ? 0 : chosen - 1; i <= chosen + 1 && i < steps.size(); ++i)
                 plan.Candidates.push_back({steps[i].first, steps[i].second, 0, 0});
         }
