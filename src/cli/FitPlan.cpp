@@ -442,9 +442,11 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     const double outFps = plan.Out.FrameRate;
     const auto bpp = [&](int w, int h) { return bitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
     if (scaleGiven) {
-        if (fixedHeight > facts.Height)
+        if (facts.Height > 0 && fixedHeight > facts.Height)
             Usage("--scale " + o.Scale + ": the source is " + IntToText(facts.Height) +
                   " pixels high, and a bigger picture holds no more of it");
+        if (fixedWidth == 0 && (facts.Width <= 0 || facts.Height <= 0))
+            NoFit("--scale " + o.Scale + ": the probe gave the source no size whose shape a height could keep; give WxH");
         plan.Out.Height = fixedHeight;
         plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
         plan.Out.HowChosen = "--scale " + o.Scale;

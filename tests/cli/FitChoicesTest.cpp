@@ -251,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--audio", "copy", "-o", "out.mp4"}, 2, "a file ending in .mp4 takes no pcm_s16le audio as it is"},
         RefusedCase{"APictureBiggerThanTheSource", Hd(), {"--scale", "2160"}, 2, "the source is 1080 pixels high"},
         RefusedCase{"AnOddHeight", Hd(), {"--scale", "719"}, 2, "even numbers of pixels"},
+        RefusedCase{"AHeightForASourceOfNoKnownSize", Film(0, 0, 30, {Track(2, "aac", 128)}), {"--scale", "480"}, 1,
+                    "the probe gave the source no size whose shape a height could keep; give WxH"},
         RefusedCase{"AScaleThatIsNoSize", Hd(), {"--scale", "big"}, 2, "is neither auto, best, source, a height"},
         RefusedCase{"AScaleBesideAFilterOfTheOptions", Hd(), {"--scale", "720", "--", "-vf", "hflip"}, 2,
                     "the options after -- set the picture of their own"},

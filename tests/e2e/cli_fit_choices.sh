@@ -65,15 +65,15 @@ fit film.mkv fixed.mkv 4000000 --scale 360 --fps 24 "${fast[@]}"
 [ "$(streams fixed.mkv width,height v:0)" = 640,360 ] && [ "$(frames fixed.mkv)" = 96 ] ||
     fail "--scale 360 --fps 24 gave $(streams fixed.mkv width,height v:0) with $(frames fixed.mkv) frames"
 
-# --scale best: the rule's picture and those a step either side scored on samples, the fit at
-# the best of them, every score in the report.
+# --scale best: the rule's picture, those a step either side and the source's own scored on
+# samples, the fit at the best of them, every score in the report.
 ff -f lavfi -i "mandelbrot=size=960x540:rate=30" -t 6 -c:v libx264 -crf 12 -preset ultrafast mandelbrot.mkv
 fit mandelbrot.mkv best.mkv 250000 --scale best "${fast[@]}"
 python3 - "$(streams best.mkv width,height v:0)" <<'PY' || fail "--scale best reports $(cat report.json)"
 import json, sys
 r = json.load(open("report.json"))
 p = r["picture"]
-assert 2 <= len(p["candidates"]) <= 3, p
+assert 2 <= len(p["candidates"]) <= 4, p
 assert all(0 < c["ssim"] <= 1 for c in p["candidates"]), p
 top = max(p["candidates"], key=lambda c: c["ssim"])
 assert (p["width"], p["height"]) == (top["width"], top["height"]), p
