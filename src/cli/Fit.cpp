@@ -341,13 +341,34 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
         ChooseBest(plan, *encoder, doc);
     if (!plan.Json)
         WriteChoices(plan, out);
-    const LoopOutcome o = RunEncodes(plan, *encoder, scratch, [&](const LoopOutcome& sofar) {
+    const auto onEncode = [&](const LoopOutcome& sofar) {
         DescribeEncodes(plan, sofar, doc);
         if (!plan.Json) {
             WriteEncode(plan, sofar, out);
             out.flush();
         }
-    });
+    };
+    LoopOutcome o = RunEncodes(plan, *encoder, scratch, onEncode);
+    const bool chosenSmaller = plan.Out.Height > 0 && (options.Scale == "auto" || options.Scale == "best");
+    // Unless the rest of the film left the video no room at all, which no picture changes.
+    if (!o.Kept && chosenSmaller && !o.Encodes.empty()) {
+        // Some encoders make a smaller picture of some films no smaller a file (x264 on grain
+        // at 720p came out larger at lower rates): the source's own size is tried before
+        // nothing is written.
+        const std::string size = IntToText(plan.Out.Width) + "x" + IntToText(plan.Out.Height);
+        err << "lumeto-cli: at " << size << " nothing came within the target (" << EndingText(plan, o)
+            << "): fitted at the source's own size instead\n";
+        doc["picture"]["tried_first"] = {{"width", plan.Out.Width}, {"height", plan.Out.Height}, {"ending", EndingName(o.End)},
+                                         {"encodes", o.Encodes.size()}};
+        plan.Out.Width = plan.Out.Height = 0;
+        plan.Out.HowChosen = "the source's own: at " + size + " nothing came within the target";
+        doc["picture"]["width"] = plan.Facts.Width;
+        doc["picture"]["height"] = plan.Facts.Height;
+        doc["picture"]["why"] = plan.Out.HowChosen;
+        if (!plan.Json)
+            out << "picture: " << plan.Facts.Width << 'x' << plan.Facts.Height << ", " << plan.Out.HowChosen << '\n';
+        o = RunEncodes(plan, *encoder, scratch, onEncode);
+    }
     return Report(plan, o, scratch, out, doc);
 }
 

@@ -38,6 +38,8 @@ struct Seen {
     int Copies = 0;
     std::vector<std::int64_t> Rates;
     bool OutputBeforeTheEnd = false;
+    // The picture's height at each encode (0: the source's own).
+    std::vector<int> Heights;
     // Each picture scored: its width, height and kbit/s.
     std::vector<std::vector<int>> Scored;
 };
@@ -57,14 +59,16 @@ struct Film {
     // least rate the encoder takes (0: any).
     std::optional<std::uint64_t> EncodeOtherBytes{};
     std::int64_t LeastBps = 0;
+    // Where it depends on the picture too: the size at each height (0: the source's own).
+    std::function<std::uint64_t(int height, std::int64_t bps)> SizeByPicture{};
     // How a picture of each height scores on samples.
     std::function<double(int height)> Ssim = [](int) { return 0.9; };
 };
 
 class Simulated final : public cli::FilmEncoder {
 public:
-    Simulated(SizeOf size, const Film& film, fs::path output, Seen& seen)
-        : size_(std::move(size)), film_(film), output_(std::move(output)), seen_(seen)
+    Simulated(SizeOf size, const Film& film, fs::path output, Seen& seen, const cli::FitPlan& plan)
+        : size_(std::move(size)), film_(film), output_(std::move(output)), seen_(seen), plan_(plan)
     {
     }
 
@@ -82,7 +86,8 @@ public:
             throw cli::ERateTooLow("too low", film_.LeastBps);
         seen_.Rates.push_back(bps);
         std::ofstream(file, std::ios::binary).close();
-        fs::resize_file(file, size_(k, bps));
+        seen_.Heights.push_back(plan_.Out.Height);
+        fs::resize_file(file, film_.SizeByPicture ? film_.SizeByPicture(plan_.Out.Height, bps) : size_(k, bps));
         // Whatever the rate, the audio and container come to what the first pass measured.
         return {1, 0, film_.EncodeOtherBytes.value_or(static_cast<std::uint64_t>(film_.OtherBytes))};
     }
@@ -109,6 +114,7 @@ private:
     Film film_;
     fs::path output_;
     Seen& seen_;
+    const cli::FitPlan& plan_;
 };
 
 // The video at the rate it was set to, `share` of it over or under, and the rest.
@@ -148,8 +154,8 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         return facts;
     };
     services.FileSize = [&](const std::string&) -> std::optional<std::uint64_t> { return film.SourceBytes; };
-    services.EncoderFor = [&](const cli::FitPlan&, cli::Scratch&, std::ostream&) {
-        return std::make_unique<Simulated>(size, film, out, f.Encoder);
+    services.EncoderFor = [&](const cli::FitPlan& plan, cli::Scratch&, std::ostream&) {
+        return std::make_unique<Simulated>(size, film, out, f.Encoder, plan);
     };
     std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size, "--audio", "128"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -667,4 +673,34 @@ TEST(FitLoop, AtTheLeastRateTheEncoderTakesAboveTheTargetTheEncoderIsSaidToEndIt
               std::string::npos)
         << f.Err;
     EXPECT_FALSE(f.OutputBytes);
+}
+
+TEST(FitLoop, WhereTheSmallerPictureChosenComesAboveTheTargetTheSourcesOwnSizeIsFitted)
+{
+    // --scale best picks 426x240, where this encoder makes the film no smaller than 10,001,000
+    // bytes at any rate; at the source's 640x360 it is exact. After six encodes above, the
+    // source's size is fitted, and lands at once: 666 kbit/s, 9,975,000 bytes.
+    Film film;
+    film.Ssim = [](int height) { return height == 240 ? 0.98 : 0.97; };
+    film.SizeByPicture = [](int height, std::int64_t bps) {
+        return height == 240 ? std::uint64_t{10'001'000} : static_cast<std::uint64_t>(Other + static_cast<double>(bps) * Seconds / 8);
+    };
+    const Fitted f = RunFit(Proportional(1.0), {"--scale", "best", "--json"}, "film.mkv", film);
+    ASSERT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Encoder.Heights, (std::vector<int>{240, 240, 240, 240, 240, 240, 0}));
+    EXPECT_EQ(f.OutputBytes, 9'975'000u);
+    EXPECT_NE(f.Err.find("lumeto-cli: at 426x240 nothing came within the target (all 6 encodes came above the target): "
+                         "fitted at the source's own size instead\n"),
+              std::string::npos)
+        << f.Err;
+    const auto doc = nlohmann::json::parse(f.Out);
+    EXPECT_EQ(doc["picture"]["width"], 640);
+    EXPECT_EQ(doc["picture"]["tried_first"]["height"], 240);
+    EXPECT_EQ(doc["picture"]["tried_first"]["ending"], "all above");
+    EXPECT_EQ(doc["encodes"].size(), 1u);
+    // A picture the user gave is kept, and nothing is written.
+    const Fitted fixed = RunFit(Proportional(1.0), {"--scale", "240"}, "film.mkv", film);
+    EXPECT_EQ(fixed.Status, 1);
+    EXPECT_EQ(fixed.Encoder.Heights.size(), 6u);
+    EXPECT_FALSE(fixed.OutputBytes);
 }
