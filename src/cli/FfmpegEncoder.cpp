@@ -183,11 +183,8 @@ public:
 
     bool Copy(const fs::path& file) override
     {
-        progress_.Start("copy", err_);
         const fs::path log = scratch_.Log();
-        const ProcessEnd end = RunProgram({plan_.Ffmpeg, Args(Pass::Copy, 0, file),
-                                           [&](std::string_view line) { progress_.Line(line, err_); }, TextOf(log)});
-        progress_.Clear(err_);
+        const ProcessEnd end = RunShown(Args(Pass::Copy, 0, file), "copy", log);
         Started(end);
         scratch_.Remove(log);
         if (!end.Crash.empty() || end.ExitCode != 0) {
@@ -215,7 +212,8 @@ public:
         // The samples end to end, read once, and each candidate in `which` made of them as the
         // fit would make it, in one pass at its rate: one run for all.
         const auto encodeAll = [&](const std::vector<std::size_t>& which, const std::vector<std::int64_t>& rates) {
-            std::vector<std::string> encode = SampleInputs(samples);
+            std::vector<std::string> encode = Head("error");
+            AddSampleInputs(samples, encode);
             std::string graph = Joined(samples.size(), 0) + joined + ",split=" + IntToText(static_cast<std::int64_t>(which.size()));
             for (std::size_t n : which)
                 graph += "[s" + IntToText(static_cast<std::int64_t>(n)) + "]";
@@ -223,7 +221,7 @@ public:
                 const Candidate& c = candidates[n];
                 const std::string i = IntToText(static_cast<std::int64_t>(n));
                 graph += ";[s" + i + "]" +
-                         (sourceSize(c) ? "null" : "scale=" + IntToText(c.Width) + ":" + IntToText(c.Height) + ":flags=lanczos,setsar=1") +
+                         (sourceSize(c) ? "null" : ScaleFilter(c.Width, c.Height)) +
                          "[v" + i + "]";
             }
             encode.insert(encode.end(), {"-filter_complex", graph});
@@ -257,12 +255,11 @@ public:
         if (!again.empty())
             seconds += encodeAll(again, rates);
         // Each scaled back up to the source's size and set beside the same samples of the source.
-        std::vector<std::string> score = {plan_.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "info", "-nostats",
-                                          "-progress", "pipe:1"};
+        // The ssim filter's score is logged at the level of information.
+        std::vector<std::string> score = Head("info");
         for (const fs::path& file : files)
             score.insert(score.end(), {"-i", "file:" + TextOf(file)});
-        const std::vector<std::string> inputs = SampleInputs(samples);
-        score.insert(score.end(), inputs.begin() + 9, inputs.end());
+        AddSampleInputs(samples, score);
         std::string compare = Joined(samples.size(), candidates.size()) + joined + ",setsar=1,split=" + count;
         for (std::size_t n = 0; n < candidates.size(); ++n)
             compare += "[r" + IntToText(static_cast<std::int64_t>(n)) + "]";
@@ -307,16 +304,35 @@ private:
         return samples;
     }
 
-    // FFmpeg's start of a run, with each sample as an input of its own.
-    std::vector<std::string> SampleInputs(const std::vector<Sample>& samples) const
+    // Every run's start: quiet but for `level`, its progress on standard output.
+    std::vector<std::string> Head(const std::string& level) const
     {
-        std::vector<std::string> args = {plan_.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "error", "-nostats",
-                                         "-progress", "pipe:1"};
+        return {plan_.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", level, "-nostats", "-progress", "pipe:1"};
+    }
+
+    // Each sample as an input of its own.
+    void AddSampleInputs(const std::vector<Sample>& samples, std::vector<std::string>& args) const
+    {
         for (const Sample& sample : samples) {
             args.insert(args.end(), {"-ss", SecondsText(FilmLength{std::llround(sample.Start * 1e6)}), "-t",
                                      SecondsText(FilmLength{std::llround(sample.Seconds * 1e6)}), "-i", "file:" + plan_.Input});
         }
-        return args;
+    }
+
+    // The picture drawn at `width` x `height` in square pixels, as the fit and its samples make it.
+    static std::string ScaleFilter(int width, int height)
+    {
+        return "scale=" + IntToText(width) + ":" + IntToText(height) + ":flags=lanczos,setsar=1";
+    }
+
+    // FFmpeg run with its progress on the terminal and its words in `log`.
+    ProcessEnd RunShown(const std::vector<std::string>& args, const std::string& what, const fs::path& log)
+    {
+        progress_.Start(what, err_);
+        const ProcessEnd end =
+            RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line, err_); }, TextOf(log)});
+        progress_.Clear(err_);
+        return end;
     }
 
     // "[1:v:0][2:v:0]..." for `count` inputs from `first`.
@@ -333,11 +349,9 @@ private:
     double Score(const std::vector<std::string>& args, const fs::path& out, const std::string& what, std::int64_t bps,
                  std::vector<std::optional<double>>* ssim)
     {
-        progress_.Start(what, err_);
         const fs::path log = scratch_.Log("score");
-        const ProcessEnd end = RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line, err_); }, TextOf(log)});
+        const ProcessEnd end = RunShown(args, what, log);
         const double seconds = progress_.Elapsed();
-        progress_.Clear(err_);
         Started(end);
         if (!end.Crash.empty() || end.ExitCode != 0)
             Failed(log, out, what, end, bps);
@@ -361,8 +375,7 @@ private:
     std::vector<std::string> Args(Pass pass, std::int64_t bps, const fs::path& out) const
     {
         const FitPlan& p = plan_;
-        std::vector<std::string> args = {p.Ffmpeg, "-hide_banner", "-nostdin", "-y", "-loglevel", "error", "-nostats",
-                                         "-progress", "pipe:1"};
+        std::vector<std::string> args = Head("error");
         if (p.Start.Microseconds > 0)
             args.insert(args.end(), {"-ss", SecondsText(p.Start)});
         if (p.Cut) {
@@ -431,8 +444,7 @@ private:
         if (!p.Out.Fps.empty())
             filters = "fps=" + p.Out.Fps;
         if (p.Out.Height > 0)
-            filters += (filters.empty() ? "" : ",") + std::string("scale=") + IntToText(p.Out.Width) + ":" + IntToText(p.Out.Height) +
-                       ":flags=lanczos,setsar=1";
+            filters += (filters.empty() ? "" : ",") + ScaleFilter(p.Out.Width, p.Out.Height);
         if (!filters.empty())
             args.insert(args.end(), {"-vf", filters});
         args.insert(args.end(), p.VideoArgs.begin(), p.VideoArgs.end());
@@ -442,19 +454,13 @@ private:
     // first pass.
     double Run(Pass pass, std::int64_t bps, const fs::path& out, const std::string& what, int k)
     {
-        progress_.Start(what, err_);
         const fs::path log = scratch_.Log();
-        ProgramRun run{plan_.Ffmpeg, Args(pass, bps, out), [&](std::string_view line) { progress_.Line(line, err_); },
-                       TextOf(log)};
-        ProcessEnd end = RunProgram(run);
+        ProcessEnd end = RunShown(Args(pass, bps, out), what, log);
         if (end.Started() && end.ExitCode != 0 && !ran_ && !oldTiming_ && Says(LogLines(log), "Unrecognized option 'fps_mode'")) {
             oldTiming_ = true;
-            run.Args = Args(pass, bps, out);
-            progress_.Start(what, err_);
-            end = RunProgram(run);
+            end = RunShown(Args(pass, bps, out), what, log);
         }
         const double seconds = progress_.Elapsed();
-        progress_.Clear(err_);
         Started(end);
         if (!end.Crash.empty() || end.ExitCode != 0) {
             // Asked only when FFmpeg fails, so that a fit that works pays nothing for it.

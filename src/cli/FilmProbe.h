@@ -72,7 +72,6 @@ struct FilmFacts {
     std::vector<AudioTrack> Audio;
     int SubtitleStreams = 0;
     // Every subtitle packet's bytes: what copying the subtitles adds to a film.
-    std::uint64_t SubtitleBytes = 0;
     ByteTimeline Subtitles;
     // The first video stream's own bit/s, from its packets; 0 where they were not read.
     double VideoBps = 0;

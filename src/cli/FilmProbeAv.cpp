@@ -170,10 +170,8 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
                               ? 0
                               : static_cast<double>(av.RescaleQ(packet.pts, stream->time_base, AVRational{1, AV_TIME_BASE}) - start) / 1e6;
         const auto bytes = static_cast<std::uint64_t>(packet.size);
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
-            facts.SubtitleBytes += bytes;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
             facts.Subtitles.Add(at, bytes);
-        }
         if (const int track = trackOf[static_cast<std::size_t>(packet.stream_index)]; track >= 0)
             facts.Audio[static_cast<std::size_t>(track)].Bytes.Add(at, bytes);
         if (packet.stream_index == videoIndex) {

@@ -217,10 +217,8 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
                 at = packet.Pts == "N/A" ? 0 : ParsePlainDecimal(packet.Pts) - static_cast<double>(first) / 1e6;
             } catch (const std::runtime_error&) {
             }
-            if (subtitles.count(packet.Stream)) {
-                facts.SubtitleBytes += packet.Bytes;
+            if (subtitles.count(packet.Stream))
                 facts.Subtitles.Add(at, packet.Bytes);
-            }
             if (const auto track = std::find(tracks.begin(), tracks.end(), packet.Stream); track != tracks.end())
                 facts.Audio[static_cast<std::size_t>(track - tracks.begin())].Bytes.Add(at, packet.Bytes);
             if (packet.Stream == videoIndex) {

@@ -148,6 +148,18 @@ void WriteEncode(const FitPlan& plan, const LoopOutcome& sofar, std::ostream& ou
         << Distance(e.Bytes, plan.Goal.Target) << '\n';
 }
 
+// The picture as the plan stands; the candidates scored and a first try are added beside it.
+Json PictureJson(const FitPlan& plan)
+{
+    const auto [width, height] = plan.OutSize();
+    return {{"width", width},
+            {"height", height},
+            {"source_width", plan.Facts.Width},
+            {"source_height", plan.Facts.Height},
+            {"bits_per_pixel", plan.OutBitsPerPixel()},
+            {"why", plan.Out.HowChosen}};
+}
+
 void DescribePlan(const FitPlan& plan, Json& doc)
 {
     doc["input"] = plan.Input;
@@ -158,13 +170,7 @@ void DescribePlan(const FitPlan& plan, Json& doc)
     doc["mode_kbps"] = static_cast<double>(plan.ModeBps) / 1000;
     doc["notes"] = plan.Notes;
     const FilmFacts& f = plan.Facts;
-    const bool scaled = plan.Out.Height > 0;
-    doc["picture"] = {{"width", scaled ? plan.Out.Width : f.Width},
-                      {"height", scaled ? plan.Out.Height : f.Height},
-                      {"source_width", f.Width},
-                      {"source_height", f.Height},
-                      {"bits_per_pixel", plan.Out.BitsPerPixel},
-                      {"why", plan.Out.HowChosen}};
+    doc["picture"] = PictureJson(plan);
     doc["fps"] = {{"fps", plan.Out.FrameRate}, {"source_fps", f.FrameRate}, {"why", plan.Out.FpsHowChosen}};
     Json audio = Json::array();
     for (const PlannedTrack& t : plan.Tracks) {
@@ -182,13 +188,17 @@ void DescribePlan(const FitPlan& plan, Json& doc)
                    {"cut", plan.Cut.has_value()}};
 }
 
+void WritePicture(const FitPlan& plan, std::ostream& out)
+{
+    const auto [width, height] = plan.OutSize();
+    out << "picture: " << width << 'x' << height << ", " << plan.Out.HowChosen << '\n';
+}
+
 // What fit chose of the film, in a few lines, before it encodes.
 void WriteChoices(const FitPlan& plan, std::ostream& out)
 {
     const FilmFacts& f = plan.Facts;
-    const bool scaled = plan.Out.Height > 0;
-    out << "picture: " << (scaled ? plan.Out.Width : f.Width) << 'x' << (scaled ? plan.Out.Height : f.Height) << ", "
-        << plan.Out.HowChosen << '\n';
+    WritePicture(plan, out);
     out << "frames: " << Fixed(plan.Out.FrameRate, 3) << " a second, " << plan.Out.FpsHowChosen << '\n';
     if (plan.Tracks.empty())
         out << "audio: none\n";
@@ -305,21 +315,12 @@ void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
             top = &c;
         scored.push_back({{"width", c.Width}, {"height", c.Height}, {"ssim", c.Ssim}});
     }
-    const FilmFacts& f = plan.Facts;
-    const bool source = top->Width == f.Width && top->Height == f.Height;
-    plan.Out.Width = source ? 0 : top->Width;
-    plan.Out.Height = source ? 0 : top->Height;
-    plan.Out.BitsPerPixel = static_cast<double>(plan.FirstBps) / (static_cast<double>(top->Width) * top->Height *
-                                                                   (plan.Out.FrameRate > 0 ? plan.Out.FrameRate : 25));
     std::string scores;
     for (const Candidate& c : plan.Candidates)
         scores += (scores.empty() ? "" : ", ") + IntToText(c.Width) + "x" + IntToText(c.Height) + " " + Fixed(c.Ssim, 4);
-    plan.Out.HowChosen = "--scale best: the best SSIM on samples of the film at " + Fixed(static_cast<double>(plan.FirstBps) / 1000, 0) +
-                         " kbit/s (" + scores + ")";
-    doc["picture"]["width"] = top->Width;
-    doc["picture"]["height"] = top->Height;
-    doc["picture"]["bits_per_pixel"] = plan.Out.BitsPerPixel;
-    doc["picture"]["why"] = plan.Out.HowChosen;
+    plan.SetPicture({top->Width, top->Height}, "--scale best: the best SSIM on samples of the film at " +
+                                                   Fixed(static_cast<double>(plan.FirstBps) / 1000, 0) + " kbit/s (" + scores + ")");
+    doc["picture"].update(PictureJson(plan));
     doc["picture"]["candidates"] = std::move(scored);
     doc["picture"]["scoring_seconds"] = seconds;
 }
@@ -360,13 +361,10 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
             << "): fitted at the source's own size instead\n";
         doc["picture"]["tried_first"] = {{"width", plan.Out.Width}, {"height", plan.Out.Height}, {"ending", EndingName(o.End)},
                                          {"encodes", o.Encodes.size()}};
-        plan.Out.Width = plan.Out.Height = 0;
-        plan.Out.HowChosen = "the source's own: at " + size + " nothing came within the target";
-        doc["picture"]["width"] = plan.Facts.Width;
-        doc["picture"]["height"] = plan.Facts.Height;
-        doc["picture"]["why"] = plan.Out.HowChosen;
+        plan.SetPicture({plan.Facts.Width, plan.Facts.Height}, "the source's own: at " + size + " nothing came within the target");
+        doc["picture"].update(PictureJson(plan));
         if (!plan.Json)
-            out << "picture: " << plan.Facts.Width << 'x' << plan.Facts.Height << ", " << plan.Out.HowChosen << '\n';
+            WritePicture(plan, out);
         o = RunEncodes(plan, *encoder, scratch, onEncode);
     }
     return Report(plan, o, scratch, out, doc);

@@ -26,8 +26,8 @@ double Exponent(const Tried& a, const Tried& b) { return std::log(b.Bytes / a.By
 
 // The tuning dialog's rule, from the first encode: its overhead, from the rate it was set to and
 // the size it came to, and the rate that gives the aim with that overhead. Where the encode's
-// audio, subtitles and container were measured, they are counted as the bytes they are, and the
-// overhead is the video's own; else the audio is taken at its nominal rates.
+// audio, subtitles and container were measured, they are counted as the bytes they came to, an
+// extra of the dialog's; else the audio is taken at its nominal rates.
 std::optional<double> DialogRate(const FitPlan& plan, const Tried& first, double aim, std::optional<std::uint64_t> other)
 {
     Film film = plan.Budget;

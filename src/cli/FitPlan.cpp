@@ -64,11 +64,11 @@ double SamplesPerPacket(std::string_view codec, int sampleRate)
 
 std::span<const Encoder> KnownEncoders() { return Encoders; }
 
-std::string NamesOf(const std::vector<std::string_view>& names)
+std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last)
 {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? last : ", ") + std::string(names[i]);
     return text;
 }
 
@@ -335,16 +335,14 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         NoFit("the film is shorter than one of its frames: there is nothing to fit");
     const double from = static_cast<double>(plan.Start.Microseconds) / 1e6;
     const double to = from + plan.Seconds();
-    const auto partOf = [&](const ByteTimeline& t, std::uint64_t total) {
-        return plan.Cut ? t.Between(from, to) : static_cast<double>(total);
-    };
+    const auto partOf = [&](const ByteTimeline& t) { return plan.Cut ? t.Between(from, to) : static_cast<double>(t.Total()); };
 
     plan.Subtitles = facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();
     if (facts.SubtitleStreams > 0 && !plan.Subtitles)
         plan.Notes.push_back("a file ending in " + std::string(plan.Into->Extension) + " takes no subtitles: the film's " +
                              IntToText(facts.SubtitleStreams) + " subtitle track(s) are left out");
     if (plan.Subtitles)
-        film.Extras.push_back(static_cast<std::uint64_t>(std::ceil(partOf(facts.Subtitles, facts.SubtitleBytes))));
+        film.Extras.push_back(static_cast<std::uint64_t>(std::ceil(partOf(facts.Subtitles))));
     film.Overhead = *ModeOverhead(plan.Passes == 2 ? ModeTwoPass : ModeOnePass);
     film.ModeName = plan.Passes == 2 ? "double" : "single";
 
@@ -368,7 +366,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
                 Usage("--audio copy: a file ending in " + std::string(plan.Into->Extension) + " takes no " + source.Codec +
                       " audio as it is, which audio track " + IntToText(n + 1) + " is; give --audio KBPS to encode it");
             t.Copy = true;
-            t.CopyBytes = partOf(source.Bytes, source.Bytes.Total());
+            t.CopyBytes = partOf(source.Bytes);
             t.Kbps = static_cast<std::int32_t>(std::ceil(t.CopyBytes * 8 / plan.Seconds() / 1000));
         } else if (givenKbps > 0) {
             t.Kbps = givenKbps;
@@ -393,9 +391,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         for (const PlannedTrack& t : plan.Tracks)
             if (each.empty() || each.back() != IntToText(t.Kbps))
                 each.push_back(IntToText(t.Kbps));
-        std::string rates;
-        for (std::size_t i = 0; i < each.size(); ++i)
-            rates += (i == 0 ? "" : i + 1 == each.size() ? " and " : ", ") + each[i];
+        const std::string rates = NamesOf({each.begin(), each.end()}, " and ");
         NoFit("--size " + o.Size + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
               IntToText(static_cast<std::int64_t>(plan.Tracks.size())) + " audio track(s)" +
               (rates.empty() ? "" : " at " + rates + " kbit/s") + ", " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
@@ -410,9 +406,6 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
 
     // The frames a second, then the picture, from the bits each pixel of a frame gets.
     const double floor = ScaleFloor(plan.With->Name);
-    const auto bitsPerPixel = [&](double bps, int w, int h, double fps) {
-        return w > 0 && h > 0 && fps > 0 ? bps / (static_cast<double>(w) * h * fps) : 0;
-    };
     const double fittedBps = static_cast<double>(plan.Bounded(RoundedRate(*plan.With, first)));
     const double sourceFps = facts.FrameRate;
     const bool optionsSetFps = SetsPicture(o.VideoArgs, true), optionsSetScale = SetsPicture(o.VideoArgs, false);
@@ -425,11 +418,11 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     } else if (optionsSetFps) {
         plan.Out.FpsHowChosen = "as the options after -- set it";
     } else if (sourceFps >= 47 && facts.FrameRateNum > 0 && facts.Width > 0 &&
-               bitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps) < floor) {
+               BitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps) < floor) {
         plan.Out.Fps = IntToText(facts.FrameRateNum) + "/" + IntToText(facts.FrameRateDen * 2);
         plan.Out.FrameRate = sourceFps / 2;
         plan.Out.FpsHowChosen = "half the source's " + Fixed(sourceFps, 3) + ": at its own rate, each pixel of a frame gets " +
-                                Fixed(bitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps), 4) + " bits, below " +
+                                Fixed(BitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps), 4) + " bits, below " +
                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3);
     } else {
         plan.Out.FpsHowChosen = "the source's own";
@@ -440,7 +433,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     }
     plan.FirstBps = plan.Bounded(RoundedRate(*plan.With, first));
     const double outFps = plan.Out.FrameRate;
-    const auto bpp = [&](int w, int h) { return bitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
+    const auto bpp = [&](int w, int h) { return BitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
     if (scaleGiven) {
         if (facts.Height > 0 && fixedHeight > facts.Height)
             Usage("--scale " + o.Scale + ": the source is " + IntToText(facts.Height) +
@@ -480,21 +473,15 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
             for (std::size_t i = chosen == 0 ? 0 : chosen - 1; i <= chosen + 1 && i < steps.size(); ++i)
                 plan.Candidates.push_back({steps[i].first, steps[i].second, 0, 0});
         }
-        const int height = size.second == facts.Height && size.first == facts.Width ? facts.Height : size.second;
         const double atSource = bpp(facts.Width, facts.Height);
-        if (height == facts.Height) {
-            plan.Out.HowChosen = "the source's own: each pixel of a frame gets " + Fixed(atSource, 4) + " bits, at or above " +
-                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3);
-        } else {
-            plan.Out.Width = size.first;
-            plan.Out.Height = size.second;
-            plan.Out.HowChosen = "--scale auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
-                                 " each pixel of a frame would get " + Fixed(atSource, 4) + " bits, below " +
-                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3) + "; at " +
-                                 IntToText(size.first) + "x" + IntToText(size.second) + ", " + Fixed(bpp(size.first, size.second), 4);
-        }
+        plan.SetPicture(size, chosen == 0 ? "the source's own: each pixel of a frame gets " + Fixed(atSource, 4) + " bits, at or above " +
+                                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3)
+                                          : "--scale auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
+                                                " each pixel of a frame would get " + Fixed(atSource, 4) + " bits, below " +
+                                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3) + "; at " +
+                                                IntToText(size.first) + "x" + IntToText(size.second) + ", " +
+                                                Fixed(bpp(size.first, size.second), 4));
     }
-    plan.Out.BitsPerPixel = plan.Out.Height > 0 ? bpp(plan.Out.Width, plan.Out.Height) : bpp(facts.Width, facts.Height);
     plan.ModeBps = 0;
     if (const auto answer = AnswerFor(film, target))
         plan.ModeBps = answer->Kbps * 1000;

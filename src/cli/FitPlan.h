@@ -76,7 +76,7 @@ struct Encoder {
 
 std::span<const Encoder> KnownEncoders();
 // "a, b or c".
-std::string NamesOf(const std::vector<std::string_view>& names);
+std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last = " or ");
 
 // Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
 inline constexpr double CloseEnough = 0.004;
@@ -115,9 +115,13 @@ struct Picture {
     std::string Fps;
     double FrameRate = 0;
     std::string FpsHowChosen;
-    // Bits per pixel of each frame at the first rate.
-    double BitsPerPixel = 0;
 };
+
+// The bits each pixel of a frame gets at `bps`; 0 where the size or frame rate is not known.
+inline double BitsPerPixel(double bps, int width, int height, double fps)
+{
+    return width > 0 && height > 0 && fps > 0 ? bps / (static_cast<double>(width) * height * fps) : 0;
+}
 
 // The least bits per pixel of each frame at which an encoder's picture is worth its size: below
 // it, fit's --scale auto steps down the ladder.
@@ -171,6 +175,25 @@ struct FitPlan {
     std::optional<FilmLength> Cut;
 
     std::int64_t Bounded(std::int64_t bps) const { return MostBps > 0 ? std::min(bps, MostBps) : bps; }
+    // The picture as written: the size chosen, or the source's own.
+    std::pair<int, int> OutSize() const
+    {
+        return Out.Height > 0 ? std::pair{Out.Width, Out.Height} : std::pair{Facts.Width, Facts.Height};
+    }
+    double OutBitsPerPixel() const
+    {
+        const auto [width, height] = OutSize();
+        return BitsPerPixel(static_cast<double>(FirstBps), width, height, Out.FrameRate);
+    }
+    // Writes the picture at `size`, for the reason given: as the source has it where that is
+    // its own size.
+    void SetPicture(std::pair<int, int> size, std::string why)
+    {
+        const bool own = size == std::pair{Facts.Width, Facts.Height};
+        Out.Width = own ? 0 : size.first;
+        Out.Height = own ? 0 : size.second;
+        Out.HowChosen = std::move(why);
+    }
     // What the user should know of what fit leaves out.
     std::vector<std::string> Notes;
 

@@ -179,10 +179,8 @@ TEST(Choices, APartIsBudgetedForItsOwnLengthAndSubtitles)
 {
     cli::FilmFacts facts = Hd();
     facts.SubtitleStreams = 1;
-    for (int second : {5, 25, 45, 55}) {
+    for (int second : {5, 25, 45, 55})
         facts.Subtitles.Add(second + 0.5, 100);
-        facts.SubtitleBytes += 100;
-    }
     const cli::FitPlan plan = PlanFor(facts, "10000000B", {"--from", "20s", "--to", "50s"});
     EXPECT_EQ(plan.Start.Microseconds, 20'000'000);
     ASSERT_TRUE(plan.Cut);

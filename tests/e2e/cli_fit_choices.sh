@@ -11,6 +11,7 @@ cli=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "cli_fit_choices: $*" >&2; exit 1; }
+source "$(dirname "$(realpath "$0")")/fit-driver.sh"
 cd "$work"
 ff() { ffmpeg -nostdin -v error -y "$@"; }
 probe() { ffprobe -v error "$@"; }
@@ -90,7 +91,6 @@ read -r width height sar <<<"$(streams pal.mp4 width,height,sample_aspect_ratio 
     fail "the anamorphic film came out ${width}x${height} of pixels $sar"
 
 # The audio copied: its packets are the source's, byte for byte, and counted by their bytes.
-hashes() { probe -select_streams "$2" -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 "$1" | md5sum; }
 fit film.mkv copied.mkv 1500000 --audio copy "${fast[@]}"
 [ "$(hashes copied.mkv a:0)" = "$(hashes film.mkv a:0)" ] && [ "$(hashes copied.mkv a:1)" = "$(hashes film.mkv a:1)" ] ||
     fail "the copied audio's packets are not the source's"

@@ -22,6 +22,12 @@ fits() {
     [ "$((size * 1000))" -ge "$(($2 * 996))" ] || fail "$1 is $size bytes, more than 0.4 % under $2"
 }
 
+# A checksum of every packet of stream $2 ("a:0") of film $1, in order: two films whose streams
+# match it hold the same packets, byte for byte.
+hashes() {
+    ffprobe -v error -select_streams "$2" -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 "$1" | md5sum
+}
+
 # Waits up to $2 tenths of a second (ten seconds unless given) for the terminal to show a line
 # matching $1; leaves what it shows in screen.txt.
 screen_shows() {

@@ -89,7 +89,6 @@ tr -d '\r' <out.txt | grep -q "^audio track 2: aac [0-9]* kbit/s, mixed down to 
     fail "the report of the part reads: $(cat out.txt)"
 fit films/hd60.mkv -o out/copied.mkv --size 1MB --audio copy -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the 720p60 film with its audio copied did not fit"; }
-hashes() { ffprobe -v error -select_streams "$2" -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 "$1" | md5sum; }
 [ "$(hashes out/copied.mkv a:0)" = "$(hashes films/hd60.mkv a:0)" ] && [ "$(hashes out/copied.mkv a:1)" = "$(hashes films/hd60.mkv a:1)" ] ||
     fail "the copied audio's packets are not the source's"
 # --scale best scores its candidates through the Windows FFmpeg's ssim filter.
