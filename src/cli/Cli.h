@@ -14,4 +14,13 @@ namespace lumeto::cli {
 // args[0] is the program's name. Answers go to `out`, everything else to `err`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Services& services);
 
+// Every option of every command as its help gives it: the command, the option's names
+// ("-o,--output", "INPUT") and its text.
+struct OptionText {
+    std::string Command;
+    std::string Names;
+    std::string Description;
+};
+std::vector<OptionText> OptionTexts();
+
 } // namespace lumeto::cli

@@ -147,7 +147,7 @@ public:
         try {
             tally = CountPackets(TextOf(file), plan_.Ffmpeg);
         } catch (const EProbeError& e) {
-            throw EStatus(ExitNoAnswer, "the first pass's file cannot be read back: " + std::string(e.what()));
+            throw EStatus(Exit::NoAnswer, "the first pass's file cannot be read back: " + std::string(e.what()));
         }
         std::error_code ignored;
         const std::uint64_t size = fs::file_size(file, ignored);
@@ -277,7 +277,7 @@ public:
             scratch_.Remove(file);
         for (std::size_t n = 0; n < candidates.size(); ++n) {
             if (!ssim[n])
-                throw EStatus(ExitNoAnswer, "FFmpeg's ssim filter gave no score for " + IntToText(candidates[n].Width) + "x" +
+                throw EStatus(Exit::NoAnswer, "FFmpeg's ssim filter gave no score for " + IntToText(candidates[n].Width) + "x" +
                                                 IntToText(candidates[n].Height));
             candidates[n].Ssim = *ssim[n];
         }
@@ -477,14 +477,14 @@ private:
     void Started(const ProcessEnd& end) const
     {
         if (end.Interrupted || Interrupted())
-            throw EStatus(ExitInterrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
+            throw EStatus(Exit::Interrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
         if (end.How == ProcessEnd::Start::NotFound)
-            throw EStatus(ExitNoAnswer,
+            throw EStatus(Exit::NoAnswer,
                           "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give --ffmpeg PATH");
         if (end.How == ProcessEnd::Start::NoLog)
-            throw EStatus(ExitNoAnswer, "nothing can be written beside '" + plan_.Output + "': " + end.Why);
+            throw EStatus(Exit::NoAnswer, "nothing can be written beside '" + plan_.Output + "': " + end.Why);
         if (!end.Started())
-            throw EStatus(ExitNoAnswer, "FFmpeg (" + plan_.Ffmpeg + ") could not be started: " + end.Why);
+            throw EStatus(Exit::NoAnswer, "FFmpeg (" + plan_.Ffmpeg + ") could not be started: " + end.Why);
     }
 
     [[noreturn]] void Failed(const fs::path& log, const fs::path& out, const std::string& which, const ProcessEnd& end,
@@ -523,7 +523,7 @@ private:
             for (const std::string& line : quoted)
                 message += "\n  " + line;
         }
-        throw EStatus(ExitNoAnswer, message);
+        throw EStatus(Exit::NoAnswer, message);
     }
 
     // The least rate the encoder takes for this film, where it refused one for being too low
@@ -555,7 +555,7 @@ private:
                                            },
                                            ""});
         if (end.Interrupted || Interrupted())
-            throw EStatus(ExitInterrupted, "interrupted before an encode began; nothing was written");
+            throw EStatus(Exit::Interrupted, "interrupted before an encode began; nothing was written");
         // An FFmpeg that cannot even list its encoders has said what is wrong in the run before.
         if (!end.Started() || end.ExitCode != 0 || names.empty() || names.count(std::string(plan_.With->Name)))
             return;
@@ -563,7 +563,7 @@ private:
         for (const Encoder& e : KnownEncoders())
             if (names.count(std::string(e.Name)))
                 has.push_back(e.Name);
-        throw EStatus(ExitNoAnswer, "this FFmpeg has no " + std::string(plan_.With->Name) +
+        throw EStatus(Exit::NoAnswer, "this FFmpeg has no " + std::string(plan_.With->Name) +
                                         " encoder; of those fit uses it has " + (has.empty() ? std::string("none") : NamesOf(has)) +
                                         " ('ffmpeg -encoders' lists them all)");
     }

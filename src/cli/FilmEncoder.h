@@ -3,6 +3,8 @@
 // The seam between fit's loop and what encodes: FFmpeg in the program, a simulated encoder in
 // the loop's tests.
 
+#include "cli/Services.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,9 +35,9 @@ struct Encoded {
 };
 
 // The encoder refused the rate it was set to as too low for this film.
-class ERateTooLow : public std::runtime_error {
+class ERateTooLow : public EStatus {
 public:
-    ERateTooLow(const std::string& message, std::int64_t leastBps) : std::runtime_error(message), LeastBps(leastBps) {}
+    ERateTooLow(const std::string& message, std::int64_t leastBps) : EStatus(Exit::NoAnswer, message), LeastBps(leastBps) {}
     // The least it takes.
     std::int64_t LeastBps;
 };

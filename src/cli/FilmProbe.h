@@ -7,18 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lumeto::cli {
-
-// A film whose length or streams cannot be read; the message says why.
-class EProbeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Bytes by the second of the film from its start: what a part of it holds of a stream.
 struct ByteTimeline {

@@ -4,8 +4,9 @@
 // dependencies would be loaded at every start, a hundred times what a rate takes to compute.
 // Where it cannot be loaded, ffprobe reads the film.
 #include "cli/FilmProbe.h"
+#include "cli/Services.h"
 
-#include "core/FileProbe.h"
+#include "platform/FileProbe.h"
 
 extern "C" {
 #include <libavcodec/packet.h>

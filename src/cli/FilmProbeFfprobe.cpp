@@ -2,9 +2,10 @@
 // A film read through the ffprobe program: on Windows, which links no FFmpeg library, and on
 // Linux where the library cannot be loaded.
 #include "cli/FilmProbe.h"
+#include "cli/Services.h"
 
 #include "cli/Process.h"
-#include "core/FileProbe.h"
+#include "platform/FileProbe.h"
 #include "core/IntText.h"
 #include "core/Quantities.h"
 

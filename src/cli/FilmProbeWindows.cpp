@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Windows program links no FFmpeg library: every film is read through ffprobe.exe.
 #include "cli/FilmProbe.h"
+#include "cli/Services.h"
 
 namespace lumeto::cli {
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Fit.h"
 
+#include "cli/Commands.h"
 #include "cli/FitLoop.h"
+#include "cli/Options.h"
 #include "cli/FitPlan.h"
 #include "cli/Paths.h"
 #include "cli/Process.h"
@@ -12,7 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <filesystem>
 #include <ostream>
 
@@ -229,13 +234,13 @@ void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
 
 // Only now, with the work done, does the output take the place of the file kept: `bytes` long,
 // and `said` after its size where there is more to say of it.
-int Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, const std::string& said, Scratch& scratch,
+Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, const std::string& said, Scratch& scratch,
             std::ostream& out, Json& doc)
 {
     std::error_code error;
     fs::rename(file, PathOf(plan.Output), error);
     if (error)
-        throw EStatus(ExitNoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
+        throw EStatus(Exit::NoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
                                         "; it was left out, and nothing was written");
     scratch.Keep(file);
     const std::uint64_t target = plan.Goal.Target;
@@ -244,16 +249,16 @@ int Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, cons
     doc["within_window"] = plan.Goal.Holds(bytes);
     if (plan.Json) {
         out << doc.dump(2) << '\n';
-        return ExitAnswer;
+        return Exit::Answer;
     }
     out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target;
     if (!said.empty())
         out << "; " << said;
     out << '\n';
-    return ExitAnswer;
+    return Exit::Answer;
 }
 
-int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc)
+Exit Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc)
 {
     const std::uint64_t target = plan.Goal.Target;
     DescribeEncodes(plan, o, doc);
@@ -262,7 +267,7 @@ int Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ost
     if (!ending.empty())
         doc["note"] = ending;
     if (!o.Kept)
-        throw EStatus(ExitNoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
+        throw EStatus(Exit::NoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
                                         " bytes, so nothing was written to '" + plan.Output + "'");
     const std::uint64_t bytes = o.Encodes[*o.Kept].Bytes;
     return Deliver(plan, o.KeptFile, bytes,
@@ -325,19 +330,19 @@ void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
     doc["picture"]["scoring_seconds"] = seconds;
 }
 
-int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
+Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
 {
     FitPlan plan = MakePlan(options, services);
     DescribePlan(plan, doc);
     for (const std::string& note : plan.Notes)
-        err << "lumeto-cli: " << note << '\n';
+        err << ProgramName << ": " << note << '\n';
     Scratch scratch{plan.Output, ProcessId()};
     if (const std::string why = scratch.Writable(); !why.empty())
-        throw EStatus(ExitNoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
+        throw EStatus(Exit::NoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
     scratch.RemoveLeftovers();
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
     if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
-        return ExitAnswer;
+        return Exit::Answer;
     if (!plan.Candidates.empty())
         ChooseBest(plan, *encoder, doc);
     if (!plan.Json)
@@ -350,7 +355,7 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
         }
     };
     LoopOutcome o = RunEncodes(plan, *encoder, scratch, onEncode);
-    const bool chosenSmaller = plan.Out.Height > 0 && (options.Scale == "auto" || options.Scale == "best");
+    const bool chosenSmaller = plan.Out.Height > 0 && (options.Scale.How == ScaleChoice::Kind::Auto || options.Scale.How == ScaleChoice::Kind::Best);
     // Unless the rest of the film left the video no room at all, which no picture changes.
     if (!o.Kept && chosenSmaller && !o.Encodes.empty()) {
         // Some encoders make a smaller picture of some films no smaller a file (x264 on grain
@@ -370,29 +375,165 @@ int RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, cons
     return Report(plan, o, scratch, out, doc);
 }
 
+// The file-system error no check foresaw, as a sentence that names the file.
+EStatus FileFailure(const fs::filesystem_error& e)
+{
+    std::string files = "'" + TextOf(e.path1()) + "'";
+    if (!e.path2().empty())
+        files += " and '" + TextOf(e.path2()) + "'";
+    return EStatus(Exit::NoAnswer, "the file " + files + " could not be read or written (" + e.code().message() +
+                                       "); nothing was written to the output");
+}
+
+ScaleChoice ScaleIn(const std::string& text)
+{
+    using Kind = ScaleChoice::Kind;
+    for (const auto& [name, kind] : {std::pair{"auto", Kind::Auto}, {"best", Kind::Best}, {"source", Kind::Source}})
+        if (text == name)
+            return {kind, 0, 0, text};
+    const std::size_t x = text.find('x');
+    const auto w = x == std::string::npos ? std::optional<std::int32_t>(0) : TryTextToInt(text.substr(0, x));
+    const auto h = TryTextToInt(x == std::string::npos ? text : text.substr(x + 1));
+    if (!w || !h || *h < 16 || *h > 8640 || (x != std::string::npos && (*w < 16 || *w > 15360)))
+        throw EQuantityError(Quoted(text) + " is neither auto, best, source, a height (720) nor a width and height (1280x720)");
+    if (*h % 2 || *w % 2)
+        throw EQuantityError(Quoted(text) + ": a picture's width and height are even numbers of pixels");
+    return {Kind::Given, *w, *h, text};
+}
+
+FpsChoice FpsIn(const std::string& text)
+{
+    using Kind = FpsChoice::Kind;
+    if (text == "auto" || text == "source")
+        return {text == "auto" ? Kind::Auto : Kind::Source, 0, text};
+    double fps = 0;
+    try {
+        fps = ParsePlainDecimal(text);
+    } catch (const std::runtime_error&) {
+    }
+    if (!(fps >= 1 && fps <= 1000))
+        throw EQuantityError(Quoted(text) + " is neither auto, source nor a number of frames a second from 1 to 1000 (24, 29.97)");
+    return {Kind::Given, fps, text};
+}
+
+Given<FilmLength> GivenLength(const std::string& text) { return {LengthIn(text), text}; }
+
+void DeclareFitOptions(CLI::App& fit, FitOptions& o)
+{
+    fit.add_option("INPUT", o.Input, "The film to encode")->required();
+    fit.add_option("-o,--output", o.Output, "The file to write; its ending picks the container")->required();
+    AddParsed(fit, "--size", o.Size, "The target: 700 (MB of 1,048,576 bytes), 25MB, 4.7GB, cd80, dvd", "SIZE",
+              [](const std::string& text) {
+                  const std::uint64_t bytes = SizeIn(text);
+                  if (bytes == 0)
+                      throw EQuantityError("a film of 0 bytes holds nothing");
+                  return Given<std::uint64_t>{bytes, text};
+              })
+        ->required();
+    AddParsed(fit, "--encoder", o.With, "libx264 (the default), libx265, libvpx-vp9, libsvtav1 or libxvid", "NAME",
+              [](const std::string& text) {
+                  for (const Encoder& e : KnownEncoders())
+                      if (e.Name == text)
+                          return &e;
+                  throw EQuantityError(Quoted(text) +
+                                       " is not one fit knows; it uses libx264, libx265, libvpx-vp9, libsvtav1 or libxvid");
+              });
+    AddParsed(fit, "--passes", o.Passes, "1 or 2 (the default)", "1|2", [](const std::string& text) {
+        if (text != "1" && text != "2")
+            throw EQuantityError(Quoted(text) + " is neither 1 nor 2");
+        return text == "2" ? 2 : 1;
+    });
+    AddParsed(fit, "--audio", o.Audio,
+              "The kbit/s every audio track is encoded at, or copy to keep them as they are (default: a share of the budget)",
+              "KBPS|copy", [](const std::string& text) {
+                  if (text == "copy")
+                      return AudioChoice{true, 0};
+                  const auto kbps = TryTextToInt(text);
+                  if (!kbps || *kbps <= 0)
+                      throw EQuantityError(Quoted(text) +
+                                           " is neither a bitrate, the whole kbit/s above 0 every audio track is encoded at, nor copy");
+                  return AudioChoice{false, *kbps};
+              });
+    Many(AddParsed(fit, "--audio-track", o.AudioTracks, "Keep this audio track, 1 the first; once a track (default: all)", "N",
+                   [](const std::string& text) {
+                       const auto n = TryTextToInt(text);
+                       if (!n || *n < 1)
+                           throw EQuantityError(Quoted(text) + " is not a track; the first audio track is 1");
+                       return static_cast<int>(*n);
+                   }));
+    fit.add_flag("--no-audio", o.NoAudio, "Keep no audio");
+    AddParsed(fit, "--scale", o.Scale,
+              "The picture: auto (the default: smaller where bits are scarce), best (scored on samples), source, a height (720) or WxH",
+              "auto|best|source|H|WxH", ScaleIn);
+    AddParsed(fit, "--fps", o.Fps, "Frames a second: auto (the default: 50 and 60 halved where bits are scarce), source or N",
+              "auto|source|N", FpsIn);
+    AddParsed(fit, "--from", o.From, "Fit the film from this time on: 1:30, 95.5s", "T", GivenLength);
+    AddParsed(fit, "--to", o.To, "Fit the film up to this time", "T", GivenLength);
+    AddParsed(fit, "--length", o.Length, "The length to fit, if not the input's own (from --from, or the start)", "LENGTH",
+              GivenLength);
+    fit.add_option("--ffmpeg", o.Ffmpeg, "The FFmpeg program (default: ffmpeg on PATH)")->type_name("PATH");
+    fit.add_flag("--force", o.Force, "Replace the output if it is there");
+    fit.add_flag("--quiet", o.Quiet, "Show no progress");
+    fit.add_flag("--json", o.Json, "Print the report as one JSON document");
+    fit.add_flag("--reencode", o.Reencode, "Encode a film already within the size all the same (else its streams are copied)");
+}
+
 } // namespace
 
-int Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services)
+Exit Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services)
 {
     CatchInterrupts();
     // What is known of the fit so far: with --json, a failure is a document too.
     Json doc;
-    try {
-        return RunFit(options, out, err, services, doc);
-    } catch (const EStatus& e) {
-        err << "lumeto-cli: " << e.what() << '\n';
+    const auto failed = [&](const EStatus& e) {
+        err << ProgramName << ": " << e.what() << '\n';
         if (options.Json) {
             doc["fitted"] = false;
-            doc["status"] = e.Status;
+            doc["status"] = static_cast<int>(e.Status);
             doc["error"] = e.what();
             out << doc.dump(2) << '\n';
         }
         return e.Status;
+    };
+    try {
+        return RunFit(options, out, err, services, doc);
+    } catch (const EStatus& e) {
+        return failed(e);
     } catch (const fs::filesystem_error& e) {
         // Every file fit touches is checked as it goes; this is what no check foresaw.
-        err << "lumeto-cli: '" << TextOf(e.path1()) << "': " << e.code().message() << '\n';
-        return ExitNoAnswer;
+        return failed(FileFailure(e));
     }
+}
+
+Runner AddFit(CLI::App& app)
+{
+    auto o = std::make_shared<FitOptions>();
+    CLI::App* fit =
+        app.add_subcommand("fit", "Encode a film with FFmpeg to fit its size: tuned from each real encode, never above it");
+    DeclareFitOptions(*fit, *o);
+    fit->footer("After '--', FFmpeg's own options for the video: lumeto-cli fit in.mkv -o out.mkv --size 700MB -- -preset slow\n" +
+                ExitStatusLine(true));
+    return [o](const Call& call) {
+        o->VideoArgs = call.Rest;
+        return Fit(*o, call.Out, call.Err, call.World);
+    };
+}
+
+FitOptions ReadFitOptions(const std::vector<std::string>& args)
+{
+    FitOptions o;
+    CLI::App app;
+    app.allow_windows_style_options(false);
+    DeclareFitOptions(app, o);
+    auto dashes = std::find(args.begin(), args.end(), "--");
+    if (dashes != args.end())
+        o.VideoArgs.assign(dashes + 1, args.end());
+    try {
+        app.parse(std::vector<std::string>(std::make_reverse_iterator(dashes), args.rend()));
+    } catch (const CLI::ParseError& e) {
+        throw EStatus(Exit::Usage, e.what());
+    }
+    return o;
 }
 
 } // namespace lumeto::cli

@@ -5,14 +5,18 @@
 // left above it.
 
 #include "cli/FitPlan.h"
+#include "cli/Services.h"
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace lumeto::cli {
 
-struct Services;
+Exit Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services);
 
-// The exit status: 0 fitted, 1 not, 2 a usage error, 130 interrupted.
-int Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services);
+// fit's options as its command line gives them (what follows "fit"), read by the same
+// definitions; a usage error raises EStatus.
+FitOptions ReadFitOptions(const std::vector<std::string>& args);
 
 } // namespace lumeto::cli

@@ -186,7 +186,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                 break;
             } catch (const ERateTooLow& refused) {
                 if (refusals == 3)
-                    throw EStatus(ExitNoAnswer, refused.what());
+                    throw EStatus(Exit::NoAnswer, refused.what());
                 least = std::max(refused.LeastBps, bps + step);
                 o.LeastBps = least;
                 bps = r.Bps = least;
@@ -201,7 +201,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         std::error_code unwritten;
         r.Bytes = fs::file_size(file, unwritten);
         if (unwritten)
-            throw EStatus(ExitNoAnswer, "encode " + IntToText(k) + " wrote no file '" + TextOf(file) + "': " + unwritten.message());
+            throw EStatus(Exit::NoAnswer, "encode " + IntToText(k) + " wrote no file '" + TextOf(file) + "': " + unwritten.message());
         tried.push_back({static_cast<double>(bps), static_cast<double>(r.Bytes)});
         if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
             if (o.Kept)

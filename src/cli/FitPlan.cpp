@@ -37,8 +37,7 @@ const Encoder Encoders[] = {
     {"libxvid", {".avi", ".mkv"}, true, false},
 };
 
-[[noreturn]] void Usage(const std::string& message) { throw EStatus(ExitUsage, message); }
-[[noreturn]] void NoFit(const std::string& message) { throw EStatus(ExitNoAnswer, message); }
+[[noreturn]] void NoFit(const std::string& message) { throw EStatus(Exit::NoAnswer, message); }
 
 std::string Lower(std::string text)
 {
@@ -191,34 +190,14 @@ bool SetsPicture(const std::vector<std::string>& args, bool fps)
 
 std::string Seconds3(FilmLength length) { return Fixed(static_cast<double>(length.Seconds()), 3); }
 
-FilmLength LengthOption(const std::string& option, const std::string& text)
-{
-    try {
-        return ParseLength(text);
-    } catch (const EQuantityError& e) {
-        Usage(option + ": " + std::string(e.what()));
-    }
-}
-
 } // namespace
 
 FitPlan MakePlan(const FitOptions& o, const Services& services)
 {
     FitPlan plan;
-    std::uint64_t target = 0;
-    try {
-        target = ParseSize(o.Size);
-    } catch (const EQuantityError& e) {
-        Usage("--size: " + std::string(e.what()));
-    }
-    if (target == 0)
-        Usage("--size: a film of 0 bytes holds nothing");
+    const std::uint64_t target = o.Size.Value;
     plan.Goal = Window(target);
-    for (const Encoder& e : Encoders)
-        if (e.Name == o.Encoder)
-            plan.With = &e;
-    if (!plan.With)
-        Usage("--encoder: '" + o.Encoder + "' is not one fit knows; it uses libx264, libx265, libvpx-vp9, libsvtav1 or libxvid");
+    plan.With = o.With;
     const std::string extension = Lower(TextOf(PathOf(o.Output).extension()));
     for (const Container& c : Containers)
         if (c.Extension == extension)
@@ -226,58 +205,28 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     const auto& suits = plan.With->Extensions;
     if (!plan.Into || std::find(suits.begin(), suits.end(), plan.Into->Extension) == suits.end())
         Usage("-o: '" + o.Output + "': " + std::string(plan.With->Name) + " goes into a file ending in " + NamesOf(suits));
-    if (o.Passes != "1" && o.Passes != "2")
-        Usage("--passes: '" + o.Passes + "' is neither 1 nor 2");
-    plan.Passes = o.Passes == "2" ? 2 : 1;
+    plan.Passes = o.Passes;
     if (plan.Passes == 2 && !plan.With->TwoPasses)
         Usage("--passes: this FFmpeg's " + std::string(plan.With->Name) + " encodes in one pass only; give --passes 1");
-    const bool copyAudio = o.Audio == "copy";
-    std::int32_t givenKbps = 0;
-    if (!o.Audio.empty() && !copyAudio) {
-        const auto audio = TryTextToInt(o.Audio);
-        if (!audio || *audio <= 0)
-            Usage("--audio: '" + o.Audio + "' is neither a bitrate, the whole kbit/s above 0 every audio track is encoded at, nor copy");
-        givenKbps = *audio;
-    }
-    if (o.NoAudio && (!o.Audio.empty() || !o.AudioTracks.empty()))
+    const bool copyAudio = o.Audio && o.Audio->Copy;
+    const std::int32_t givenKbps = o.Audio && !o.Audio->Copy ? o.Audio->Kbps : 0;
+    if (o.NoAudio && (o.Audio || !o.AudioTracks.empty()))
         Usage("--no-audio: the film is to have no audio, so there is no track to keep or rate to give");
     std::vector<int> picked;
-    for (const std::string& text : o.AudioTracks) {
-        const auto n = TryTextToInt(text);
-        if (!n || *n < 1)
-            Usage("--audio-track: '" + text + "' is not a track; the first audio track is 1");
-        if (std::find(picked.begin(), picked.end(), *n - 1) == picked.end())
-            picked.push_back(*n - 1);
-    }
-    const bool best = o.Scale == "best";
-    const bool scaleGiven = o.Scale != "auto" && o.Scale != "source" && !best;
-    const bool fpsGiven = o.Fps != "auto" && o.Fps != "source";
-    int fixedWidth = 0, fixedHeight = 0;
-    if (scaleGiven) {
-        const std::size_t x = o.Scale.find('x');
-        const auto w = x == std::string::npos ? std::optional<std::int32_t>(0) : TryTextToInt(o.Scale.substr(0, x));
-        const auto h = TryTextToInt(x == std::string::npos ? o.Scale : o.Scale.substr(x + 1));
-        if (!w || !h || *h < 16 || *h > 8640 || (x != std::string::npos && (*w < 16 || *w > 15360)))
-            Usage("--scale: '" + o.Scale + "' is neither auto, best, source, a height (720) nor a width and height (1280x720)");
-        if (*h % 2 || *w % 2)
-            Usage("--scale: '" + o.Scale + "': a picture's width and height are even numbers of pixels");
-        fixedWidth = *w;
-        fixedHeight = *h;
-    }
-    double fixedFps = 0;
-    if (fpsGiven) {
-        try {
-            fixedFps = ParsePlainDecimal(o.Fps);
-        } catch (const std::runtime_error&) {
-        }
-        if (!(fixedFps >= 1 && fixedFps <= 1000))
-            Usage("--fps: '" + o.Fps + "' is neither auto, source nor a number of frames a second from 1 to 1000 (24, 29.97)");
-    }
-    if ((scaleGiven || best || o.Scale == "source") && SetsPicture(o.VideoArgs, false))
-        Usage("--scale " + o.Scale + ": the options after -- set the picture of their own; give one or the other");
-    if ((fpsGiven || o.Fps == "source") && SetsPicture(o.VideoArgs, true))
-        Usage("--fps " + o.Fps + ": the options after -- set the frames a second of their own; give one or the other");
-    if (!o.To.empty() && !o.Length.empty())
+    for (int n : o.AudioTracks)
+        if (std::find(picked.begin(), picked.end(), n - 1) == picked.end())
+            picked.push_back(n - 1);
+    using ScaleKind = ScaleChoice::Kind;
+    using FpsKind = FpsChoice::Kind;
+    const bool best = o.Scale.How == ScaleKind::Best;
+    const bool scaleGiven = o.Scale.How == ScaleKind::Given;
+    const bool fpsGiven = o.Fps.How == FpsKind::Given;
+    const int fixedWidth = o.Scale.Width, fixedHeight = o.Scale.Height;
+    if (o.Scale.How != ScaleKind::Auto && SetsPicture(o.VideoArgs, false))
+        Usage("--scale " + o.Scale.Text + ": the options after -- set the picture of their own; give one or the other");
+    if (o.Fps.How != FpsKind::Auto && SetsPicture(o.VideoArgs, true))
+        Usage("--fps " + o.Fps.Text + ": the options after -- set the frames a second of their own; give one or the other");
+    if (o.To && o.Length)
         Usage("--to and --length: give where the part ends, or how long it is, not both");
     std::error_code ignored;
     const fs::path output = PathOf(o.Output);
@@ -302,22 +251,22 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
 
     // The part fitted.
     const FilmLength whole = facts.Length;
-    if (!o.From.empty()) {
-        plan.Start = LengthOption("--from", o.From);
+    if (o.From) {
+        plan.Start = o.From->Value;
         if (plan.Start.Microseconds >= whole.Microseconds)
-            NoFit("--from " + o.From + ": the film is only " + Seconds3(whole) + " s long");
+            NoFit("--from " + o.From->Text + ": the film is only " + Seconds3(whole) + " s long");
     }
     film.Length = {whole.Microseconds - plan.Start.Microseconds};
-    if (!o.To.empty()) {
-        const FilmLength to = LengthOption("--to", o.To);
+    if (o.To) {
+        const FilmLength to = o.To->Value;
         if (to.Microseconds <= plan.Start.Microseconds)
-            Usage("--to " + o.To + ": the part ends before it starts");
+            Usage("--to " + o.To->Text + ": the part ends before it starts");
         if (to.Microseconds > whole.Microseconds)
-            NoFit("--to " + o.To + ": the film ends at " + Seconds3(whole) + " s");
+            NoFit("--to " + o.To->Text + ": the film ends at " + Seconds3(whole) + " s");
         film.Length = {to.Microseconds - plan.Start.Microseconds};
     }
-    if (!o.Length.empty())
-        film.Length = LengthOption("--length", o.Length);
+    if (o.Length)
+        film.Length = o.Length->Value;
     if (film.Length.Microseconds == 0)
         NoFit("--length: the film's length is 0: no rate fills a size in no time");
     const std::int64_t end = plan.Start.Microseconds + film.Length.Microseconds;
@@ -325,7 +274,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         plan.Cut = film.Length;
         const FilmLength encoded{std::min(end, whole.Microseconds) - plan.Start.Microseconds};
         plan.Notes.push_back(plan.Start.Microseconds == 0
-                                 ? (o.Length.empty() ? "--to " + o.To : "--length " + o.Length) + ": only the first " + Seconds3(film.Length) + " s of the film's " +
+                                 ? (o.Length ? "--length " + o.Length->Text : "--to " + o.To->Text) + ": only the first " + Seconds3(film.Length) + " s of the film's " +
                                        Seconds3(whole) + " s are encoded"
                                  : "the " + Seconds3(encoded) + " s from " + Seconds3(plan.Start) + " s to " +
                                        Seconds3(FilmLength{plan.Start.Microseconds + encoded.Microseconds}) + " s of the film's " +
@@ -355,7 +304,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         for (int n = 0; n < tracks; ++n)
             picked.push_back(n);
     const double budgetBps = static_cast<double>(target) * 8 / plan.Seconds();
-    plan.AudioHowChosen = copyAudio ? "copy" : givenKbps > 0 ? "--audio " + o.Audio : "budget";
+    plan.AudioHowChosen = copyAudio ? "copy" : givenKbps > 0 ? "--audio " + IntToText(givenKbps) : "budget";
     for (int n : picked) {
         const AudioTrack& source = facts.Audio[static_cast<std::size_t>(n)];
         PlannedTrack t;
@@ -392,7 +341,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
             if (each.empty() || each.back() != IntToText(t.Kbps))
                 each.push_back(IntToText(t.Kbps));
         const std::string rates = NamesOf({each.begin(), each.end()}, " and ");
-        NoFit("--size " + o.Size + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
+        NoFit("--size " + o.Size.Text + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
               IntToText(static_cast<std::int64_t>(plan.Tracks.size())) + " audio track(s)" +
               (rates.empty() ? "" : " at " + rates + " kbit/s") + ", " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
               " bytes of subtitles and the container with any video; " +
@@ -410,10 +359,10 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     const double sourceFps = facts.FrameRate;
     const bool optionsSetFps = SetsPicture(o.VideoArgs, true), optionsSetScale = SetsPicture(o.VideoArgs, false);
     if (fpsGiven) {
-        plan.Out.Fps = o.Fps;
-        plan.Out.FrameRate = fixedFps;
-        plan.Out.FpsHowChosen = "--fps " + o.Fps;
-    } else if (o.Fps == "source") {
+        plan.Out.Fps = o.Fps.Text;
+        plan.Out.FrameRate = o.Fps.Fps;
+        plan.Out.FpsHowChosen = "--fps " + o.Fps.Text;
+    } else if (o.Fps.How == FpsKind::Source) {
         plan.Out.FpsHowChosen = "the source's own (--fps source)";
     } else if (optionsSetFps) {
         plan.Out.FpsHowChosen = "as the options after -- set it";
@@ -436,14 +385,14 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     const auto bpp = [&](int w, int h) { return BitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
     if (scaleGiven) {
         if (facts.Height > 0 && fixedHeight > facts.Height)
-            Usage("--scale " + o.Scale + ": the source is " + IntToText(facts.Height) +
+            Usage("--scale " + o.Scale.Text + ": the source is " + IntToText(facts.Height) +
                   " pixels high, and a bigger picture holds no more of it");
         if (fixedWidth == 0 && (facts.Width <= 0 || facts.Height <= 0))
-            NoFit("--scale " + o.Scale + ": the probe gave the source no size whose shape a height could keep; give WxH");
+            NoFit("--scale " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
         plan.Out.Height = fixedHeight;
         plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
-        plan.Out.HowChosen = "--scale " + o.Scale;
-    } else if (o.Scale == "source") {
+        plan.Out.HowChosen = "--scale " + o.Scale.Text;
+    } else if (o.Scale.How == ScaleKind::Source) {
         plan.Out.HowChosen = "the source's own (--scale source)";
     } else if (optionsSetScale) {
         plan.Out.HowChosen = "as the options after -- set it";

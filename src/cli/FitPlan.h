@@ -5,6 +5,7 @@
 
 #include "cli/FilmEncoder.h"
 #include "cli/FilmProbe.h"
+#include "cli/Given.h"
 #include "cli/Rates.h"
 
 #include <algorithm>
@@ -20,25 +21,47 @@ namespace lumeto::cli {
 
 struct Services;
 
+// The picture asked for: chosen by the budget, scored on samples, the source's own, or a
+// height (Width 0: the source's aspect) or a width and height given.
+struct ScaleChoice {
+    enum class Kind { Auto, Best, Source, Given } How = Kind::Auto;
+    int Width = 0, Height = 0;
+    std::string Text = "auto";
+};
+
+// Frames a second: halved by the budget, the source's own, or given.
+struct FpsChoice {
+    enum class Kind { Auto, Source, Given } How = Kind::Auto;
+    double Fps = 0;
+    std::string Text = "auto";
+};
+
+// How the audio is written, where --audio says: copied, or at these kbit/s every track.
+struct AudioChoice {
+    bool Copy = false;
+    std::int32_t Kbps = 0;
+};
+
+struct Encoder;
+std::span<const Encoder> KnownEncoders();
+
 struct FitOptions {
     std::string Input;
     std::string Output;
-    std::string Size;
-    std::string Encoder = "libx264";
-    std::string Passes = "2";
-    // Whole kbit/s for every track, "copy", or empty: a rate from the budget.
-    std::string Audio;
+    Given<std::uint64_t> Size;
+    const Encoder* With = KnownEncoders().data();
+    int Passes = 2;
+    // Nothing: each track's rate from the budget.
+    std::optional<AudioChoice> Audio;
     // The audio tracks kept, 1 the first; none given: all of them.
-    std::vector<std::string> AudioTracks;
+    std::vector<int> AudioTracks;
     bool NoAudio = false;
-    std::string Length;
-    // The part of the film fitted: from, and to or for --length.
-    std::string From;
-    std::string To;
-    // The picture's height: "auto", "best", "source", "H" or "WxH"; and its frames a second: "auto",
-    // "source" or N.
-    std::string Scale = "auto";
-    std::string Fps = "auto";
+    // The part of the film fitted: from, and to or for a length.
+    std::optional<Given<FilmLength>> Length;
+    std::optional<Given<FilmLength>> From;
+    std::optional<Given<FilmLength>> To;
+    ScaleChoice Scale;
+    FpsChoice Fps;
     std::string Ffmpeg = "ffmpeg";
     bool Force = false;
     bool Quiet = false;
@@ -74,7 +97,6 @@ struct Encoder {
     bool WholeKbps;
 };
 
-std::span<const Encoder> KnownEncoders();
 // "a, b or c".
 std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last = " or ");
 

@@ -9,8 +9,10 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace lumeto::cli {
 
@@ -18,17 +20,44 @@ struct FitPlan;
 class FilmEncoder;
 class Scratch;
 
-// Exit statuses, as the GNU tools give them.
-inline constexpr int ExitAnswer = 0;
-inline constexpr int ExitNoAnswer = 1;
-inline constexpr int ExitUsage = 2;
-inline constexpr int ExitInterrupted = 130;
+// How lumeto-cli ends, as the GNU tools do. The help, the manual page and the code all take
+// them from here.
+enum class Exit : int {
+    Answer = 0,
+    NoAnswer = 1,
+    Usage = 2,
+    // By Ctrl+C; SIGTERM and SIGHUP end it by their own signals.
+    Interrupted = 130,
+};
 
-// A command that ends here, with this status and this message.
+struct ExitMeaning {
+    Exit Status;
+    // What it means for rate and tune, and for fit; empty where a command never ends so.
+    std::string_view OfAnswer;
+    std::string_view OfFit;
+};
+inline constexpr ExitMeaning ExitMeanings[] = {
+    {Exit::Answer, "with an answer", "fitted"},
+    {Exit::NoAnswer, "with none", "not (nothing is written)"},
+    {Exit::Usage, "for a usage error", "a usage error"},
+    {Exit::Interrupted, "", "interrupted by Ctrl+C (it ends by the signal, as for SIGTERM and SIGHUP)"},
+};
+
+// A command that ends here, with this status and this message; every failure of lumeto-cli is
+// one.
 class EStatus : public std::runtime_error {
 public:
-    EStatus(int status, const std::string& message) : std::runtime_error(message), Status(status) {}
-    int Status;
+    EStatus(Exit status, const std::string& message) : std::runtime_error(message), Status(status) {}
+    Exit Status;
+};
+
+// A usage error found once the options are read.
+[[noreturn]] inline void Usage(const std::string& message) { throw EStatus(Exit::Usage, message); }
+
+// A film whose length or streams cannot be read; the message says why.
+class EProbeError : public EStatus {
+public:
+    explicit EProbeError(const std::string& message) : EStatus(Exit::NoAnswer, message) {}
 };
 
 struct Services {

@@ -25,7 +25,7 @@ int RunToTheEnd(const std::vector<std::string>& args)
     lumeto::cli::EndAsInterrupted();
     if (!std::cout) {
         std::cerr << "lumeto-cli: the answer could not be written\n";
-        return lumeto::cli::ExitNoAnswer;
+        return static_cast<int>(lumeto::cli::Exit::NoAnswer);
     }
     return status;
 }

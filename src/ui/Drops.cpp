@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Bindings.h"
 
-#include "core/FileProbe.h"
+#include "platform/FileProbe.h"
 
 namespace lumeto {
 

@@ -5,11 +5,13 @@
 // the container's costs are 694 bytes, 7.20 a frame and 7.02 an audio packet of 1,024 samples
 // (2,813 in 60 s at 48 kHz), and each rate is aimed at the window's middle, 0.2 % under the
 // target.
+#include "cli/Fit.h"
 #include "cli/FitPlan.h"
 #include "cli/Services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,43 +55,14 @@ struct ChoiceCase {
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
 
+// Read by fit's own option definitions, as the command line gives them.
 cli::FitOptions OptionsOf(const std::string& size, const std::vector<std::string>& options)
 {
-    cli::FitOptions o;
-    o.Input = "film.mkv";
-    o.Output = "fitted-film-that-is-not-there.mkv";
-    o.Size = size;
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        const std::string& name = options[i];
-        if (name == "--") {
-            o.VideoArgs.assign(options.begin() + static_cast<std::ptrdiff_t>(i) + 1, options.end());
-            break;
-        }
-        if (name == "--no-audio") {
-            o.NoAudio = true;
-            continue;
-        }
-        const std::string value = options.at(++i);
-        if (name == "--audio")
-            o.Audio = value;
-        else if (name == "--audio-track")
-            o.AudioTracks.push_back(value);
-        else if (name == "--scale")
-            o.Scale = value;
-        else if (name == "--fps")
-            o.Fps = value;
-        else if (name == "--from")
-            o.From = value;
-        else if (name == "--to")
-            o.To = value;
-        else if (name == "--length")
-            o.Length = value;
-        else if (name == "-o")
-            o.Output = value;
-        else
-            ADD_FAILURE() << "no such option in this test: " << name;
-    }
-    return o;
+    std::vector<std::string> args{"film.mkv", "--size", size};
+    if (std::find(options.begin(), options.end(), "-o") == options.end())
+        args.insert(args.end(), {"-o", "fitted-film-that-is-not-there.mkv"});
+    args.insert(args.end(), options.begin(), options.end());
+    return cli::ReadFitOptions(args);
 }
 
 cli::FitPlan PlanFor(const cli::FilmFacts& facts, const std::string& size, const std::vector<std::string>& options)
@@ -234,7 +207,7 @@ TEST_P(Refused, WithWhatIsWrong)
         PlanFor(c.Facts, "10000000B", c.Options);
         ADD_FAILURE() << "no refusal";
     } catch (const cli::EStatus& e) {
-        EXPECT_EQ(e.Status, c.Status);
+        EXPECT_EQ(static_cast<int>(e.Status), c.Status);
         EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
     }
 }

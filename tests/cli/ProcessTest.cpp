@@ -4,6 +4,7 @@
 // errors go to the log, the exit code is the child's, a crash is named, and PATH is searched
 // without the current folder.
 #include "cli/FilmProbe.h"
+#include "cli/Services.h"
 #include "cli/Paths.h"
 #include "cli/Process.h"
 

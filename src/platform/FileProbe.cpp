@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/FileProbe.h"
+#include "platform/FileProbe.h"
 
 #include "core/Utf.h"
 

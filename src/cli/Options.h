@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Options typed at the door: each value goes through one of Lumeto's own parsers as the
+// command line is read, so that a command receives quantities, and a value found wrong is a
+// usage error that CLI11 says as "--name: why", naming the option once.
+
+#include "cli/Given.h"
+#include "cli/Services.h"
+#include "core/Quantities.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeto::cli {
+
+inline constexpr std::string_view ProgramName = "lumeto-cli";
+
+inline constexpr std::string_view LengthForms =
+    "a length is whole minutes (90), m:ss (3:25), h:mm:ss (1:32:10.48) or seconds (205.48s)";
+inline constexpr std::string_view SizeForms =
+    "a size is the windows' MB of 1,048,576 bytes (700), a number and a unit (4.7GB, 25MiB, 700MB; "
+    "B, kB, MB, GB, TB in powers of 1000, KiB, MiB, GiB, TiB in powers of 1024) or a disc "
+    "(cd74, cd80, 2cd74, 2cd80, dvd, dvd-dl, bd25, bd50)";
+
+namespace detail {
+
+template <class T, class V>
+void Store(std::optional<T>& into, V&& value) { into = std::forward<V>(value); }
+template <class T, class V>
+void Store(std::vector<T>& into, V&& value) { into.push_back(std::forward<V>(value)); }
+template <class T, class V>
+void Store(T& into, V&& value) { into = std::forward<V>(value); }
+
+} // namespace detail
+
+// Adds option `name` ("--length") to `command`, its value read into `into` (a value, an
+// optional, or a vector, once a value) by `parse`, which raises with the reason where the text
+// is not one.
+template <class T, class Parse>
+CLI::Option* AddParsed(CLI::App& command, const std::string& name, T& into, const std::string& help,
+                       std::string_view typeName, Parse parse)
+{
+    CLI::Option* option = command.add_option(
+        name,
+        [&into, parse, name](const CLI::results_t& texts) {
+            for (const std::string& text : texts) {
+                try {
+                    detail::Store(into, parse(text));
+                } catch (const std::runtime_error& e) {
+                    throw CLI::ValidationError(name, e.what());
+                }
+            }
+            return true;
+        },
+        help);
+    option->type_name(std::string(typeName));
+    return option;
+}
+
+// Makes an option one that may be given again, once a value.
+inline CLI::Option* Many(CLI::Option* option)
+{
+    return option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// The parsers the commands share; each raises with its reason.
+FilmLength LengthIn(const std::string& text);
+std::uint64_t SizeIn(const std::string& text);
+// A size as written, else a file's name to be sized; a plain number is bytes where
+// `plainIsBytes`.
+SizeOrFile SizeOrFileIn(const std::string& text, bool plainIsBytes);
+// The bytes of a size or of the file it names; `fromFile` says which.
+std::uint64_t BytesOf(std::string_view option, const SizeOrFile& given, bool plainIsBytes, const Services& services,
+                      bool* fromFile = nullptr);
+
+std::string Quoted(std::string_view text);
+
+// "Exit status: 0 with an answer, 1 with none, ...", for a command's help: fit's, or rate's
+// and tune's.
+std::string ExitStatusLine(bool fit);
+
+} // namespace lumeto::cli
