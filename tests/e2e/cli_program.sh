@@ -100,7 +100,7 @@ expect 2 tune --length-of film.mkv --rate 2000 --measured film.mkv --size 1MB
 grep -q "^lumeto-cli: --measured film.mkv: read as $(stat -c %s film.mkv) bytes, the file's size, -[0-9.]* % off" err ||
     fail "a file of another rate says: $(cat err)"
 
-# The README's two-pass encode, its rate from $(lumeto-cli ... --kbps): a 20 s clip for 1 MB.
+# The two-pass encode of docs/cli.md, its rate from $(lumeto-cli ... --kbps): a 20 s clip for 1 MB.
 ffmpeg -v error -f lavfi -i "testsrc2=size=320x180:rate=25" -f lavfi -i "sine=frequency=300" -t 20 \
     -c:v libx264 -crf 18 -c:a pcm_s16le clip.mkv
 kbps=$("$cli" rate --length-of clip.mkv --size 1MB --audio 64 --mode double --kbps)
