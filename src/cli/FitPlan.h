@@ -145,17 +145,6 @@ inline double BitsPerPixel(double bps, int width, int height, double fps)
     return width > 0 && height > 0 && fps > 0 ? bps / (static_cast<double>(width) * height * fps) : 0;
 }
 
-// The least bits per pixel of each frame at which an encoder's picture is worth its size: below
-// it, fit's --scale auto steps down the ladder.
-double ScaleFloor(std::string_view encoder);
-// The heights --scale auto steps down.
-inline constexpr int Ladder[] = {2160, 1440, 1080, 720, 540, 480, 360, 240};
-// The picture of `height` lines with the source's display aspect, both even.
-std::pair<int, int> SizeAt(const FilmFacts& facts, int height);
-// The audio rate the budget gives one track of `channels`, of `shareBps`, at most its source's
-// `sourceKbps` (0: not known); the channels written come back in `channelsOut`.
-std::int32_t AudioKbpsFor(double shareBps, int channels, double sourceKbps, int& channelsOut);
-
 struct FitPlan {
     std::string Input;
     std::string Output;

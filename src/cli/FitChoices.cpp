@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: MIT
+#include "cli/FitChoices.h"
+
+#include "cli/Services.h"
+#include "core/IntText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace lumeto::cli {
+namespace {
+
+[[noreturn]] void NoFit(const std::string& message) { throw EStatus(Exit::NoAnswer, message); }
+
+// The codecs each container takes as they are, for --audio copy; Matroska takes all.
+bool TakesAudio(const Container& c, const std::string& codec)
+{
+    static constexpr std::string_view mp4[] = {"aac", "mp3", "mp2", "ac3", "eac3", "opus", "flac", "alac"};
+    static constexpr std::string_view webm[] = {"opus", "vorbis"};
+    static constexpr std::string_view avi[] = {"mp3", "mp2", "ac3", "aac", "pcm_s16le", "pcm_u8"};
+    const auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), codec) != std::end(list); };
+    if (codec.empty() || c.Format == "matroska")
+        return true;
+    if (c.Format == "mp4")
+        return in(mp4);
+    if (c.Format == "webm")
+        return in(webm);
+    return in(avi);
+}
+
+std::string Seconds3(FilmLength length) { return Fixed(static_cast<double>(length.Seconds()), 3); }
+
+} // namespace
+
+// The floors come from bench/scale-floor (docs/fit.md): at each encoder's default settings,
+// the bits per pixel of each frame below which a picture a step down the ladder, scaled back up,
+// scores better against the source.
+double ScaleFloor(std::string_view encoder)
+{
+    if (encoder == "libx265")
+        return 0.016;
+    // No lower height scored better at any rate measured, down to 0.01.
+    if (encoder == "libvpx-vp9")
+        return 0.010;
+    if (encoder == "libsvtav1")
+        return 0.012;
+    if (encoder == "libxvid")
+        return 0.070;
+    return 0.042;
+}
+
+std::pair<int, int> SizeAt(const FilmFacts& facts, int height)
+{
+    const double aspect = static_cast<double>(facts.Width) * facts.PixelWidth / (static_cast<double>(facts.Height) * facts.PixelHeight);
+    const int width = std::max(2, static_cast<int>(std::lround(height * aspect / 2)) * 2);
+    return {width, height};
+}
+
+// An audio track's share of the budget, within a floor and a ceiling for its channels: the
+// floors where AAC and Opus still carry speech and music cleanly, the ceilings where they are
+// taken to be transparent (docs/fit.md).
+struct AudioBounds {
+    int Floor, Ceiling;
+};
+constexpr AudioBounds Mono{24, 96}, Stereo{32, 160}, Surround{192, 384};
+
+std::int32_t AudioKbpsFor(double shareBps, int channels, double sourceKbps, int& channelsOut)
+{
+    channelsOut = 0;
+    AudioBounds b = channels == 1 ? Mono : channels > 2 ? Surround : Stereo;
+    const double share = shareBps / 1000;
+    if (channels > 2 && share < Surround.Floor) {
+        // Where a surround track's share is below what surround takes, stereo sounds better.
+        b = Stereo;
+        channelsOut = 2;
+    }
+    double kbps = std::clamp(share, static_cast<double>(b.Floor), static_cast<double>(b.Ceiling));
+    if (sourceKbps > 0)
+        kbps = std::min(kbps, sourceKbps);
+    // Whole multiples of 8 kbit/s, as encoders' rate tables step; never below 8.
+    return std::max<std::int32_t>(8, static_cast<std::int32_t>(kbps / 8) * 8);
+}
+
+// Whether FFmpeg's options after "--" set the picture's size, or its frames a second.
+bool SetsPicture(const std::vector<std::string>& args, bool fps)
+{
+    for (const std::string& a : args) {
+        const std::string name = a.substr(0, a.find(':'));
+        if (name == "-vf" || name == "-filter" || name == "-filter_complex" || name == "-lavfi" || name == "-filter_script")
+            return true;
+        if (!fps && name == "-s")
+            return true;
+        if (fps && (name == "-r" || name == "-fpsmax"))
+            return true;
+    }
+    return false;
+}
+
+double PartBytes(const FitPlan& plan, const ByteTimeline& stream)
+{
+    const double from = static_cast<double>(plan.Start.Microseconds) / 1e6;
+    return plan.Cut ? stream.Between(from, from + plan.Seconds()) : static_cast<double>(stream.Total());
+}
+
+void ChoosePart(FitPlan& plan, const FitOptions& o)
+{
+    const FilmFacts& facts = plan.Facts;
+    Film& film = plan.Budget;
+    const FilmLength whole = facts.Length;
+    if (o.From) {
+        plan.Start = o.From->Value;
+        if (plan.Start.Microseconds >= whole.Microseconds)
+            NoFit("--from " + o.From->Text + ": the film is only " + Seconds3(whole) + " s long");
+    }
+    film.Length = {whole.Microseconds - plan.Start.Microseconds};
+    if (o.To) {
+        const FilmLength to = o.To->Value;
+        if (to.Microseconds <= plan.Start.Microseconds)
+            Usage("--to " + o.To->Text + ": the part ends before it starts");
+        if (to.Microseconds > whole.Microseconds)
+            NoFit("--to " + o.To->Text + ": the film ends at " + Seconds3(whole) + " s");
+        film.Length = {to.Microseconds - plan.Start.Microseconds};
+    }
+    if (o.Length)
+        film.Length = o.Length->Value;
+    if (film.Length.Microseconds == 0)
+        NoFit("--length: the film's length is 0: no rate fills a size in no time");
+    const std::int64_t end = plan.Start.Microseconds + film.Length.Microseconds;
+    if (plan.Start.Microseconds > 0 || end < whole.Microseconds) {
+        plan.Cut = film.Length;
+        const FilmLength encoded{std::min(end, whole.Microseconds) - plan.Start.Microseconds};
+        plan.Notes.push_back(plan.Start.Microseconds == 0
+                                 ? (o.Length ? "--length " + o.Length->Text : "--to " + o.To->Text) + ": only the first " + Seconds3(film.Length) + " s of the film's " +
+                                       Seconds3(whole) + " s are encoded"
+                                 : "the " + Seconds3(encoded) + " s from " + Seconds3(plan.Start) + " s to " +
+                                       Seconds3(FilmLength{plan.Start.Microseconds + encoded.Microseconds}) + " s of the film's " +
+                                       Seconds3(whole) + " s are encoded");
+    }
+    if (facts.FrameRate > 0 && static_cast<double>(film.Length.Microseconds) * facts.FrameRate < 1e6)
+        NoFit("the film is shorter than one of its frames: there is nothing to fit");
+}
+
+void ChooseAudio(FitPlan& plan, const FitOptions& o)
+{
+    const FilmFacts& facts = plan.Facts;
+    const FilmLength whole = facts.Length;
+    Film& film = plan.Budget;
+    const bool copyAudio = o.Audio && o.Audio->Copy;
+    const std::int32_t givenKbps = o.Audio && !o.Audio->Copy ? o.Audio->Kbps : 0;
+    std::vector<int> picked;
+    for (int n : o.AudioTracks)
+        if (std::find(picked.begin(), picked.end(), n - 1) == picked.end())
+            picked.push_back(n - 1);
+    const int tracks = static_cast<int>(facts.Audio.size());
+    for (int n : picked)
+        if (n >= tracks)
+            Usage("--audio-track " + IntToText(n + 1) + ": the film has " + IntToText(tracks) + " audio track(s)");
+    if (picked.empty() && !o.NoAudio)
+        for (int n = 0; n < tracks; ++n)
+            picked.push_back(n);
+    const double budgetBps = static_cast<double>(plan.Goal.Target) * 8 / plan.Seconds();
+    plan.AudioHowChosen = copyAudio ? "copy" : givenKbps > 0 ? "--audio " + IntToText(givenKbps) : "budget";
+    for (int n : picked) {
+        const AudioTrack& source = facts.Audio[static_cast<std::size_t>(n)];
+        PlannedTrack t;
+        t.Source = n;
+        const double sourceKbps = static_cast<double>(source.Bytes.Total()) * 8 / static_cast<double>(whole.Seconds()) / 1000;
+        if (copyAudio) {
+            if (!TakesAudio(*plan.Into, source.Codec))
+                Usage("--audio copy: a file ending in " + std::string(plan.Into->Extension) + " takes no " + source.Codec +
+                      " audio as it is, which audio track " + IntToText(n + 1) + " is; give --audio KBPS to encode it");
+            t.Copy = true;
+            t.CopyBytes = PartBytes(plan, source.Bytes);
+            t.Kbps = static_cast<std::int32_t>(std::ceil(t.CopyBytes * 8 / plan.Seconds() / 1000));
+        } else if (givenKbps > 0) {
+            t.Kbps = givenKbps;
+        } else {
+            // An eighth of the budget goes to the sound, shared among the tracks.
+            t.Kbps = AudioKbpsFor(budgetBps / 8 / static_cast<double>(picked.size()), source.Channels, sourceKbps, t.Channels);
+        }
+        plan.Tracks.push_back(t);
+        film.AudioKbps.push_back(t.Kbps);
+    }
+    if (o.NoAudio && tracks > 0)
+        plan.Notes.push_back("--no-audio: the film's " + IntToText(tracks) + " audio track(s) are left out");
+}
+
+void ChooseFrameRate(FitPlan& plan, const FitOptions& o, double fittedBps)
+{
+    const FilmFacts& facts = plan.Facts;
+    const double floor = ScaleFloor(plan.With->Name);
+    const double sourceFps = facts.FrameRate;
+    if (o.Fps.How == FpsChoice::Kind::Given) {
+        plan.Out.Fps = o.Fps.Text;
+        plan.Out.FrameRate = o.Fps.Fps;
+        plan.Out.FpsHowChosen = "--fps " + o.Fps.Text;
+    } else if (o.Fps.How == FpsChoice::Kind::Source) {
+        plan.Out.FpsHowChosen = "the source's own (--fps source)";
+    } else if (SetsPicture(o.VideoArgs, true)) {
+        plan.Out.FpsHowChosen = "as the options after -- set it";
+    } else if (sourceFps >= 47 && facts.FrameRateNum > 0 && facts.Width > 0 &&
+               BitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps) < floor) {
+        plan.Out.Fps = IntToText(facts.FrameRateNum) + "/" + IntToText(facts.FrameRateDen * 2);
+        plan.Out.FrameRate = sourceFps / 2;
+        plan.Out.FpsHowChosen = "half the source's " + Fixed(sourceFps, 3) + ": at its own rate, each pixel of a frame gets " +
+                                Fixed(BitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps), 4) + " bits, below " +
+                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3);
+    } else {
+        plan.Out.FpsHowChosen = "the source's own";
+    }
+}
+
+void ChoosePicture(FitPlan& plan, const FitOptions& o)
+{
+    const FilmFacts& facts = plan.Facts;
+    const double floor = ScaleFloor(plan.With->Name);
+    const bool best = o.Scale.How == ScaleChoice::Kind::Best;
+    const int fixedWidth = o.Scale.Width, fixedHeight = o.Scale.Height;
+    const double outFps = plan.Out.FrameRate;
+    const auto bpp = [&](int w, int h) { return BitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
+    if (o.Scale.How == ScaleChoice::Kind::Given) {
+        if (facts.Height > 0 && fixedHeight > facts.Height)
+            Usage("--scale " + o.Scale.Text + ": the source is " + IntToText(facts.Height) +
+                  " pixels high, and a bigger picture holds no more of it");
+        if (fixedWidth == 0 && (facts.Width <= 0 || facts.Height <= 0))
+            NoFit("--scale " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
+        plan.Out.Height = fixedHeight;
+        plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
+        plan.Out.HowChosen = "--scale " + o.Scale.Text;
+    } else if (o.Scale.How == ScaleChoice::Kind::Source) {
+        plan.Out.HowChosen = "the source's own (--scale source)";
+    } else if (SetsPicture(o.VideoArgs, false)) {
+        plan.Out.HowChosen = "as the options after -- set it";
+        plan.Notes.push_back("the options after -- set the picture: --scale auto leaves it to them");
+    } else if (facts.Width <= 0 || facts.Height <= 0) {
+        plan.Out.HowChosen = "the source's own: the probe gave no size to step down from";
+    } else {
+        // Down the ladder while a pixel gets less than the floor, past any rung that would
+        // hold more pixels than the step above it (an anamorphic source's, drawn square).
+        std::vector<std::pair<int, int>> steps{{facts.Width, facts.Height}};
+        for (int rung : Ladder) {
+            const auto next = SizeAt(facts, rung);
+            if (rung < facts.Height &&
+                static_cast<double>(next.first) * next.second < static_cast<double>(steps.back().first) * steps.back().second)
+                steps.push_back(next);
+        }
+        std::size_t chosen = 0;
+        while (chosen + 1 < steps.size() && bpp(steps[chosen].first, steps[chosen].second) < floor)
+            ++chosen;
+        const std::pair<int, int> size = steps[chosen];
+        if (best) {
+            // The rule's choice and a step either side of it, scored on samples before the fit,
+            // and the source's own size wherever the rule left it: sharp lines on flat colour
+            // hold up at the full size at rates where other pictures are better smaller.
+            if (chosen > 1)
+                plan.Candidates.push_back({steps[0].first, steps[0].second, 0, 0});
+            for (std::size_t i = chosen == 0 ? 0 : chosen - 1; i <= chosen + 1 && i < steps.size(); ++i)
+                plan.Candidates.push_back({steps[i].first, steps[i].second, 0, 0});
+        }
+        const double atSource = bpp(facts.Width, facts.Height);
+        plan.SetPicture(size, chosen == 0 ? "the source's own: each pixel of a frame gets " + Fixed(atSource, 4) + " bits, at or above " +
+                                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3)
+                                          : "--scale auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
+                                                " each pixel of a frame would get " + Fixed(atSource, 4) + " bits, below " +
+                                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3) + "; at " +
+                                                IntToText(size.first) + "x" + IntToText(size.second) + ", " +
+                                                Fixed(bpp(size.first, size.second), 4));
+    }
+}
+
+} // namespace lumeto::cli
