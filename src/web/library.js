@@ -61,7 +61,7 @@ mergeInto(LibraryManager.library, {
   web_ended: function (caption) { LumetoPage.ended(UTF8ToString(caption)); },
   web_release_later: function () { setTimeout(function () { Module._lumeto_release(); }); },
 
-  // The program waits in these (ASYNCIFY_IMPORTS names them): its call resumes when the page's
+  // The program waits in these (the build reads them from here for ASYNCIFY_IMPORTS): its call resumes when the page's
   // promise ends.
   web_show_modal: function (win) {
     return Asyncify.handleAsync(function () { return LumetoPage.showModal(win); });
