@@ -138,10 +138,13 @@ TEST(Manual, HasNoOptionTheProgramLacks)
     for (const cli::OptionText& o : cli::OptionTexts())
         for (const std::string& n : NamesOf(o.Names))
             defined.insert(n);
-    for (const Entry& e : ManualEntries())
-        if (e.Section == "OPTIONS")
-            for (const std::string& n : OptionNamesIn(e.Tag))
-                EXPECT_TRUE(defined.count(n)) << "the manual describes " << n << ", which no command takes";
+    for (const Entry& e : ManualEntries()) {
+        if (e.Section != "OPTIONS")
+            continue;
+        for (const std::string& n : OptionNamesIn(e.Tag)) {
+            EXPECT_TRUE(defined.count(n)) << "the manual describes " << n << ", which no command takes";
+        }
+    }
 }
 
 TEST(Manual, GivesTheExitStatusesThereAre)
