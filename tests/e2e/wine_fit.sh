@@ -160,6 +160,15 @@ wait_no_ffmpeg() { # the output's name; up to ten seconds
     done
     fail "FFmpeg goes on writing $1"
 }
+# Until FFmpeg works on the output ($1), or the program started for it ($2) has ended; Wine on a
+# busy machine may take half a minute to start the two of them and ffprobe.exe between.
+wait_ffmpeg() {
+    for _ in $(seq 1200); do
+        ffmpeg_runs "$1" && return 0
+        kill -0 "$2" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
 # x264's slowest preset: minutes for the one pass to end by itself.
 slow=(--size 2MB --passes 1 -- -preset placebo)
 
@@ -167,7 +176,7 @@ slow=(--size 2MB --passes 1 -- -preset placebo)
 # FFmpeg is stopped with nothing left.
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
 tmux -L "$socket" send-keys -t fit "cd $(printf '%q' "$work") && WINEPATH=$(printf '%q' "$with_ffmpeg") wine $(printf '%q' "$exe") fit $(printf '%q' "$film") -o out/stopped.mkv ${slow[*]}" Enter
-screen_shows 'encode 1 of at most 3: [0-9]* %' 300 || { cat screen.txt >&2; fail "no progress line in the terminal"; }
+screen_shows 'encode 1 of at most 3: [0-9]* %' 1200 || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 sleep 2
 tmux -L "$socket" capture-pane -p -t fit >screen.txt
 if grep -q '\[K' screen.txt; then cat screen.txt >&2; fail "the progress line shows an escape sequence as text"; fi
@@ -182,11 +191,8 @@ only_expected out "${fitted[@]}"
 start_window_manager
 WINEPATH=$with_ffmpeg wine wineconsole "$(winpath "$exe")" fit "$(winpath "$work/$film")" -o "$(winpath "$work/out/closed.mkv")" "${slow[@]}" \
     >console.log 2>&1 &
-for _ in $(seq 300); do
-    ffmpeg_runs closed.mkv && break
-    sleep 0.1
-done
-ffmpeg_runs closed.mkv || fail "no FFmpeg in the console to close"
+wait_ffmpeg closed.mkv $!
+ffmpeg_runs closed.mkv || { cat console.log >&2; fail "no FFmpeg in the console to close"; }
 # Wine lets a console window that has just come up pass over its first close at times (seen once
 # in a few runs, the window there and active), and the second always takes: a user closes it
 # again, and so does this, up to three times.
@@ -211,11 +217,8 @@ rm out/closed.mkv
 
 # Killed outright: FFmpeg goes with lumeto-cli.exe, which the Windows job it put FFmpeg in sees to.
 fit "$film" -o out/killed.mkv "${slow[@]}" >out.txt 2>err &
-for _ in $(seq 300); do
-    ffmpeg_runs killed.mkv && break
-    sleep 0.1
-done
-ffmpeg_runs killed.mkv || fail "no FFmpeg to kill lumeto-cli.exe in the middle of"
+wait_ffmpeg killed.mkv $!
+ffmpeg_runs killed.mkv || { cat out.txt err >&2; fail "no FFmpeg to kill lumeto-cli.exe in the middle of"; }
 pkill -KILL -f 'lumeto-cli.exe fit .*killed.mkv'
 wait_no_ffmpeg killed.mkv
 wineserver -w
