@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/FfmpegEncoder.h"
 #include "cli/Options.h"
+#include "cli/Rates.h"
 #include "core/Version.h"
 #include "platform/FileProbe.h"
 
@@ -43,10 +44,7 @@ std::string CommandNames()
     std::vector<std::string_view> names;
     for (const Command& c : Commands)
         names.push_back(c.Name);
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
-    return text;
+    return NamesOf(names, " and ");
 }
 
 } // namespace

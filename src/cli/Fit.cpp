@@ -285,7 +285,7 @@ bool CopiedAsItIs(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch, s
     const std::uint64_t target = plan.Goal.Target;
     const fs::path file = scratch.Encode(1, plan.Into->Extension);
     if (!encoder.Copy(file)) {
-        err << "lumeto-cli: the film is within the target as it is, but its streams do not go into a " << plan.Into->Extension
+        err << ProgramName << ": the film is within the target as it is, but its streams do not go into a " << plan.Into->Extension
             << " file as they are: it is encoded\n";
         return false;
     }
@@ -293,7 +293,7 @@ bool CopiedAsItIs(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch, s
     const std::uint64_t bytes = fs::file_size(file, unread);
     if (unread || bytes > target) {
         scratch.Remove(file);
-        err << "lumeto-cli: the film is within the target as it is, but copied into a " << plan.Into->Extension
+        err << ProgramName << ": the film is within the target as it is, but copied into a " << plan.Into->Extension
             << " file it comes above it: it is encoded\n";
         return false;
     }
@@ -362,7 +362,7 @@ Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, con
         // at 720p came out larger at lower rates): the source's own size is tried before
         // nothing is written.
         const std::string size = IntToText(plan.Out.Width) + "x" + IntToText(plan.Out.Height);
-        err << "lumeto-cli: at " << size << " nothing came within the target (" << EndingText(plan, o)
+        err << ProgramName << ": at " << size << " nothing came within the target (" << EndingText(plan, o)
             << "): fitted at the source's own size instead\n";
         doc["picture"]["tried_first"] = {{"width", plan.Out.Width}, {"height", plan.Out.Height}, {"ending", EndingName(o.End)},
                                          {"encodes", o.Encodes.size()}};

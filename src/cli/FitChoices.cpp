@@ -11,7 +11,6 @@
 namespace lumeto::cli {
 namespace {
 
-[[noreturn]] void NoFit(const std::string& message) { throw EStatus(Exit::NoAnswer, message); }
 
 // The codecs each container takes as they are, for --audio copy; Matroska takes all.
 bool TakesAudio(const Container& c, const std::string& codec)
@@ -111,7 +110,7 @@ void ChoosePart(FitPlan& plan, const FitOptions& o)
     if (o.From) {
         plan.Start = o.From->Value;
         if (plan.Start.Microseconds >= whole.Microseconds)
-            NoFit("--from " + o.From->Text + ": the film is only " + Seconds3(whole) + " s long");
+            NoAnswer("--from " + o.From->Text + ": the film is only " + Seconds3(whole) + " s long");
     }
     film.Length = {whole.Microseconds - plan.Start.Microseconds};
     if (o.To) {
@@ -119,13 +118,13 @@ void ChoosePart(FitPlan& plan, const FitOptions& o)
         if (to.Microseconds <= plan.Start.Microseconds)
             Usage("--to " + o.To->Text + ": the part ends before it starts");
         if (to.Microseconds > whole.Microseconds)
-            NoFit("--to " + o.To->Text + ": the film ends at " + Seconds3(whole) + " s");
+            NoAnswer("--to " + o.To->Text + ": the film ends at " + Seconds3(whole) + " s");
         film.Length = {to.Microseconds - plan.Start.Microseconds};
     }
     if (o.Length)
         film.Length = o.Length->Value;
     if (film.Length.Microseconds == 0)
-        NoFit("--length: the film's length is 0: no rate fills a size in no time");
+        NoAnswer("--length: the film's length is 0: no rate fills a size in no time");
     const std::int64_t end = plan.Start.Microseconds + film.Length.Microseconds;
     if (plan.Start.Microseconds > 0 || end < whole.Microseconds) {
         plan.Cut = film.Length;
@@ -138,7 +137,7 @@ void ChoosePart(FitPlan& plan, const FitOptions& o)
                                        Seconds3(whole) + " s are encoded");
     }
     if (facts.FrameRate > 0 && static_cast<double>(film.Length.Microseconds) * facts.FrameRate < 1e6)
-        NoFit("the film is shorter than one of its frames: there is nothing to fit");
+        NoAnswer("the film is shorter than one of its frames: there is nothing to fit");
 }
 
 void ChooseAudio(FitPlan& plan, const FitOptions& o)
@@ -224,7 +223,7 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
             Usage("--scale " + o.Scale.Text + ": the source is " + IntToText(facts.Height) +
                   " pixels high, and a bigger picture holds no more of it");
         if (fixedWidth == 0 && (facts.Width <= 0 || facts.Height <= 0))
-            NoFit("--scale " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
+            NoAnswer("--scale " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
         plan.Out.Height = fixedHeight;
         plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
         plan.Out.HowChosen = "--scale " + o.Scale.Text;

@@ -186,7 +186,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                 break;
             } catch (const ERateTooLow& refused) {
                 if (refusals == 3)
-                    throw EStatus(Exit::NoAnswer, refused.what());
+                    throw;
                 least = std::max(refused.LeastBps, bps + step);
                 o.LeastBps = least;
                 bps = r.Bps = least;

@@ -38,7 +38,6 @@ const Encoder Encoders[] = {
     {"libxvid", {".avi", ".mkv"}, true, false},
 };
 
-[[noreturn]] void NoFit(const std::string& message) { throw EStatus(Exit::NoAnswer, message); }
 
 std::string Lower(std::string text)
 {
@@ -63,14 +62,6 @@ double SamplesPerPacket(std::string_view codec, int sampleRate)
 } // namespace
 
 std::span<const Encoder> KnownEncoders() { return Encoders; }
-
-std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last)
-{
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += std::string(i == 0 ? "" : i + 1 == names.size() ? last : ", ") + std::string(names[i]);
-    return text;
-}
 
 Window::Window(std::uint64_t target)
     : Target(target), Low(target - static_cast<std::uint64_t>(static_cast<double>(target) * CloseEnough))
@@ -140,7 +131,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     std::error_code ignored;
     const fs::path output = PathOf(o.Output);
     if (fs::exists(output, ignored) && !o.Force)
-        NoFit("'" + o.Output + "' is there already; give --force to replace it");
+        NoAnswer("'" + o.Output + "' is there already; give --force to replace it");
     if (fs::exists(output, ignored) && fs::equivalent(PathOf(o.Input), output, ignored))
         Usage("-o: the output is the input itself");
     plan.Input = o.Input;
@@ -153,7 +144,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     try {
         plan.Facts = services.FilmFactsOf(o.Input, o.Ffmpeg);
     } catch (const EProbeError& e) {
-        NoFit(e.what());
+        NoAnswer(e.what());
     }
     const FilmFacts& facts = plan.Facts;
     Film& film = plan.Budget;
@@ -181,7 +172,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
             if (each.empty() || each.back() != IntToText(t.Kbps))
                 each.push_back(IntToText(t.Kbps));
         const std::string rates = NamesOf({each.begin(), each.end()}, " and ");
-        NoFit("--size " + o.Size.Text + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
+        NoAnswer("--size " + o.Size.Text + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
               IntToText(static_cast<std::int64_t>(plan.Tracks.size())) + " audio track(s)" +
               (rates.empty() ? "" : " at " + rates + " kbit/s") + ", " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
               " bytes of subtitles and the container with any video; " +

@@ -97,8 +97,6 @@ struct Encoder {
     bool WholeKbps;
 };
 
-// "a, b or c".
-std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last = " or ");
 
 // Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
 inline constexpr double CloseEnough = 0.004;

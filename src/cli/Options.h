@@ -31,8 +31,6 @@ inline constexpr std::string_view SizeForms =
 namespace detail {
 
 template <class T, class V>
-void Store(std::optional<T>& into, V&& value) { into = std::forward<V>(value); }
-template <class T, class V>
 void Store(std::vector<T>& into, V&& value) { into.push_back(std::forward<V>(value)); }
 template <class T, class V>
 void Store(T& into, V&& value) { into = std::forward<V>(value); }

@@ -78,4 +78,12 @@ std::string RateLine(const Film& film, std::uint64_t bytes, const Answer& a)
            std::to_string(film.ExtraBytes()) + " bytes, overhead " + PercentText(film.Overhead) + ")";
 }
 
+std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? last : ", ") + std::string(names[i]);
+    return text;
+}
+
 } // namespace lumeto::cli

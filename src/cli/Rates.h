@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumeto::cli {
@@ -59,6 +60,8 @@ std::string Fixed(double value, int decimals);
 std::string PercentText(double overhead);
 // "128", "448+192".
 std::string AudioText(const Film& film);
+// "a, b or c"; "a, b and c" with `last` " and ".
+std::string NamesOf(const std::vector<std::string_view>& names, std::string_view last = " or ");
 // The line of one answer.
 std::string RateLine(const Film& film, std::uint64_t bytes, const Answer& a);
 

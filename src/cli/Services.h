@@ -9,7 +9,6 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,8 +50,9 @@ public:
     Exit Status;
 };
 
-// A usage error found once the options are read.
+// A usage error found once the options are read; good options with no answer.
 [[noreturn]] inline void Usage(const std::string& message) { throw EStatus(Exit::Usage, message); }
+[[noreturn]] inline void NoAnswer(const std::string& message) { throw EStatus(Exit::NoAnswer, message); }
 
 // A film whose length or streams cannot be read; the message says why.
 class EProbeError : public EStatus {
