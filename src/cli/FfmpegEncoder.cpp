@@ -166,19 +166,21 @@ public:
         const std::string what = "encode " + IntToText(k) + " of at most " + IntToText(most);
         Encoded e;
         e.FfmpegSeconds = Run(plan_.Passes == 2 ? Pass::Second : Pass::Only, bps, file, what, k);
-        if (k == 1) {
-            // What the audio, subtitles and container came to, for the rate after it.
-            std::error_code unread;
-            const std::uint64_t size = fs::file_size(file, unread);
-            try {
-                const PacketTally tally = CountPackets(TextOf(file), plan_.Ffmpeg);
-                if (!unread && tally.VideoBytes <= size)
-                    e.OtherBytes = size - tally.VideoBytes;
-            } catch (const EProbeError&) {
-                // Unread, the rate after it comes from the nominal rates instead.
-            }
-        }
         return e;
+    }
+
+    std::optional<std::uint64_t> OtherBytes(const fs::path& file) override
+    {
+        std::error_code unread;
+        const std::uint64_t size = fs::file_size(file, unread);
+        try {
+            const PacketTally tally = CountPackets(TextOf(file), plan_.Ffmpeg);
+            if (!unread && tally.VideoBytes <= size)
+                return size - tally.VideoBytes;
+        } catch (const EProbeError&) {
+            // Unread, the rate after it comes from the nominal rates instead.
+        }
+        return std::nullopt;
     }
 
     bool Copy(const fs::path& file) override

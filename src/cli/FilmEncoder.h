@@ -59,6 +59,10 @@ public:
     // Encode number `k` of the whole film at `bps`, into `file`; raises ERateTooLow where the
     // encoder takes no rate that low, EStatus where it fails otherwise.
     virtual Encoded Encode(int k, std::int64_t bps, const std::filesystem::path& file) = 0;
+    // Everything in an encoded `file` but the video, from its packets; nothing where they
+    // cannot be read. Reading them costs a pass over the file, which a film that lands at once
+    // is spared.
+    virtual std::optional<std::uint64_t> OtherBytes(const std::filesystem::path& file) = 0;
     // The film's streams copied as they are into `file`; false where its container does not
     // take them so, and nothing is left of the try.
     virtual bool Copy(const std::filesystem::path& file) = 0;

@@ -203,6 +203,10 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         if (unwritten)
             throw EStatus(Exit::NoAnswer, "encode " + IntToText(k) + " wrote no file '" + TextOf(file) + "': " + unwritten.message());
         tried.push_back({static_cast<double>(bps), static_cast<double>(r.Bytes)});
+        // What the audio, subtitles and container came to, for the rate after the first, read
+        // while the file is there.
+        if (k == 1 && !goal.Holds(r.Bytes))
+            r.Run.OtherBytes = encoder.OtherBytes(file);
         if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
             if (o.Kept)
                 scratch.Remove(o.KeptFile);

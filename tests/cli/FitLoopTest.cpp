@@ -38,6 +38,8 @@ struct Seen {
     int Copies = 0;
     std::vector<std::int64_t> Rates;
     bool OutputBeforeTheEnd = false;
+    // The encodes whose packets were read for what beside the video they came to.
+    int OtherReads = 0;
     // The picture's height at each encode (0: the source's own).
     std::vector<int> Heights;
     // Each picture scored: its width, height and kbit/s.
@@ -88,8 +90,15 @@ public:
         std::ofstream(file, std::ios::binary).close();
         seen_.Heights.push_back(plan_.Out.Height);
         fs::resize_file(file, film_.SizeByPicture ? film_.SizeByPicture(plan_.Out.Height, bps) : size_(k, bps));
+        return {1, 0, std::nullopt};
+    }
+    std::optional<std::uint64_t> OtherBytes(const fs::path& file) override
+    {
+        ++seen_.OtherReads;
+        if (!fs::exists(file))
+            return std::nullopt;
         // Whatever the rate, the audio and container come to what the first pass measured.
-        return {1, 0, film_.EncodeOtherBytes.value_or(static_cast<std::uint64_t>(film_.OtherBytes))};
+        return film_.EncodeOtherBytes.value_or(static_cast<std::uint64_t>(film_.OtherBytes));
     }
     void Score(std::vector<cli::Candidate>& candidates, std::int64_t bps) override
     {
@@ -206,8 +215,21 @@ TEST(FitLoop, AnEncoderThatOvershootsByOnePerCentLandsInTwoAndTheReportSaysSo)
     EXPECT_EQ(f.Err, "");
     EXPECT_EQ(f.OutputBytes, 9'982'500u);
     EXPECT_EQ(f.Encoder.FirstPasses, 1);
+    EXPECT_EQ(f.Encoder.OtherReads, 1);
     EXPECT_FALSE(f.Encoder.OutputBeforeTheEnd);
     EXPECT_TRUE(f.Left.empty());
+}
+
+TEST(FitLoop, AFirstEncodeThatLandsIsNotReadAgain)
+{
+    // 666 kbit/s exactly: 9,975,000 bytes, within the window. Nothing follows it, so what its
+    // audio and container came to is never needed, and the file (a film's gigabytes) is not
+    // read for it.
+    const Fitted f = RunFit(Proportional(1.0), {"--passes", "1"});
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(Kbps(f.Encoder), (std::vector<std::int64_t>{666}));
+    EXPECT_EQ(f.Encoder.OtherReads, 0);
+    EXPECT_EQ(f.OutputBytes, 9'975'000u);
 }
 
 TEST(FitLoop, AnEncoderWhoseSizeBendsAgainstTheRateLandsFromEveryEncodeSoFar)
