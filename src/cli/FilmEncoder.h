@@ -30,8 +30,6 @@ struct Encoded {
     // The passes this encode ran.
     int Passes = 1;
     double FfmpegSeconds = 0;
-    // Everything in the file but the video, as measured from its packets, where it was.
-    std::optional<std::uint64_t> OtherBytes;
 };
 
 // The encoder refused the rate it was set to as too low for this film.

@@ -11,7 +11,6 @@
 namespace lumeto::cli {
 namespace {
 
-
 // The codecs each container takes as they are, for --audio copy; Matroska takes all.
 bool TakesAudio(const Container& c, const std::string& codec)
 {

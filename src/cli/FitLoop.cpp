@@ -171,6 +171,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
     std::vector<Tried> tried;
     std::uint64_t keptBytes = 0;
     std::int64_t least = step;
+    std::optional<std::uint64_t> firstOther;
     for (int k = 1;; ++k) {
         const fs::path file = scratch.Encode(k, plan.Into->Extension);
         EncodeRecord r;
@@ -206,7 +207,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         // What the audio, subtitles and container came to, for the rate after the first, read
         // while the file is there.
         if (k == 1 && !goal.Holds(r.Bytes))
-            r.Run.OtherBytes = encoder.OtherBytes(file);
+            firstOther = encoder.OtherBytes(file);
         if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
             if (o.Kept)
                 scratch.Remove(o.KeptFile);
@@ -267,7 +268,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                   " % lower, by the most an encode has missed its aim";
         }
         const std::optional<double> next =
-            k == 1 ? DialogRate(plan, tried.front(), aim, o.Encodes.front().Run.OtherBytes) : RateFromEncodes(tried, aim);
+            k == 1 ? DialogRate(plan, tried.front(), aim, firstOther) : RateFromEncodes(tried, aim);
         const bool leastAbove = o.LeastBps && std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) {
             return e.Bps == *o.LeastBps && e.Bytes > goal.Target;
         });

@@ -38,7 +38,6 @@ const Encoder Encoders[] = {
     {"libxvid", {".avi", ".mkv"}, true, false},
 };
 
-
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -97,10 +96,6 @@ std::int64_t RoundedRate(const Encoder& encoder, double bps)
     const std::int64_t step = RateStep(encoder);
     return std::max<std::int64_t>(step, std::llround(bps / static_cast<double>(step)) * step);
 }
-
-namespace {
-
-} // namespace
 
 FitPlan MakePlan(const FitOptions& o, const Services& services)
 {

@@ -97,7 +97,6 @@ struct Encoder {
     bool WholeKbps;
 };
 
-
 // Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
 inline constexpr double CloseEnough = 0.004;
 

@@ -90,7 +90,7 @@ public:
         std::ofstream(file, std::ios::binary).close();
         seen_.Heights.push_back(plan_.Out.Height);
         fs::resize_file(file, film_.SizeByPicture ? film_.SizeByPicture(plan_.Out.Height, bps) : size_(k, bps));
-        return {1, 0, std::nullopt};
+        return {1, 0};
     }
     std::optional<std::uint64_t> OtherBytes(const fs::path& file) override
     {
