@@ -6,6 +6,8 @@
 #include "core/Quantities.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,9 +61,13 @@ struct FilmFacts {
     // gives; 0 where it says nothing.
     double FrameRate = 0;
     std::int64_t FrameRateNum = 0, FrameRateDen = 0;
-    // Its picture in pixels, and the shape of one pixel (1:1 but for anamorphic sources).
+    // Its picture in pixels as it is shown, and the shape of one pixel (1:1 but for anamorphic
+    // sources): a phone's portrait clip is stored on its side, and FFmpeg turns it upright before
+    // any filter sees it, so every choice of the picture is made upright too.
     int Width = 0, Height = 0;
     int PixelWidth = 1, PixelHeight = 1;
+    // The turn its display matrix gives the stored picture, clockwise: 0, 90, 180 or 270.
+    int Rotation = 0;
     std::vector<AudioTrack> Audio;
     int SubtitleStreams = 0;
     // Every subtitle packet's bytes: what copying the subtitles adds to a film.
@@ -69,6 +75,22 @@ struct FilmFacts {
     // The first video stream's own bit/s, from its packets; 0 where they were not read.
     double VideoBps = 0;
 };
+
+// The turn, clockwise and to the nearest quarter, of a display matrix's counterclockwise
+// `degrees`; a quarter turn lays the stored picture's width and height the other way.
+inline int QuarterTurn(double degrees)
+{
+    const long quarters = std::lround(-degrees / 90);
+    return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+}
+inline void TurnUpright(FilmFacts& facts, int rotation)
+{
+    facts.Rotation = rotation;
+    if (rotation == 90 || rotation == 270) {
+        std::swap(facts.Width, facts.Height);
+        std::swap(facts.PixelWidth, facts.PixelHeight);
+    }
+}
 
 // A still picture: a file of one image, or a sound file's cover.
 inline bool StillPictureFormat(std::string_view format)

@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 #include <libavutil/macros.h>
 #include <libavutil/mathematics.h>
@@ -19,6 +20,7 @@ extern "C" {
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace lumeto::cli {
@@ -40,6 +42,8 @@ struct AvFormat {
     decltype(&av_seek_frame) SeekFrame = nullptr;
     decltype(&av_rescale_q) RescaleQ = nullptr;
     decltype(&avcodec_get_name) CodecName = nullptr;
+    decltype(&av_stream_get_side_data) SideData = nullptr;
+    decltype(&av_display_rotation_get) RotationOf = nullptr;
 };
 
 template <typename F>
@@ -64,7 +68,8 @@ const AvFormat* LoadAvFormat()
             !Bind(library, "av_read_frame", av.ReadFrame) || !Bind(library, "av_packet_alloc", av.PacketAlloc) ||
             !Bind(library, "av_packet_unref", av.PacketUnref) || !Bind(library, "av_packet_free", av.PacketFree) ||
             !Bind(library, "av_find_best_stream", av.FindBestStream) || !Bind(library, "av_seek_frame", av.SeekFrame) ||
-            !Bind(library, "av_rescale_q", av.RescaleQ) || !Bind(library, "avcodec_get_name", av.CodecName))
+            !Bind(library, "av_rescale_q", av.RescaleQ) || !Bind(library, "avcodec_get_name", av.CodecName) ||
+            !Bind(library, "av_stream_get_side_data", av.SideData) || !Bind(library, "av_display_rotation_get", av.RotationOf))
             return nullptr;
         av.SetLogLevel(AV_LOG_QUIET);
         return &av;
@@ -141,6 +146,13 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
             if (pixel.num > 0 && pixel.den > 0) {
                 facts.PixelWidth = pixel.num;
                 facts.PixelHeight = pixel.den;
+            }
+            std::size_t bytes = 0;
+            const std::uint8_t* matrix = av.SideData(stream, AV_PKT_DATA_DISPLAYMATRIX, &bytes);
+            if (matrix && bytes >= 9 * sizeof(std::int32_t)) {
+                const double degrees = av.RotationOf(reinterpret_cast<const std::int32_t*>(matrix));
+                if (std::isfinite(degrees))
+                    TurnUpright(facts, QuarterTurn(degrees));
             }
         }
         if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {

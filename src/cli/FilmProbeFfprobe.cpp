@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace lumeto::cli {
@@ -131,7 +132,8 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
     const std::string answer = Ask(ffprobe, path,
                                    {"-show_entries",
                                     "stream=index,codec_type,codec_name,avg_frame_rate,sample_rate,channels,width,height,sample_aspect_ratio:"
-                                    "stream_disposition=attached_pic:format=duration,start_time,format_name",
+                                    "stream_disposition=attached_pic:stream_side_data=rotation:stream_tags=rotate:"
+                                    "format=duration,start_time,format_name",
                                     "-of", "json"});
     FilmFacts facts;
     bool video = false;
@@ -166,6 +168,17 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
                     }
                 }
                 attached = stream.value("disposition", nlohmann::json::object()).value("attached_pic", 0) != 0;
+                // The display matrix's turn, counterclockwise; an older FFmpeg gives it as the
+                // "rotate" tag, clockwise.
+                std::optional<double> degrees;
+                for (const auto& side : stream.value("side_data_list", nlohmann::json::array()))
+                    if (side.contains("rotation") && side["rotation"].is_number())
+                        degrees = side["rotation"].get<double>();
+                if (const auto tags = stream.value("tags", nlohmann::json::object()); !degrees && tags.contains("rotate"))
+                    if (const auto clockwise = TryTextToInt(tags.value("rotate", "")))
+                        degrees = -static_cast<double>(*clockwise);
+                if (degrees)
+                    TurnUpright(facts, QuarterTurn(*degrees));
             }
             if (type == "audio") {
                 tracks.push_back(stream.value("index", std::int64_t{-1}));

@@ -161,6 +161,7 @@ Json PictureJson(const FitPlan& plan)
             {"height", height},
             {"source_width", plan.Facts.Width},
             {"source_height", plan.Facts.Height},
+            {"source_rotation", plan.Facts.Rotation},
             {"bits_per_pixel", plan.OutBitsPerPixel()},
             {"why", plan.Out.HowChosen}};
 }
@@ -463,7 +464,7 @@ void DeclareFitOptions(CLI::App& fit, FitOptions& o)
                    }));
     fit.add_flag("--no-audio", o.NoAudio, "Keep no audio");
     AddParsed(fit, "--scale", o.Scale,
-              "The picture: auto (the default: smaller where bits are scarce), best (scored on samples), source, a height (720) or WxH",
+              "The picture as it is shown: auto (the default: smaller where bits are scarce), best (scored on samples), source, a height (720) or WxH",
               "auto|best|source|H|WxH", ScaleIn);
     AddParsed(fit, "--fps", o.Fps, "Frames a second: auto (the default: 50 and 60 halved where bits are scarce), source or N",
               "auto|source|N", FpsIn);

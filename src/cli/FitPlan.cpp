@@ -143,6 +143,13 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     }
     const FilmFacts& facts = plan.Facts;
     Film& film = plan.Budget;
+    if (facts.Rotation != 0) {
+        const bool quarter = facts.Rotation % 180 != 0;
+        plan.Notes.push_back("the film is stored " + IntToText(quarter ? facts.Height : facts.Width) + "x" +
+                             IntToText(quarter ? facts.Width : facts.Height) + " and shown turned " + IntToText(facts.Rotation) +
+                             " degrees: its picture is chosen, scaled and written as shown, " + IntToText(facts.Width) + "x" +
+                             IntToText(facts.Height));
+    }
     ChoosePart(plan, o);
 
     plan.Subtitles = facts.SubtitleStreams > 0 && !plan.Into->SubtitleCodec.empty();

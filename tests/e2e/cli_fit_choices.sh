@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # What lumeto-cli fit chooses of a film, with real encodes by Debian's ffmpeg of short generated
 # films: a smaller picture and half the frames where bits are scarce and the source's own where
-# they are not, the display aspect of an anamorphic source kept, the audio copied packet for
-# packet, one track kept or none, 5.1 mixed down to stereo, a part cut to the frame, and a still
-# picture refused. The report and --json say each choice, and every file fits its target.
+# they are not, the display aspect of an anamorphic source kept, a phone's portrait clip
+# upright, the audio copied packet for packet, one track kept or none, 5.1 mixed down to stereo,
+# a part cut to the frame, and a still picture refused. The report and --json say each choice, and every file fits its target.
 # usage: cli_fit_choices.sh path/to/lumeto-cli
 set -euo pipefail
 cli=$(realpath "$1")
@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "cli_fit_choices: $*" >&2; exit 1; }
 source "$(dirname "$(realpath "$0")")/fit-driver.sh"
+turn=$(dirname "$(realpath "$0")")/../support/turn.py
 cd "$work"
 ff() { ffmpeg -nostdin -v error -y "$@"; }
 probe() { ffprobe -v error "$@"; }
@@ -89,6 +90,21 @@ fit pal.mkv pal.mp4 150000 "${fast[@]}"
 read -r width height sar <<<"$(streams pal.mp4 width,height,sample_aspect_ratio v:0 | tr ',' ' ')"
 [ "$height" -lt 576 ] && [ "$sar" = 1:1 ] && [ $((width * 9 - height * 16)) -le 32 ] && [ $((height * 16 - width * 9)) -le 32 ] ||
     fail "the anamorphic film came out ${width}x${height} of pixels $sar"
+
+# A phone's portrait clip: stored 1920x1080 with a quarter turn in its display matrix. Chosen,
+# scaled and reported upright, 9:16; a height given is its lines as shown.
+ff -f lavfi -i "testsrc2=size=1920x1080:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 3 \
+    -c:v libx264 -crf 20 -preset ultrafast -c:a aac phone.mp4
+python3 "$turn" phone.mp4 90
+for scale in auto 720; do
+    fit phone.mp4 "phone-$scale.mp4" 250000 --scale "$scale" "${fast[@]}"
+    read -r width height <<<"$(streams "phone-$scale.mp4" width,height v:0 | tr ',' ' ')"
+    [ "$height" -gt "$width" ] && [ $((width * 16 - height * 9)) -le 32 ] && [ $((height * 9 - width * 16)) -le 32 ] ||
+        fail "the portrait clip at --scale $scale came out ${width}x${height}"
+    [ "$(field 'r["picture"]["width"], r["picture"]["height"], r["picture"]["source_width"], r["picture"]["source_height"]')" = \
+        "$width $height 1080 1920" ] || fail "the portrait clip's report: $(field 'r["picture"]')"
+done
+[ "$height" = 720 ] || fail "--scale 720 on the portrait clip gave $height lines"
 
 # The audio copied: its packets are the source's, byte for byte, and counted by their bytes.
 fit film.mkv copied.mkv 1500000 --audio copy "${fast[@]}"
