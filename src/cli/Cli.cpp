@@ -8,6 +8,8 @@
 #include "core/Version.h"
 #include "platform/FileProbe.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -65,6 +67,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // What follows "--" is passed on as it stands, to a command that takes it.
     auto dashes = named && named->TakesRest ? std::find(args.begin(), args.end(), "--") : args.end();
     const std::vector<std::string> rest(dashes == args.end() ? dashes : dashes + 1, args.end());
+    // A script that asked for a document reads one, whatever went wrong. (fit writes its own
+    // once it runs, with all it knew by then.)
+    const auto failed = [&](Exit status, const std::string& message) {
+        if (named && std::find(args.begin() + 2, dashes, "--json") != dashes) {
+            nlohmann::ordered_json doc;
+            if (named->Name == "fit")
+                doc["fitted"] = false;
+            doc["status"] = static_cast<int>(status);
+            doc["error"] = message;
+            out << doc.dump(2) << '\n';
+        }
+        return static_cast<int>(status);
+    };
     // CLI11 takes a vector of arguments last first.
     std::vector<std::string> reversed(std::make_reverse_iterator(dashes), args.rend() - (args.empty() ? 0 : 1));
     try {
@@ -84,7 +99,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << ProgramName << ": " << e.what() << "\nRun '" << ProgramName << ' '
             << (named ? std::string(named->Name) + " --help' for its options" : "--help' for the commands and their options")
             << ".\n";
-        return static_cast<int>(Exit::Usage);
+        return failed(Exit::Usage, e.what());
     }
     try {
         for (const auto& [command, runner] : program->Commands)
@@ -92,7 +107,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 return static_cast<int>(runner({rest, out, err, services}));
     } catch (const EStatus& e) {
         err << ProgramName << ": " << e.what() << '\n';
-        return static_cast<int>(e.Status);
+        return failed(e.Status, e.what());
     }
     return static_cast<int>(Exit::Usage);
 }

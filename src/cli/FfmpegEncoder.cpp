@@ -228,8 +228,8 @@ public:
             }
             encode.insert(encode.end(), {"-filter_complex", graph});
             for (std::size_t n : which) {
-                encode.insert(encode.end(), {"-map", "[v" + IntToText(static_cast<std::int64_t>(n)) + "]", "-c:v",
-                                             std::string(plan_.With->Name), "-b:v", IntToText(rates[n])});
+                encode.insert(encode.end(), {"-map", "[v" + IntToText(static_cast<std::int64_t>(n)) + "]"});
+                AddEncoder(rates[n], encode);
                 encode.insert(encode.end(), plan_.VideoArgs.begin(), plan_.VideoArgs.end());
                 encode.insert(encode.end(), {"-an", "-sn", "-f", "matroska", "file:" + TextOf(files[n])});
             }
@@ -412,6 +412,13 @@ private:
             args.insert(args.end(), {"-c:s", std::string(p.Into->SubtitleCodec)});
         else
             args.push_back("-sn");
+        // An MP4 whose index comes first plays while it downloads; Apple's players take HEVC
+        // only under the tag that keeps its parameters in the sample description.
+        if (p.Into->Format == "mp4") {
+            args.insert(args.end(), {"-movflags", "+faststart"});
+            if (pass != Pass::Copy && p.With->Name == "libx265")
+                args.insert(args.end(), {"-tag:v", "hvc1"});
+        }
         args.insert(args.end(), {"-f", std::string(p.Into->Format), "file:" + TextOf(out)});
         return args;
     }
@@ -424,11 +431,23 @@ private:
         return seconds;
     }
 
+    // The video's encoder at `bps`, with the settings fit gives it; the options after "--" come
+    // later and so override them. VP9 at FFmpeg's own settings uses one thread a tile column
+    // and its slowest good speed: with row threads at speed 2 it takes about half the time,
+    // within 0.0006 of the SSIM; from speed 3 its rate control overshoots by half
+    // (bench/vp9-speed, docs/fit.md).
+    void AddEncoder(std::int64_t bps, std::vector<std::string>& args) const
+    {
+        args.insert(args.end(), {"-c:v", std::string(plan_.With->Name), "-b:v", IntToText(bps)});
+        if (plan_.With->Name == "libvpx-vp9")
+            args.insert(args.end(), {"-deadline", "good", "-cpu-used", "2", "-row-mt", "1"});
+    }
+
     // The video's and the audio's encoders, and the pass.
     void EncodeArgs(Pass pass, std::int64_t bps, std::vector<std::string>& args) const
     {
         const FitPlan& p = plan_;
-        args.insert(args.end(), {"-c:v", std::string(p.With->Name), "-b:v", IntToText(bps)});
+        AddEncoder(bps, args);
         // Every pass times the frames alike: left to FFmpeg, the statistics' pass would keep the
         // source's time stamps and an MP4 pass even them out, a frame more or less than the
         // statistics hold. FFmpeg before 5.1 knows the option by its older, global name.

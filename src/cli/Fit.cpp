@@ -236,7 +236,7 @@ void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
 // Only now, with the work done, does the output take the place of the file kept: `bytes` long,
 // and `said` after its size where there is more to say of it.
 Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, const std::string& said, Scratch& scratch,
-            std::ostream& out, Json& doc)
+            std::ostream& out, Json& doc, const std::string& video = "")
 {
     std::error_code error;
     fs::rename(file, PathOf(plan.Output), error);
@@ -252,7 +252,7 @@ Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, con
         out << doc.dump(2) << '\n';
         return Exit::Answer;
     }
-    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target;
+    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << video;
     if (!said.empty())
         out << "; " << said;
     out << '\n';
@@ -271,9 +271,16 @@ Exit Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::os
         throw EStatus(Exit::NoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
                                         " bytes, so nothing was written to '" + plan.Output + "'");
     const std::uint64_t bytes = o.Encodes[*o.Kept].Bytes;
+    // The rate the video came to, which the encoder may have spent other than it was set to:
+    // the figure to give a plain encode of the same film.
+    std::string video;
+    if (const auto bps = o.KeptVideoBps(plan.Seconds())) {
+        doc["video_kbps"] = *bps / 1000;
+        video = "; its video " + Kbps(std::llround(*bps)) + " kbit/s as written, set to " + Kbps(o.Encodes[*o.Kept].Bps);
+    }
     return Deliver(plan, o.KeptFile, bytes,
                    plan.Goal.Holds(bytes) ? "" : "outside the window of " + Fixed(CloseEnough * 100, 2) + " % under it: " + ending,
-                   scratch, out, doc);
+                   scratch, out, doc, video);
 }
 
 // A film already within the target is copied as it is, stream by stream, where the output's
@@ -431,7 +438,7 @@ void DeclareFitOptions(CLI::App& fit, FitOptions& o)
                   return Given<std::uint64_t>{bytes, text};
               })
         ->required();
-    AddParsed(fit, "--encoder", o.With, "libx264 (the default), libx265, libvpx-vp9, libsvtav1 or libxvid", "NAME",
+    AddParsed(fit, "--encoder", o.With, "libx264, libx265, libvpx-vp9, libsvtav1 or libxvid (default: by the output's ending, libx264 for MKV and MP4, libvpx-vp9 for WebM, libxvid for AVI)", "NAME",
               [](const std::string& text) {
                   for (const Encoder& e : KnownEncoders())
                       if (e.Name == text)
@@ -439,7 +446,7 @@ void DeclareFitOptions(CLI::App& fit, FitOptions& o)
                   throw EQuantityError(Quoted(text) +
                                        " is not one fit knows; it uses libx264, libx265, libvpx-vp9, libsvtav1 or libxvid");
               });
-    AddParsed(fit, "--passes", o.Passes, "1 or 2 (the default)", "1|2", [](const std::string& text) {
+    AddParsed(fit, "--passes", o.Passes, "1 or 2 (the default where the encoder has a second pass)", "1|2", [](const std::string& text) {
         if (text != "1" && text != "2")
             throw EQuantityError(Quoted(text) + " is neither 1 nor 2");
         return text == "2" ? 2 : 1;

@@ -145,6 +145,16 @@ int LoopOutcome::PassesRun() const
     return passes;
 }
 
+std::optional<double> LoopOutcome::KeptVideoBps(double seconds) const
+{
+    if (!Kept || !OtherBytes || seconds <= 0)
+        return std::nullopt;
+    const std::uint64_t bytes = Encodes[*Kept].Bytes;
+    if (First && First->VideoSeconds > 0)
+        seconds = First->VideoSeconds;
+    return bytes > *OtherBytes ? static_cast<double>(bytes - *OtherBytes) * 8 / seconds : 0.0;
+}
+
 LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
                        const std::function<void(const LoopOutcome& sofar)>& onEncode)
 {
@@ -166,6 +176,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                 return o;
             }
             bps = plan.Bounded(RoundedRate(with, measured));
+            o.OtherBytes = o.First->OtherBytes;
         }
     }
     std::vector<Tried> tried;
@@ -206,8 +217,11 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         tried.push_back({static_cast<double>(bps), static_cast<double>(r.Bytes)});
         // What the audio, subtitles and container came to, for the rate after the first, read
         // while the file is there.
-        if (k == 1 && !goal.Holds(r.Bytes))
+        if (k == 1 && !goal.Holds(r.Bytes)) {
             firstOther = encoder.OtherBytes(file);
+            if (firstOther)
+                o.OtherBytes = firstOther;
+        }
         if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
             if (o.Kept)
                 scratch.Remove(o.KeptFile);

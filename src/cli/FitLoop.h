@@ -63,8 +63,14 @@ struct LoopOutcome {
     // The encode kept, the closest under the target, and its file.
     std::optional<std::size_t> Kept;
     std::filesystem::path KeptFile;
+    // What the audio, subtitles and container came to, where an encode's file was read for it
+    // (the first pass's, or the first encode's where it missed).
+    std::optional<std::uint64_t> OtherBytes;
 
     int PassesRun() const;
+    // The kept encode's video as written, in bit/s over `seconds`, where what beside it the
+    // file holds was measured.
+    std::optional<double> KeptVideoBps(double seconds) const;
 };
 
 // Every encode's file goes where `scratch` says; all but the one kept are removed as the loop

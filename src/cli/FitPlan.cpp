@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 // block header and the keyframes a cue; MP4 each an entry in its sample tables and, where the
 // tracks interleave, a chunk; AVI each a chunk header and an entry in each of its two indexes.
 constexpr Container Containers[] = {
-    {".mkv", "matroska", "aac", "copy", "vfr", 7.20, 7.02, 694},
-    {".mp4", "mp4", "aac", "mov_text", "vfr", 7.17, 9.45, 1205},
-    {".webm", "webm", "libopus", "webvtt", "vfr", 7.29, 7.03, 653},
-    {".avi", "avi", "libmp3lame", "", "cfr", 24.07, 24.35, 10146},
+    {".mkv", "matroska", "libx264", "aac", "copy", "vfr", 7.20, 7.02, 694},
+    {".mp4", "mp4", "libx264", "aac", "mov_text", "vfr", 7.17, 9.45, 1205},
+    {".webm", "webm", "libvpx-vp9", "libopus", "webvtt", "vfr", 7.29, 7.03, 653},
+    {".avi", "avi", "libxvid", "libmp3lame", "", "cfr", 24.07, 24.35, 10146},
 };
 
 const Encoder Encoders[] = {
@@ -102,15 +102,25 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     FitPlan plan;
     const std::uint64_t target = o.Size.Value;
     plan.Goal = Window(target);
-    plan.With = o.With;
     const std::string extension = Lower(TextOf(PathOf(o.Output).extension()));
     for (const Container& c : Containers)
         if (c.Extension == extension)
             plan.Into = &c;
+    if (!plan.Into && !o.With) {
+        std::vector<std::string_view> endings;
+        for (const Container& c : Containers)
+            endings.push_back(c.Extension);
+        Usage("-o: '" + o.Output + "': fit writes a file ending in " + NamesOf(endings));
+    }
+    plan.With = o.With;
+    if (!plan.With)
+        for (const Encoder& e : Encoders)
+            if (e.Name == plan.Into->VideoEncoder)
+                plan.With = &e;
     const auto& suits = plan.With->Extensions;
     if (!plan.Into || std::find(suits.begin(), suits.end(), plan.Into->Extension) == suits.end())
         Usage("-o: '" + o.Output + "': " + std::string(plan.With->Name) + " goes into a file ending in " + NamesOf(suits));
-    plan.Passes = o.Passes;
+    plan.Passes = o.Passes.value_or(plan.With->TwoPasses ? 2 : 1);
     if (plan.Passes == 2 && !plan.With->TwoPasses)
         Usage("--passes: this FFmpeg's " + std::string(plan.With->Name) + " encodes in one pass only; give --passes 1");
     if (o.NoAudio && (o.Audio || !o.AudioTracks.empty()))
@@ -198,7 +208,8 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     if (const auto answer = AnswerFor(film, target))
         plan.ModeBps = answer->Kbps * 1000;
     // Asked for a picture, a frame rate or tracks of its own, the film is encoded even where it fits.
-    const bool asked = o.Scale.How == ScaleKind::Given || o.Fps.How == FpsKind::Given || o.NoAudio || !o.AudioTracks.empty();
+    // An encoder named, too: it is asked for what it makes.
+    const bool asked = o.Scale.How == ScaleKind::Given || o.Fps.How == FpsKind::Given || o.NoAudio || !o.AudioTracks.empty() || o.With;
     if (!o.Reencode && !plan.Cut && !asked && services.FileSize)
         if (const auto bytes = services.FileSize(o.Input); bytes && *bytes <= target)
             plan.CopyBytes = bytes;

@@ -49,8 +49,10 @@ struct FitOptions {
     std::string Input;
     std::string Output;
     Given<std::uint64_t> Size;
-    const Encoder* With = KnownEncoders().data();
-    int Passes = 2;
+    // Nothing: the one the output's ending asks for.
+    const Encoder* With = nullptr;
+    // Nothing: two where the encoder has a second pass, else one.
+    std::optional<int> Passes;
     // Nothing: each track's rate from the budget.
     std::optional<AudioChoice> Audio;
     // The audio tracks kept, 1 the first; none given: all of them.
@@ -75,6 +77,8 @@ struct FitOptions {
 struct Container {
     std::string_view Extension;
     std::string_view Format;
+    // What encodes its video where no --encoder is named: what players of the format expect.
+    std::string_view VideoEncoder;
     std::string_view AudioCodec;
     // How subtitles go into it; empty: they do not.
     std::string_view SubtitleCodec;

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"NoLength", {"rate", "--size", "700"}, 2, "", "give the film's length with --length"},
         CliCase{"LengthTwice", {"rate", "--length", "90", "--length-of", "film.mkv", "--size", "700"}, 2, "", "--length excludes --length-of"},
         CliCase{"LengthGivenTwice", {"rate", "--length", "90", "--length", "80", "--size", "700"}, 2, "", "--length"},
-        CliCase{"KbpsAndJsonBoth", {"rate", "--length", "90", "--size", "700", "--kbps", "--json"}, 2, "", "--kbps excludes --json"},
+        CliCase{"KbpsAndJsonBoth", {"rate", "--length", "90", "--size", "700", "--kbps", "--json"}, 2,
+                "{\n  \"status\": 2,\n  \"error\": \"--kbps excludes --json\"\n}\n", "--kbps excludes --json"},
         CliCase{"UnknownOption", {"rate", "--length", "90", "--size", "700", "--fast"}, 2, "", "--fast"},
         CliCase{"OptionWithoutItsValue", {"rate", "--length", "90", "--size"}, 2, "", "--size"},
         CliCase{"NoCommand", {}, 2, "", "A subcommand is required"},
@@ -118,10 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"FitWithoutOutput", {"fit", "film.mkv", "--size", "700MB"}, 2, "", "--output is required"},
         CliCase{"FitWithAnUnknownEncoder", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--encoder", "mpeg2video"}, 2, "",
                 "--encoder: 'mpeg2video' is not one fit knows"},
-        CliCase{"FitIntoAContainerTheEncoderDoesNotSuit", {"fit", "film.mkv", "-o", "out.webm", "--size", "700MB"}, 2, "",
+        CliCase{"FitIntoAContainerTheEncoderDoesNotSuit",
+                {"fit", "film.mkv", "-o", "out.webm", "--size", "700MB", "--encoder", "libx264"}, 2, "",
                 "libx264 goes into a file ending in .mkv or .mp4"},
+        // A script that asked for a document gets one for a usage error too.
+        CliCase{"FitWithJsonAndAWrongValue", {"fit", "film.mkv", "-o", "out.mkv", "--json", "--size", "big"}, 2,
+                "{\n  \"fitted\": false,\n  \"status\": 2,\n  \"error\": \"--size: 'big': not a size; a size is the windows' "
+                "MB of 1,048,576 bytes (700), a number and a unit (4.7GB, 25MiB, 700MB; B, kB, MB, GB, TB in powers of "
+                "1000, KiB, MiB, GiB, TiB in powers of 1024) or a disc (cd74, cd80, 2cd74, 2cd80, dvd, dvd-dl, bd25, "
+                "bd50)\"\n}\n",
+                "--size: 'big'"},
+        CliCase{"FitIntoAnEndingItDoesNotWrite", {"fit", "film.mkv", "-o", "out.mov", "--size", "700MB"}, 2, "",
+                "-o: 'out.mov': fit writes a file ending in .mkv, .mp4, .webm or .avi"},
         CliCase{"FitInThreePasses", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--passes", "3"}, 2, "", "--passes: '3' is neither 1 nor 2"},
-        CliCase{"FitSvtAv1InTwoPasses", {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--encoder", "libsvtav1"}, 2, "",
+        CliCase{"FitSvtAv1InTwoPasses",
+                {"fit", "film.mkv", "-o", "out.mkv", "--size", "700MB", "--encoder", "libsvtav1", "--passes", "2"}, 2, "",
                 "libsvtav1 encodes in one pass only"},
         CliCase{"FitToANegativeSize", {"fit", "film.mkv", "-o", "out.mkv", "--size=-2MB"}, 2, "", "--size: '-2MB': a size cannot be negative"},
         CliCase{"FitToNoSize", {"fit", "film.mkv", "-o", "out.mkv", "--size", "0"}, 2, "", "--size: a film of 0 bytes holds nothing"},

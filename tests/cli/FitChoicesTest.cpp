@@ -242,3 +242,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+namespace {
+
+struct EndingCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    const char* Encoder;
+    int Passes;
+};
+
+class ByTheEnding : public ::testing::TestWithParam<EndingCase> {};
+
+// With no --encoder, what players of each container expect; each in two passes where it has a
+// second, else in one.
+TEST_P(ByTheEnding, TheEncoderAndPasses)
+{
+    const EndingCase& c = GetParam();
+    const cli::FitPlan plan = PlanFor(Hd(), "10000000B", c.Options);
+    EXPECT_EQ(plan.With->Name, c.Encoder);
+    EXPECT_EQ(plan.Passes, c.Passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ByTheEnding,
+    ::testing::Values(EndingCase{"MatroskaTakesX264", {"-o", "out.mkv"}, "libx264", 2},
+                      EndingCase{"Mp4TakesX264", {"-o", "out.MP4"}, "libx264", 2},
+                      EndingCase{"WebmTakesVp9", {"-o", "out.webm"}, "libvpx-vp9", 2},
+                      EndingCase{"AviTakesXvid", {"-o", "out.avi"}, "libxvid", 2},
+                      EndingCase{"AnEncoderNamedStands", {"-o", "out.mkv", "--encoder", "libx265"}, "libx265", 2},
+                      EndingCase{"AnEncoderOfOnePassRunsOne", {"-o", "out.webm", "--encoder", "libsvtav1"}, "libsvtav1", 1},
+                      EndingCase{"OnePassAsked", {"-o", "out.webm", "--passes", "1"}, "libvpx-vp9", 1}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.Name); });
+
+} // namespace

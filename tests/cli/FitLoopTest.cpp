@@ -201,7 +201,8 @@ TEST(FitLoop, AnEncoderThatOvershootsByOnePerCentLandsInTwoAndTheReportSaysSo)
     // Encode 1, 666 kbit/s: 1,650,000 + 666,000 x 12.5 x 1.01 = 10,058,250 bytes. The dialog's
     // rule, with the 1,650,000 bytes beside the video as encode 1 measured them: 10,058,250 /
     // (666,000 x 12.5 + 1,650,000) - 1 = +0.8346 % overhead, and 9,980,000 x 8 / 100 / 1.008346
-    // - 132,000 = 659,792 bit/s: 660 kbit/s, rounded.
+    // - 132,000 = 659,792 bit/s: 660 kbit/s, rounded. Its video as written: (9,982,500 -
+    // 1,650,000) x 8 / 100 s = 666,600 bit/s, the 1 % it spent over what it was set to.
     const Fitted f = RunFit(Proportional(1.01));
     EXPECT_EQ(f.Status, 0) << f.Err;
     EXPECT_EQ(f.Out, "picture: 640x360, the source's own: each pixel of a frame gets 0.1156 bits, at or above "
@@ -211,7 +212,8 @@ TEST(FitLoop, AnEncoderThatOvershootsByOnePerCentLandsInTwoAndTheReportSaysSo)
                      "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
                      "encode 1: 666 kbps, 10058250 bytes, +58250 bytes (+0.583 %)\n"
                      "encode 2: 660 kbps, 9982500 bytes, -17500 bytes (-0.175 %)\n"
-                     "film.mkv: 9982500 bytes, -17500 bytes (-0.175 %) from 10000000\n");
+                     "film.mkv: 9982500 bytes, -17500 bytes (-0.175 %) from 10000000; its video 666.6 kbit/s as written, "
+                     "set to 660\n");
     EXPECT_EQ(f.Err, "");
     EXPECT_EQ(f.OutputBytes, 9'982'500u);
     EXPECT_EQ(f.Encoder.FirstPasses, 1);
@@ -565,7 +567,8 @@ TEST(FitLoop, AFilmLeftUnderTheWindowByItsOwnRateIsSaidSo)
                      "audio track 1: aac 128 kbit/s\n"
                      "first pass: 2500 frames; the audio, subtitles and container come to 1650000 bytes\n"
                      "encode 1: 300 kbps, 5400000 bytes, -4600000 bytes (-46 %)\n"
-                     "film.mkv: 5400000 bytes, -4600000 bytes (-46 %) from 10000000; outside the window of 0.4 % under it: "
+                     "film.mkv: 5400000 bytes, -4600000 bytes (-46 %) from 10000000; its video 300 kbit/s as written, set to 300; "
+                     "outside the window of 0.4 % under it: "
                      "no encode is set above the source's own video rate, 300 kbit/s: more would make the film bigger, not "
                      "better; 1 encode\n");
 }
@@ -621,7 +624,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"APartFromLaterOnIsEncoded", 6'000'000, 6'000'000, {"--from", "50s"}, 0, 1, "landed"},
                       CopyCase{"APictureAskedForIsEncoded", 6'000'000, 6'000'000, {"--scale", "240"}, 0, 1, "landed"},
                       CopyCase{"AFrameRateAskedForIsEncoded", 6'000'000, 6'000'000, {"--fps", "24"}, 0, 1, "landed"},
-                      CopyCase{"TracksPickedAreEncoded", 6'000'000, 6'000'000, {"--audio-track", "1"}, 0, 1, "landed"}),
+                      CopyCase{"TracksPickedAreEncoded", 6'000'000, 6'000'000, {"--audio-track", "1"}, 0, 1, "landed"},
+                      CopyCase{"AnEncoderNamedIsAskedToEncode", 6'000'000, 6'000'000, {"--encoder", "libx264"}, 0, 1, "landed"}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.Name); });
 
 TEST(FitLoop, ACopiedFilmIsSaidToBeOne)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # lumeto-cli fit with real encodes by Debian's ffmpeg of short generated films: libx264 in two
-# passes into MKV and MP4 and libxvid into AVI each land within 0.4 % under the target, a film
+# passes into MKV and MP4, libx265 into MP4, and with no encoder named Xvid into AVI and VP9
+# into WebM, each land within 0.4 % under the target, tagged as players expect, a film
 # with two audio tracks and subtitles keeps them all, and no case leaves a file above its target
 # or anything of its own beside it: a target too small, an output that is there, no FFmpeg, a
 # folder that cannot be written, FFmpeg failing or crashing, Ctrl+C in a terminal, the terminal
@@ -26,11 +27,31 @@ ffmpeg -v error -i films/grain.mkv -f lavfi -i "sine=frequency=220:sample_rate=4
     -map 0:v -map 0:a -map 1:a -map 2:s -c:v copy -c:a pcm_s16le -c:s srt films/tracks.mkv
 
 
-for case in "libx264 out/x264.mkv" "libx264 out/x264.mp4" "libxvid out/xvid.avi"; do
-    read -r encoder output <<<"$case"
+# An encoder named, or none ("-"): the one the output's ending asks for. The codec and tag the
+# file's players look for, and an MP4's index before its media.
+for case in "libx264 out/x264.mkv h264 -" "libx264 out/x264.mp4 h264 avc1" "libx265 out/x265.mp4 hevc hvc1" \
+    "- out/xvid.avi mpeg4 xvid" "- out/vp9.webm vp9 -"; do
+    read -r encoder output codec tag <<<"$case"
+    named=()
+    [ "$encoder" = - ] || named=(--encoder "$encoder")
     status=0
-    "$cli" fit films/grain.mkv -o "$output" --size 2MB --encoder "$encoder" --json -- -preset veryfast >report.json 2>err || status=$?
+    "$cli" fit films/grain.mkv -o "$output" --size 2MB "${named[@]}" --json -- -preset veryfast >report.json 2>err || status=$?
     [ "$status" = 0 ] || { cat err >&2; fail "$encoder into $output exits $status"; }
+    read -r got_codec got_tag <<<"$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,codec_tag_string \
+        -of csv=p=0 "$output" | tr ',' ' ')"
+    [ "$got_codec" = "$codec" ] && { [ "$tag" = - ] || [ "${got_tag,,}" = "${tag,,}" ]; } ||
+        fail "$output holds $got_codec tagged $got_tag, not $codec tagged $tag"
+    if [ "${output##*.}" = mp4 ]; then
+        python3 - "$output" <<'PY' || fail "$output keeps its index after its media"
+import struct, sys
+data, at, boxes = open(sys.argv[1], "rb").read(), 0, []
+while at + 8 <= len(data):
+    size, kind = struct.unpack(">I4s", data[at:at + 8])
+    boxes.append(kind)
+    at += size if size >= 8 else len(data)
+assert boxes.index(b"moov") < boxes.index(b"mdat"), boxes
+PY
+    fi
     # No progress where standard error is no terminal.
     [ ! -s err ] || fail "fit wrote to a standard error that is no terminal: $(cat err)"
     fits "$output" 2000000
@@ -43,7 +64,7 @@ assert all(e["distance_bytes"] == e["bytes"] - 2000000 for e in r["encodes"]), r
 print(sys.argv[1], [(e["kbps"], e["bytes"]) for e in r["encodes"]], file=sys.stderr)
 PY
 done
-only_expected out x264.mkv x264.mp4 xvid.avi
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm
 
 # Every audio track and the subtitles come along, and the target still holds them.
 "$cli" fit films/tracks.mkv -o out/tracks.mkv --size 2MB --audio 96 -- -preset veryfast >report.txt 2>err ||
@@ -51,7 +72,19 @@ only_expected out x264.mkv x264.mp4 xvid.avi
 fits out/tracks.mkv 2000000
 streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 out/tracks.mkv | sort | uniq -c | tr -s ' ' | paste -sd,)
 [ "$streams" = " 2 audio, 1 subtitle, 1 video" ] || fail "the fitted film has the streams '$streams'"
-grep -q '^out/tracks.mkv: [0-9]* bytes, -[0-9]* bytes (-0\.[0-9]* %) from 2000000$' report.txt || fail "the report reads: $(cat report.txt)"
+grep -q '^out/tracks.mkv: [0-9]* bytes, -[0-9]* bytes (-0\.[0-9]* %) from 2000000; its video [0-9.]* kbit/s as written, set to [0-9]*$' report.txt ||
+    fail "the report reads: $(cat report.txt)"
+# The rate it says the video came to is the file's own: its video packets over its frames' span.
+said=$(sed -n 's/.*its video \([0-9.]*\) kbit\/s as written.*/\1/p' report.txt)
+ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,duration_time,size -of csv=p=0 out/tracks.mkv |
+    python3 -c "
+import sys
+rows = [l.split(',') for l in sys.stdin.read().split()]
+start = min(float(r[0]) for r in rows)
+end = max(float(r[0]) + float(r[1]) for r in rows)
+kbps = sum(int(r[2]) for r in rows) * 8 / (end - start) / 1000
+assert abs(kbps / float(sys.argv[1]) - 1) < 0.005, (kbps, sys.argv[1])
+" "$said" || fail "the report's video rate, $said kbit/s, is not the file's"
 
 # Names that FFmpeg would take for a protocol are files all the same, for the probe and for FFmpeg.
 ln films/grain.mkv "films/x:grain.mkv"
@@ -132,9 +165,9 @@ status=0
 "$cli" fit films/notes.txt -o out/notes.mkv --size 2MB 2>err >/dev/null || status=$?
 [ "$status" = 1 ] && grep -q "'films/notes.txt' is no film that FFmpeg can read" err || fail "no film: $status $(cat err)"
 status=0
-"$cli" fit films/grain.mkv -o out/x.avi --size 2MB 2>err >/dev/null || status=$?
+"$cli" fit films/grain.mkv -o out/x.avi --size 2MB --encoder libx264 2>err >/dev/null || status=$?
 [ "$status" = 2 ] && grep -q "libx264 goes into a file ending in .mkv or .mp4" err || fail "a wrong container: $status $(cat err)"
-only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 
 # FFmpeg refusing its options: its own words are kept beside the output, and quoted.
 status=0
@@ -232,7 +265,7 @@ else
     echo "cli_fit: no memory file system could be mounted here, so the full disk is not tried"
 fi
 rmdir small
-only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 
 # Stopped in the middle, from a terminal with Ctrl+C and by SIGTERM: FFmpeg stops at once, nothing
 # is left, and fit ends by the signal it caught. At x264's slowest preset the one pass would take
@@ -250,7 +283,7 @@ if pgrep -f 'out/\.stopped\.mkv' >/dev/null; then fail "FFmpeg goes on after Ctr
 tmux -L "$socket" send-keys -t fit "echo status \$?" Enter
 screen_shows '^status ' || { cat screen.txt >&2; fail "the shell did not take a command after Ctrl+C"; }
 grep -qx 'status 130' screen.txt || { cat screen.txt >&2; fail "Ctrl+C did not end fit by SIGINT, status 130"; }
-only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 # The terminal closed under it: the hang-up stops it the same way.
 tmux -L "$socket" send-keys -t fit "clear; exec $(printf '%q' "$cli") fit films/grain.mkv -o out/hung-up.mkv --size 2MB -- -preset slow" Enter
 screen_shows 'first pass: [0-9]* %' || { cat screen.txt >&2; fail "no progress line before the hang-up"; }
@@ -260,7 +293,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 if pgrep -f 'out/hung-up.mkv' >/dev/null; then fail "fit goes on after its terminal closed"; fi
-only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 "$cli" fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow >out.txt 2>err &
 pid=$!
 # In the middle of the first pass: the encoder's statistics are being written.
@@ -273,7 +306,7 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" = 143 ] || fail "SIGTERM does not end fit by SIGTERM: status $status"
-only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 # Killed outright, lumeto-cli takes FFmpeg with it; the next fit of the same output removes what
 # the killed one left.
 "$cli" fit films/grain.mkv -o out/killed.mkv --size 2MB --passes 1 -- -preset placebo >out.txt 2>err &
@@ -293,7 +326,7 @@ if pgrep -f 'out/\.killed\.mkv' >/dev/null; then fail "FFmpeg goes on after lume
 ls -a out | grep -q '^\.killed\.mkv\.lumeto-' || fail "a killed fit left nothing for the next to remove"
 "$cli" fit films/grain.mkv -o out/killed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the fit after a killed one did not fit"; }
-only_expected out x264.mkv x264.mp4 xvid.avi tracks.mkv kept.mkv killed.mkv
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv killed.mkv
 # Nothing was left in the films' folder either.
 only_expected films grain.mkv tracks.mkv en.srt notes.txt sound.mka
-echo "lumeto-cli fit: three encoders and containers within 0.4 % under, every track kept, and nothing above a target or left behind: ok"
+echo "lumeto-cli fit: five encoders and containers within 0.4 % under, every track kept, and nothing above a target or left behind: ok"
