@@ -26,8 +26,9 @@ cases=(
     "tune --length 2:00:00 --rate 4800 --audio 192 --measured 4.4GB --size dvd --size dvd-dl --json"
     "tune --length 90 --measured 734003200"
     "frobnicate film.mkv"
-    "fit film.mkv -o out.webm --size 700MB"
-    "fit film.mkv -o out.mkv --size 700MB --encoder libsvtav1"
+    "fit film.mkv -o out.webm --size 700MB --encoder libx264"
+    "fit film.mkv -o out.mkv --size 700MB --encoder libsvtav1 --passes 2"
+    "fit film.mkv -o out.mov --size 700MB --json"
     "--version"
 )
 for args in "${cases[@]}"; do
