@@ -423,6 +423,19 @@ private:
         return args;
     }
 
+    // A value inside a list of FFmpeg's key=value:key=value options, escaped so that none of
+    // its characters (a ':' of a file's name, a Windows drive's among them) ends or splits it.
+    static std::string OptionValue(const std::string& text)
+    {
+        std::string escaped;
+        for (const char c : text) {
+            if (c == '\\' || c == ':' || c == '=' || c == '\'')
+                escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    }
+
     static std::string SecondsText(FilmLength length)
     {
         char seconds[32];
@@ -456,7 +469,7 @@ private:
             const std::string number = pass == Pass::First ? "1" : "2";
             const std::string log = TextOf(scratch_.PassLog());
             if (p.With->Name == "libx265")
-                args.insert(args.end(), {"-x265-params", "pass=" + number + ":stats=" + log + ".x265:log-level=error"});
+                args.insert(args.end(), {"-x265-params", "pass=" + number + ":stats=" + OptionValue(log + ".x265") + ":log-level=error"});
             else
                 args.insert(args.end(), {"-pass", number, "-passlogfile", log});
         }

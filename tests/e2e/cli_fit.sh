@@ -92,6 +92,19 @@ ln films/grain.mkv "films/x:grain.mkv"
     { cat err >&2; fail "a film named x:grain.mkv did not fit"; }
 fits "films/x:fitted.mkv" 2000000
 rm "films/x:fitted.mkv" "films/x:grain.mkv"
+# A name whose characters split or escape FFmpeg's lists of options, in two passes of each
+# encoder that keeps statistics: every file of the fit goes where the name says, and nothing of
+# it is left in the folder or where the fit was started.
+name="meeting 12:30, a=b 'ö' \\ 会议"
+for encoder in libx265 libx264; do
+    mkdir names
+    (cd names && "$cli" fit ../films/grain.mkv -o "$name.mkv" --size 2MB --encoder "$encoder" -- -preset ultrafast >../out.txt 2>../err) ||
+        { cat err >&2; fail "$encoder into '$name.mkv' did not fit"; }
+    fits "names/$name.mkv" 2000000
+    only_expected names "$name.mkv"
+    only_expected . films out names report.json report.txt err out.txt
+    rm -r names
+done
 
 # A length shorter than the film's: that part alone is encoded, to the frame, and fits. At 30
 # frames a second in MKV, whose time stamps are whole milliseconds, the last frame ends a hair
