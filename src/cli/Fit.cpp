@@ -239,7 +239,15 @@ Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, con
             std::ostream& out, Json& doc, const std::string& video = "")
 {
     std::error_code error;
-    fs::rename(file, PathOf(plan.Output), error);
+    if (plan.Force) {
+        fs::rename(file, PathOf(plan.Output), error);
+    } else {
+        error = RenameNoReplace(TextOf(file), plan.Output);
+        // Written meanwhile by something else than a fit, which would have been refused.
+        if (error == std::errc::file_exists)
+            throw EStatus(Exit::NoAnswer, "'" + plan.Output + "' appeared while the fit ran, and is kept; the fitted film was left " +
+                                            "out (give --force to replace it)");
+    }
     if (error)
         throw EStatus(Exit::NoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
                                         "; it was left out, and nothing was written");
@@ -347,6 +355,10 @@ Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, con
     Scratch scratch{plan.Output, ProcessId()};
     if (const std::string why = scratch.Writable(); !why.empty())
         throw EStatus(Exit::NoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
+    if (const auto holder = scratch.Claim())
+        throw EStatus(Exit::NoAnswer, "another fit is writing '" + plan.Output + "'" +
+                                        (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) +
+                                        "; wait for it to end, or give another -o");
     scratch.RemoveLeftovers();
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
     if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))

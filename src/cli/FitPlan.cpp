@@ -145,6 +145,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     plan.VideoArgs = o.VideoArgs;
     plan.Quiet = o.Quiet;
     plan.Json = o.Json;
+    plan.Force = o.Force;
 
     try {
         plan.Facts = services.FilmFactsOf(o.Input, o.Ffmpeg);

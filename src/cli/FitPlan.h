@@ -166,6 +166,8 @@ struct FitPlan {
     FilmLength Start;
     bool Quiet = false;
     bool Json = false;
+    // An output that is there may be replaced.
+    bool Force = false;
     Window Goal;
     FilmFacts Facts;
     // The film as the tuning dialog sees it: its length, every audio track at its rate, the

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -263,6 +264,32 @@ bool TerminalTakesEscapes() { return StandardErrorIsTerminal(); }
 long ProcessId() { return static_cast<long>(getpid()); }
 
 bool ProcessAlive(long id) { return id > 0 && (kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
+
+bool CreateNew(const std::string& path, const std::string& text)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written)
+        unlink(path.c_str());
+    return written;
+}
+
+std::error_code RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return {errno, std::generic_category()};
+    // A file system that takes no such rename: a second name made where none is, then the
+    // first one dropped.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return {errno, std::generic_category()};
+    unlink(from.c_str());
+    return {};
+}
 
 std::string_view FfmpegAdvice() { return "install Debian's ffmpeg package"; }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace lumeto::cli {
@@ -83,6 +84,14 @@ bool TerminalTakesEscapes();
 // still running.
 long ProcessId();
 bool ProcessAlive(long id);
+
+// Makes the file `path` (UTF-8) holding `text`, where no file of that name is there: false where
+// one is, or it cannot be made. The test and the making are one step, so that of two processes
+// only one makes it.
+bool CreateNew(const std::string& path, const std::string& text);
+// Gives `from` the name `to` where no file has it; where one has it, or the rename fails
+// otherwise, nothing is moved and the error says why (std::errc::file_exists for the first).
+std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 
 // What a user of this system does to get FFmpeg.
 std::string_view FfmpegAdvice();

@@ -5,6 +5,7 @@
 #include "cli/Process.h"
 
 #include <cctype>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -32,6 +33,28 @@ std::string Scratch::Writable() const
         return "the folder '" + TextOf(folder_) + "' cannot be written: " + error.message();
     fs::remove(probe, error);
     return "";
+}
+
+std::optional<long> Scratch::Claim()
+{
+    const fs::path claim = folder_ / PathOf(prefix_ + "claim");
+    const std::string name = TextOf(claim);
+    for (int tries = 0; tries < 2; ++tries) {
+        if (CreateNew(name, std::to_string(ProcessId()))) {
+            Track(claim);
+            return std::nullopt;
+        }
+        std::ifstream in(claim);
+        long holder = 0;
+        in >> holder;
+        in.close();
+        // A claim being written this instant reads as no process yet: it is another fit's.
+        if (holder == 0 || ProcessAlive(holder))
+            return holder;
+        std::error_code ignored;
+        fs::remove(claim, ignored);
+    }
+    return 0;
 }
 
 void Scratch::RemoveLeftovers()

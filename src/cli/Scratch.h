@@ -4,6 +4,7 @@
 // ends unless it is kept.
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ public:
 
     // Why nothing can be written beside the output, or nothing.
     std::string Writable() const;
+    // Takes the output for this fit, so that no other fit writes it meanwhile: nothing where it
+    // is taken, else the process of the fit that has it. A claim whose fit is no longer
+    // running is taken over.
+    std::optional<long> Claim();
     // Removes what fits of the same output left when they were killed: files of processes
     // that are no longer running.
     void RemoveLeftovers();

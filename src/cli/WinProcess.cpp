@@ -290,6 +290,32 @@ bool ProcessAlive(long id)
     return WaitForSingleObject(process.Value, 0) == WAIT_TIMEOUT;
 }
 
+bool CreateNew(const std::string& path, const std::string& text)
+{
+    const std::wstring name = Widen(path);
+    Handle file;
+    file.Value = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.Value == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(file.Value, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    file.Close();
+    if (!whole)
+        DeleteFileW(name.c_str());
+    return whole;
+}
+
+std::error_code RenameNoReplace(const std::string& from, const std::string& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING, a name that is taken is refused.
+    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_COPY_ALLOWED))
+        return {};
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return std::make_error_code(std::errc::file_exists);
+    return {static_cast<int>(error), std::system_category()};
+}
+
 std::string_view FfmpegAdvice()
 {
     return "install FFmpeg for Windows (ffmpeg.org lists builds) and put the folder that holds ffmpeg.exe and ffprobe.exe "

@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 #include "cli/FilmEncoder.h"
 #include "cli/FitLoop.h"
+#include "cli/Process.h"
 
 #include "support/TempFolder.h"
 
@@ -65,6 +66,8 @@ struct Film {
     std::function<std::uint64_t(int height, std::int64_t bps)> SizeByPicture{};
     // How a picture of each height scores on samples.
     std::function<double(int height)> Ssim = [](int) { return 0.9; };
+    // What else happens to the output's name: before the fit starts, and as each encode runs.
+    std::function<void(const fs::path& output)> Before{}, DuringEncode{};
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -84,6 +87,8 @@ public:
     cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
     {
         seen_.OutputBeforeTheEnd = seen_.OutputBeforeTheEnd || fs::exists(output_);
+        if (film_.DuringEncode)
+            film_.DuringEncode(output_);
         if (bps < film_.LeastBps)
             throw cli::ERateTooLow("too low", film_.LeastBps);
         seen_.Rates.push_back(bps);
@@ -169,6 +174,8 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
     std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size, "--audio", "128"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream o, e;
+    if (film.Before)
+        film.Before(out);
     f.Status = cli::Run(args, o, e, services);
     f.Out = o.str();
     f.Err = e.str();
@@ -627,6 +634,52 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"TracksPickedAreEncoded", 6'000'000, 6'000'000, {"--audio-track", "1"}, 0, 1, "landed"},
                       CopyCase{"AnEncoderNamedIsAskedToEncode", 6'000'000, 6'000'000, {"--encoder", "libx264"}, 0, 1, "landed"}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// The claim a fit lays beside its output, as process `id` would have.
+void ClaimedBy(const fs::path& output, long id)
+{
+    std::ofstream(output.parent_path() / ("." + output.filename().string() + ".lumeto-claim")) << id;
+}
+
+} // namespace
+
+TEST(FitLoop, AnOutputAnotherFitIsWritingIsRefusedBeforeAnyEncode)
+{
+    Film film;
+    film.Before = [](const fs::path& output) { ClaimedBy(output, cli::ProcessId()); };
+    const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 1);
+    EXPECT_NE(f.Err.find("another fit is writing 'film.mkv' (process "), std::string::npos) << f.Err;
+    EXPECT_TRUE(f.Encoder.Rates.empty());
+    EXPECT_EQ(f.Encoder.FirstPasses, 0);
+    EXPECT_FALSE(f.OutputBytes);
+    // Its claim is the other fit's to remove.
+    EXPECT_EQ(f.Left, (std::vector<std::string>{".film.mkv.lumeto-claim"}));
+}
+
+TEST(FitLoop, TheClaimOfAFitNoLongerRunningIsTakenOver)
+{
+    Film film;
+    // No process has an id this high.
+    film.Before = [](const fs::path& output) { ClaimedBy(output, 2'000'000'000); };
+    const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.OutputBytes, 9'975'000u);
+    EXPECT_TRUE(f.Left.empty());
+}
+
+TEST(FitLoop, AnOutputThatAppearsWhileTheFitRunsIsKept)
+{
+    Film film;
+    film.DuringEncode = [](const fs::path& output) { std::ofstream(output) << "someone else's"; };
+    const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 1);
+    EXPECT_NE(f.Err.find("'film.mkv' appeared while the fit ran, and is kept"), std::string::npos) << f.Err;
+    EXPECT_EQ(f.OutputBytes, 14u);
+    EXPECT_TRUE(f.Left.empty());
+}
 
 TEST(FitLoop, ACopiedFilmIsSaidToBeOne)
 {

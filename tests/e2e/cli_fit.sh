@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # lumeto-cli fit with real encodes by Debian's ffmpeg of short generated films: libx264 in two
 # passes into MKV and MP4, libx265 into MP4, and with no encoder named Xvid into AVI and VP9
-# into WebM, each land within 0.4 % under the target, tagged as players expect, a film
-# with two audio tracks and subtitles keeps them all, and no case leaves a file above its target
-# or anything of its own beside it: a target too small, an output that is there, no FFmpeg, a
-# folder that cannot be written, FFmpeg failing or crashing, Ctrl+C in a terminal, the terminal
-# closed, SIGTERM in the middle of an encode, and lumeto-cli killed outright. Every failure is
-# said as what it is, and with --json is a document too.
+# into WebM, each land within 0.4 % under the target, tagged as players expect, a film with two
+# audio tracks and subtitles keeps them all, and no case leaves a file above its target or
+# anything of its own beside it: a target too small, an output that is there, a name of every
+# awkward character, no FFmpeg, a folder that cannot be written, a second fit to the same
+# output, FFmpeg failing or crashing, Ctrl+C in a terminal, the terminal closed, SIGTERM in the
+# middle of an encode, and lumeto-cli killed outright. Every failure is said as what it is, and
+# with --json is a document too.
 # usage: cli_fit.sh path/to/lumeto-cli
 set -euo pipefail
 cli=$(realpath "$1")
@@ -105,6 +106,21 @@ for encoder in libx265 libx264; do
     only_expected . films out names report.json report.txt err out.txt
     rm -r names
 done
+
+# Two fits to one output at once: the second is refused before it encodes, and the first
+# writes its film.
+mkdir twice
+"$cli" fit films/grain.mkv -o twice/one.mkv --size 2MB --passes 1 -- -preset slower >twice.out 2>twice.err &
+first=$!
+for _ in $(seq 100); do [ -e twice/.one.mkv.lumeto-claim ] && break; sleep 0.1; done
+status=0
+"$cli" fit films/grain.mkv -o twice/one.mkv --size 2MB --force >out.txt 2>err || status=$?
+[ "$status" = 1 ] && grep -q "^lumeto-cli: another fit is writing 'twice/one.mkv' (process $first); wait for it to end" err ||
+    fail "a second fit to the same output: $status $(cat err)"
+wait "$first" || { cat twice.err >&2; fail "the first of two fits to one output did not fit"; }
+fits twice/one.mkv 2000000
+only_expected twice one.mkv
+rm -r twice twice.out twice.err
 
 # A length shorter than the film's: that part alone is encoded, to the frame, and fits. At 30
 # frames a second in MKV, whose time stamps are whole milliseconds, the last frame ends a hair
