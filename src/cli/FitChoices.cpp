@@ -29,6 +29,13 @@ bool TakesAudio(const Container& c, const std::string& codec)
 
 std::string Seconds3(FilmLength length) { return Fixed(static_cast<double>(length.Seconds()), 3); }
 
+// "--from 3", and where a plain number was read as minutes, as lengths are, what it was read as.
+std::string TimeGiven(std::string_view option, const Given<FilmLength>& given)
+{
+    const bool minutes = !given.Text.empty() && std::all_of(given.Text.begin(), given.Text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::string(option) + " " + given.Text + (minutes ? " (minutes: " + Seconds3(given.Value) + " s; give " + given.Text + "s for seconds)" : "");
+}
+
 } // namespace
 
 // The floors come from bench/scale-floor (docs/fit.md): at each encoder's default settings,
@@ -109,16 +116,18 @@ void ChoosePart(FitPlan& plan, const FitOptions& o)
     if (o.From) {
         plan.Start = o.From->Value;
         if (plan.Start.Microseconds >= whole.Microseconds)
-            NoAnswer("--from " + o.From->Text + ": the film is only " + Seconds3(whole) + " s long");
+            NoAnswer(TimeGiven("--from", *o.From) + ": the film is only " + Seconds3(whole) + " s long");
     }
     film.Length = {whole.Microseconds - plan.Start.Microseconds};
     if (o.To) {
         const FilmLength to = o.To->Value;
         if (to.Microseconds <= plan.Start.Microseconds)
-            Usage("--to " + o.To->Text + ": the part ends before it starts");
-        if (to.Microseconds > whole.Microseconds)
-            NoAnswer("--to " + o.To->Text + ": the film ends at " + Seconds3(whole) + " s");
-        film.Length = {to.Microseconds - plan.Start.Microseconds};
+            Usage(TimeGiven("--to", *o.To) + ": the part ends before it starts");
+        // Past the end is to the end, as a player's "to" is.
+        if (to.Microseconds >= whole.Microseconds)
+            plan.Notes.push_back(TimeGiven("--to", *o.To) + ": the film ends at " + Seconds3(whole) + " s, so the part runs to its end");
+        else
+            film.Length = {to.Microseconds - plan.Start.Microseconds};
     }
     if (o.Length)
         film.Length = o.Length->Value;
@@ -129,7 +138,8 @@ void ChoosePart(FitPlan& plan, const FitOptions& o)
         plan.Cut = film.Length;
         const FilmLength encoded{std::min(end, whole.Microseconds) - plan.Start.Microseconds};
         plan.Notes.push_back(plan.Start.Microseconds == 0
-                                 ? (o.Length ? "--length " + o.Length->Text : "--to " + o.To->Text) + ": only the first " + Seconds3(film.Length) + " s of the film's " +
+                                 ? (o.Length ? TimeGiven("--length", *o.Length) : TimeGiven("--to", *o.To)) + ": only the first " +
+                                       Seconds3(film.Length) + " s of the film's " +
                                        Seconds3(whole) + " s are encoded"
                                  : "the " + Seconds3(encoded) + " s from " + Seconds3(plan.Start) + " s to " +
                                        Seconds3(FilmLength{plan.Start.Microseconds + encoded.Microseconds}) + " s of the film's " +
@@ -190,6 +200,10 @@ void ChooseFrameRate(FitPlan& plan, const FitOptions& o, double fittedBps)
     const double floor = ScaleFloor(plan.With->Name);
     const double sourceFps = facts.FrameRate;
     if (o.Fps.How == FpsChoice::Kind::Given) {
+        // As a bigger picture is refused: frames made up between the source's hold nothing more.
+        if (sourceFps > 0 && o.Fps.Fps > sourceFps * 1.001)
+            Usage("--fps " + o.Fps.Text + ": the source has " + Fixed(sourceFps, 3) +
+                  " frames a second, and more frames hold no more of it");
         plan.Out.Fps = o.Fps.Text;
         plan.Out.FrameRate = o.Fps.Fps;
         plan.Out.FpsHowChosen = "--fps " + o.Fps.Text;

@@ -230,7 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AFrameRateOfNothing", Hd(), {"--fps", "0"}, 2, "--fps: '0' is neither"},
         RefusedCase{"AStartPastTheEnd", Hd(), {"--from", "70s"}, 1, "--from 70s: the film is only 60 s long"},
         RefusedCase{"AnEndBeforeTheStart", Hd(), {"--from", "20s", "--to", "10s"}, 2, "the part ends before it starts"},
-        RefusedCase{"AnEndPastTheFilms", Hd(), {"--to", "61s"}, 1, "--to 61s: the film ends at 60 s"},
+        RefusedCase{"AStartInPlainMinutesSaysSo", Hd(), {"--from", "3"}, 1,
+                    "--from 3 (minutes: 180 s; give 3s for seconds): the film is only 60 s long"},
+        RefusedCase{"MoreFramesThanTheSource", Hd(), {"--fps", "100"}, 2,
+                    "--fps 100: the source has 30 frames a second, and more frames hold no more of it"},
         RefusedCase{"AnEndAndALength", Hd(), {"--to", "10s", "--length", "5s"}, 2, "not both"},
         RefusedCase{"AFilmShorterThanAFrame",
                     [] {
@@ -274,5 +277,46 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"AnEncoderOfOnePassRunsOne", {"-o", "out.webm", "--encoder", "libsvtav1"}, "libsvtav1", 1},
                       EndingCase{"OnePassAsked", {"-o", "out.webm", "--passes", "1"}, "libvpx-vp9", 1}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+struct PartCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    // Where the part starts and how long it is, in seconds; whether it leaves out any of the film.
+    double From, Seconds;
+    bool Cut;
+    const char* Note;
+};
+
+class Part : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(Part, IsTheOneAskedForAndSaidSo)
+{
+    const PartCase& c = GetParam();
+    const cli::FitPlan plan = PlanFor(Hd(), "10000000B", c.Options);
+    EXPECT_EQ(static_cast<double>(plan.Start.Microseconds) / 1e6, c.From);
+    EXPECT_EQ(plan.Seconds(), c.Seconds);
+    EXPECT_EQ(plan.Cut.has_value(), c.Cut);
+    std::string notes;
+    for (const std::string& n : plan.Notes)
+        notes += n + "\n";
+    EXPECT_NE(notes.find(c.Note), std::string::npos) << notes;
+}
+
+// The film is 60 s long.
+INSTANTIATE_TEST_SUITE_P(
+    Table, Part,
+    ::testing::Values(PartCase{"AnEndPastTheFilmsIsItsEnd", {"--from", "10s", "--to", "90s"}, 10, 50, true,
+                               "--to 90s: the film ends at 60 s, so the part runs to its end"},
+                      PartCase{"AnEndAtTheFilmsIsTheWholeFilm", {"--to", "60s"}, 0, 60, false,
+                               "--to 60s: the film ends at 60 s, so the part runs to its end"},
+                      PartCase{"AnEndInPlainMinutesSaysSo", {"--to", "2"}, 0, 60, false,
+                               "--to 2 (minutes: 120 s; give 2s for seconds): the film ends at 60 s"},
+                      PartCase{"AFractionOfASecondIsKept", {"--from", "2.05s", "--to", "3.5s"}, 2.05, 1.45, true,
+                               "the 1.45 s from 2.05 s to 3.5 s of the film's 60 s are encoded"}),
+    [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
