@@ -51,6 +51,16 @@ bool Says(const std::vector<std::string>& log, std::string_view words)
     return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(words) != std::string::npos; });
 }
 
+// The layout of `channels` that Opus takes (Vorbis's order) and AAC writes as one its players
+// know; a source's other layouts of as many channels (DVD and TV sound's 5.1 with side
+// speakers, 7.1 wide) are remapped to it, which Opus refuses to do by itself. Empty for mono
+// and stereo, which need nothing.
+std::string_view SurroundLayout(int channels)
+{
+    static constexpr std::string_view layouts[] = {"3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
+    return channels >= 3 && channels <= 8 ? layouts[channels - 3] : std::string_view();
+}
+
 // One line on a terminal, kept up to date from FFmpeg's -progress output.
 struct Progress {
     bool Shown = false;
@@ -405,6 +415,9 @@ private:
             args.insert(args.end(), {"-c:a:" + n, std::string(p.Into->AudioCodec), "-b:a:" + n, IntToText(t.Kbps) + "k"});
             if (t.Channels > 0)
                 args.insert(args.end(), {"-ac:a:" + n, IntToText(t.Channels)});
+            const int channels = t.Channels > 0 ? t.Channels : p.Facts.Audio[static_cast<std::size_t>(t.Source)].Channels;
+            if (const std::string_view layout = SurroundLayout(channels); !layout.empty())
+                args.insert(args.end(), {"-filter:a:" + n, "aformat=channel_layouts=" + std::string(layout)});
         }
         if (p.Tracks.empty())
             args.push_back("-an");

@@ -70,10 +70,15 @@ struct AudioBounds {
 };
 constexpr AudioBounds Mono{24, 96}, Stereo{32, 160}, Surround{192, 384};
 
+AudioBounds BoundsOf(int channels) { return channels == 1 ? Mono : channels > 2 ? Surround : Stereo; }
+
+// The channels an audio encoder writes at the most: MP3 two, AAC and Opus eight.
+int MostChannels(std::string_view codec) { return codec == "libmp3lame" ? 2 : 8; }
+
 std::int32_t AudioKbpsFor(double shareBps, int channels, double sourceKbps, int& channelsOut)
 {
     channelsOut = 0;
-    AudioBounds b = channels == 1 ? Mono : channels > 2 ? Surround : Stereo;
+    AudioBounds b = BoundsOf(channels);
     const double share = shareBps / 1000;
     if (channels > 2 && share < Surround.Floor) {
         // Where a surround track's share is below what surround takes, stereo sounds better.
@@ -181,11 +186,39 @@ void ChooseAudio(FitPlan& plan, const FitOptions& o)
             t.Copy = true;
             t.CopyBytes = PartBytes(plan, source.Bytes);
             t.Kbps = static_cast<std::int32_t>(std::ceil(t.CopyBytes * 8 / plan.Seconds() / 1000));
-        } else if (givenKbps > 0) {
-            t.Kbps = givenKbps;
         } else {
-            // An eighth of the budget goes to the sound, shared among the tracks.
-            t.Kbps = AudioKbpsFor(budgetBps / 8 / static_cast<double>(picked.size()), source.Channels, sourceKbps, t.Channels);
+            const int most = MostChannels(plan.Into->AudioCodec);
+            const int channels = std::min(source.Channels, most);
+            const std::string track = "audio track " + IntToText(n + 1);
+            if (source.Channels > most)
+                plan.Notes.push_back(track + ": " + IntToText(source.Channels) + " channels are mixed down to " +
+                                     (most == 2 ? std::string("stereo") : IntToText(most)) + ", the most " +
+                                     std::string(plan.Into->AudioCodec) + " holds");
+            if (givenKbps > 0) {
+                t.Kbps = givenKbps;
+                const std::string given = "--audio " + IntToText(givenKbps) + ": " + track;
+                if (channels > 2 && givenKbps < Surround.Floor) {
+                    t.Channels = 2;
+                    plan.Notes.push_back(given + " is mixed down to stereo: its " + IntToText(channels) + " channels take " +
+                                         IntToText(Surround.Floor) + " kbit/s at the least");
+                }
+                const int written = t.Channels > 0 ? t.Channels : channels;
+                const AudioBounds b = BoundsOf(written);
+                const std::string layout = written == 1 ? "mono" : written == 2 ? "stereo" : IntToText(written) + " channels";
+                if (t.Kbps < b.Floor) {
+                    // Below it the encoders spend more than they are set to, whatever they are told.
+                    t.Kbps = b.Floor;
+                    plan.Notes.push_back(given + " is written at " + IntToText(b.Floor) + " kbit/s, the least " + layout + " takes");
+                } else if (t.Kbps > b.Ceiling) {
+                    plan.Notes.push_back(given + " is written as given, above the " + IntToText(b.Ceiling) + " kbit/s at which " +
+                                         layout + " is taken to be transparent");
+                }
+            } else {
+                // An eighth of the budget goes to the sound, shared among the tracks.
+                t.Kbps = AudioKbpsFor(budgetBps / 8 / static_cast<double>(picked.size()), channels, sourceKbps, t.Channels);
+            }
+            if (t.Channels == 0 && channels < source.Channels)
+                t.Channels = channels;
         }
         plan.Tracks.push_back(t);
         film.AudioKbps.push_back(t.Kbps);

@@ -137,8 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Mono's ceiling is 96; the source has 48.
         ChoiceCase{"NoTrackIsSetAboveItsSourcesRate", Film(1920, 1080, 30, {Track(1, "aac", 48)}), "40000000B", {}, 0, 0, "",
                    {{0, 48, 0}}},
+        // 96 kbit/s is below the 192 that 5.1 takes: that track is mixed down to stereo.
         ChoiceCase{"ARateGivenHoldsForEveryTrack", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(6, "ac3", 448)}),
-                   "40000000B", {"--audio", "96"}, 0, 0, "", {{0, 96, 0}, {1, 96, 0}}},
+                   "40000000B", {"--audio", "96"}, 0, 0, "", {{0, 96, 0}, {1, 96, 2}}},
+        ChoiceCase{"ARateGivenBelowTheFloorIsRaisedToIt", Hd(), "40000000B", {"--audio", "8"}, 0, 0, "", {{0, 32, 0}}},
+        // MP3 holds two channels: the budget's 666 kbit/s for one track is stereo's ceiling, 160.
+        ChoiceCase{"SurroundIntoAviIsStereo", Film(1920, 1080, 30, {Track(6, "ac3", 384)}), "40000000B", {"-o", "out.avi"}, 0, 0,
+                   "", {{0, 160, 2}}},
         // 960,000 bytes over 60 s.
         ChoiceCase{"ACopyIsCountedAtItsOwnRate", Hd(), "40000000B", {"--audio", "copy"}, 0, 0, "", {{0, 128, 0}}},
         // 166,667 bit/s for the one track kept: the ceiling of 160, then the source's 128.

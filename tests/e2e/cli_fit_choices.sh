@@ -3,8 +3,9 @@
 # What lumeto-cli fit chooses of a film, with real encodes by Debian's ffmpeg of short generated
 # films: a smaller picture and half the frames where bits are scarce and the source's own where
 # they are not, the display aspect of an anamorphic source kept, a phone's portrait clip
-# upright, the audio copied packet for packet, one track kept or none, 5.1 mixed down to stereo,
-# a part cut to the frame, and a still picture refused. The report and --json say each choice, and every file fits its target.
+# upright, sound of every layout into every container, the audio copied packet for packet, one
+# track kept or none, 5.1 mixed down to stereo, a part cut to the frame, and a still picture
+# refused. The report and --json say each choice, and every file fits its target.
 # usage: cli_fit_choices.sh path/to/lumeto-cli
 set -euo pipefail
 cli=$(realpath "$1")
@@ -105,6 +106,18 @@ for scale in auto 720; do
         "$width $height 1080 1920" ] || fail "the portrait clip's report: $(field 'r["picture"]')"
 done
 [ "$height" = 720 ] || fail "--scale 720 on the portrait clip gave $height lines"
+
+# Sound of every layout into every container's codec: DVD and TV sound's 5.1 with side speakers,
+# 7.1 and mono into Opus, AAC and MP3, remapped to the layouts each takes and MP3's mixed down.
+ff -f lavfi -i "testsrc2=size=320x180:rate=25" -f lavfi -i "sine=frequency=440,aformat=channel_layouts=5.1(side)" \
+    -f lavfi -i "sine=frequency=330,aformat=channel_layouts=7.1" -f lavfi -i "sine=frequency=220" -t 3 -map 0 -map 1 -map 2 -map 3 \
+    -c:v libx264 -crf 20 -preset ultrafast -c:a:0 ac3 -b:a:0 448k -c:a:1 flac -c:a:2 aac layouts.mkv
+for case in "webm 5.1 7.1 mono" "mp4 5.1 7.1 mono" "avi stereo stereo mono"; do
+    read -r ending layouts <<<"$case"
+    fit layouts.mkv "layouts.$ending" 3000000 --reencode --passes 1 -- -preset veryfast -deadline realtime -cpu-used 8
+    [ "$(streams "layouts.$ending" channel_layout a)" = "$layouts" ] ||
+        fail "the tracks of 5.1(side), 7.1 and mono into .$ending came out $(streams "layouts.$ending" channel_layout a)"
+done
 
 # The audio copied: its packets are the source's, byte for byte, and counted by their bytes.
 fit film.mkv copied.mkv 1500000 --audio copy "${fast[@]}"
