@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,22 @@ struct FilmFacts {
     ByteTimeline Subtitles;
     // The first video stream's own bit/s, from its packets; 0 where they were not read.
     double VideoBps = 0;
+    // Where the packets end well before the length the container gives (a download cut
+    // short), that length; Length is then what can be read.
+    std::optional<FilmLength> HeaderLength;
 };
+
+// The packets read end at `readSeconds` from the film's start: where that is well short of the
+// container's length, the film is taken at what it holds. More than a few frames short, and
+// more than the rounding of a container's duration.
+inline void TakeAsRead(FilmFacts& facts, double readSeconds)
+{
+    const double header = static_cast<double>(facts.Length.Microseconds) / 1e6;
+    if (readSeconds > 0 && readSeconds < header - std::max(0.5, header * 0.01)) {
+        facts.HeaderLength = facts.Length;
+        facts.Length = {std::llround(readSeconds * 1e6)};
+    }
+}
 
 // The turn, clockwise and to the nearest quarter, of a display matrix's counterclockwise
 // `degrees`; a quarter turn lays the stored picture's width and height the other way.

@@ -206,8 +206,10 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
     }
     if (late && end > context->start_time)
         facts.Length = {end - context->start_time};
-    if (streams)
+    if (streams) {
+        TakeAsRead(facts, static_cast<double>(end - start) / 1e6);
         facts.VideoBps = VideoBpsOf(videoBytes, span.Seconds(videoPackets), facts.Length);
+    }
     return facts;
 }
 

@@ -224,11 +224,14 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         std::uint64_t videoBytes = 0;
         std::int64_t videoPackets = 0;
         VideoSpan span;
+        double end = 0;
         for (const Packet& packet : Packets(ffprobe, path)) {
             // Seconds from the film's start.
             double at = 0;
             try {
                 at = packet.Pts == "N/A" ? 0 : ParsePlainDecimal(packet.Pts) - static_cast<double>(first) / 1e6;
+                if (packet.Pts != "N/A")
+                    end = std::max(end, at + (packet.Duration == "N/A" ? 0 : ParsePlainDecimal(packet.Duration)));
             } catch (const std::runtime_error&) {
             }
             if (subtitles.count(packet.Stream))
@@ -241,6 +244,7 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
                 AddToSpan(span, packet);
             }
         }
+        TakeAsRead(facts, end);
         facts.VideoBps = VideoBpsOf(videoBytes, span.Seconds(videoPackets), facts.Length);
     }
     return facts;

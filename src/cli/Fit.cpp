@@ -346,9 +346,34 @@ void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
     doc["picture"]["scoring_seconds"] = seconds;
 }
 
+// The probe reads every packet of the film, a minute of a film's gigabytes from a cold disk: on
+// a terminal a line says so while it does.
+Services SayingItReads(const FitOptions& options, std::ostream& err, const Services& services)
+{
+    if (options.Quiet || !StandardErrorIsTerminal())
+        return services;
+    Services saying = services;
+    saying.FilmFactsOf = [&err, services](const std::string& path, const std::string& ffmpeg) {
+        const std::string line = "reading '" + path + "'...";
+        const auto clear = [&] {
+            err << '\r' << (TerminalTakesEscapes() ? std::string("\x1b[K") : std::string(line.size(), ' ') + '\r') << std::flush;
+        };
+        err << line << std::flush;
+        try {
+            FilmFacts facts = services.FilmFactsOf(path, ffmpeg);
+            clear();
+            return facts;
+        } catch (...) {
+            clear();
+            throw;
+        }
+    };
+    return saying;
+}
+
 Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
 {
-    FitPlan plan = MakePlan(options, services);
+    FitPlan plan = MakePlan(options, SayingItReads(options, err, services));
     DescribePlan(plan, doc);
     for (const std::string& note : plan.Notes)
         err << ProgramName << ": " << note << '\n';

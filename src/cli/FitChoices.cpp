@@ -304,8 +304,11 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
                 plan.Candidates.push_back({steps[i].first, steps[i].second, 0, 0});
         }
         const double atSource = bpp(facts.Width, facts.Height);
-        plan.SetPicture(size, chosen == 0 ? "the source's own: each pixel of a frame gets " + Fixed(atSource, 4) + " bits, at or above " +
-                                                std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3)
+        const std::string own = "the source's own: each pixel of a frame gets " + Fixed(atSource, 4) + " bits, " +
+                                (atSource >= floor ? "at or above " : "below ") + std::string(plan.With->Name) + "'s floor of " +
+                                Fixed(floor, 3) + (atSource >= floor ? "" : ", but the ladder has no rung below its " +
+                                                                              IntToText(facts.Height) + " lines");
+        plan.SetPicture(size, chosen == 0 ? own
                                           : "--scale auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
                                                 " each pixel of a frame would get " + Fixed(atSource, 4) + " bits, below " +
                                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3) + "; at " +

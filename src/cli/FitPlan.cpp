@@ -154,6 +154,10 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     }
     const FilmFacts& facts = plan.Facts;
     Film& film = plan.Budget;
+    if (facts.HeaderLength)
+        plan.Notes.push_back("'" + o.Input + "' is cut short: only " + Fixed(static_cast<double>(facts.Length.Seconds()), 3) +
+                             " s of its " + Fixed(static_cast<double>(facts.HeaderLength->Seconds()), 3) +
+                             " s can be read, and the fit is of those");
     if (facts.Rotation != 0) {
         const bool quarter = facts.Rotation % 180 != 0;
         plan.Notes.push_back("the film is stored " + IntToText(quarter ? facts.Height : facts.Width) + "x" +

@@ -325,3 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+TEST(ChoicesSaid, ASmallSourceBelowTheFloorIsSaidToBeSo)
+{
+    // 300 kB in 60 s leaves the video about 30 kbit/s, 0.016 bits a pixel at 320x240x25:
+    // below the floor, with no rung of the ladder below 240 lines.
+    const cli::FitPlan plan = PlanFor(Film(320, 240, 25, {Track(2, "aac", 128)}), "300000B", {});
+    EXPECT_EQ(plan.Out.Height, 0);
+    EXPECT_NE(plan.Out.HowChosen.find("below libx264's floor of 0.042, but the ladder has no rung below its 240 lines"),
+              std::string::npos)
+        << plan.Out.HowChosen;
+}

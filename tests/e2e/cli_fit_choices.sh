@@ -4,8 +4,8 @@
 # films: a smaller picture and half the frames where bits are scarce and the source's own where
 # they are not, the display aspect of an anamorphic source kept, a phone's portrait clip
 # upright, sound of every layout into every container, the audio copied packet for packet, one
-# track kept or none, 5.1 mixed down to stereo, a part cut to the frame, and a still picture
-# refused. The report and --json say each choice, and every file fits its target.
+# track kept or none, 5.1 mixed down to stereo, a part cut to the frame, a download cut short
+# fitted as what it holds, and a still picture refused. The report and --json say each choice, and every file fits its target.
 # usage: cli_fit_choices.sh path/to/lumeto-cli
 set -euo pipefail
 cli=$(realpath "$1")
@@ -147,6 +147,20 @@ python3 - <<'PY' || fail "the part's first frame is not the source's at 2 s"
 a, b = open("source-frame.raw", "rb").read(), open("part-frame.raw", "rb").read()
 assert len(a) == len(b) and sum(abs(x - y) for x, y in zip(a, b)) / len(a) < 8, sum(abs(x - y) for x, y in zip(a, b)) / len(a)
 PY
+
+# A download cut short: its header says 20 s, its packets hold about 4. The fit is of what it holds.
+ff -f lavfi -i "testsrc2=size=320x240:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 20 \
+    -c:v libx264 -b:v 500k -preset ultrafast -c:a aac whole.mkv
+head -c 300000 whole.mkv >cut.mkv
+fit cut.mkv cut-fitted.mkv 100000 "${fast[@]}"
+grep -q "'cut.mkv' is cut short: only [34]\.[0-9]* s of its 20\.[0-9]* s can be read, and the fit is of those" err.txt ||
+    fail "fit says of a file cut short: $(cat err.txt)"
+python3 - "$(probe -show_entries format=duration -of csv=p=0 cut-fitted.mkv)" "$(field 'r["seconds"]')" <<'PY' ||
+import sys
+written, fitted = map(float, sys.argv[1:])
+assert 3 < fitted < 5 and abs(written - fitted) < 0.2, (written, fitted)
+PY
+    fail "the file cut short was fitted as $(field 'r["seconds"]') s and came out $(probe -show_entries format=duration -of csv=p=0 cut-fitted.mkv) s"
 
 # A still picture is no film.
 ff -f lavfi -i "testsrc2=size=320x240" -frames:v 1 still.png
