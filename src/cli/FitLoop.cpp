@@ -88,14 +88,10 @@ bool JustAbove(const std::vector<EncodeRecord>& encodes, const Window& goal)
     return bytes > goal.Target && bytes - goal.Target < goal.Target - goal.Low;
 }
 
-// The closest under is more than this far under the target, and an encode came above it: the
-// rate that lands lies between them, too far from either to leave the film where it is.
-constexpr double FarUnder = 0.01;
-
-bool FarBelowWithRoom(std::uint64_t keptBytes, const Window& goal, const Bracket& b)
-{
-    return b.Over && static_cast<double>(keptBytes) < static_cast<double>(goal.Target) * (1 - FarUnder);
-}
+// An encode came under the window at a lower rate than one that came above the target: the
+// rate that lands lies between them, and one more encode there is likely to find it, however
+// close to the window the closest under already is.
+bool Bracketed(const Bracket& b) { return b.Under && b.Over && *b.Under < *b.Over; }
 
 } // namespace
 
@@ -251,8 +247,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             o.End = Ending::NoRateBetween;
             break;
         }
-        if (k >= UsualEncodes && o.Kept &&
-            !(k < MostEncodes && (JustAbove(o.Encodes, goal) || FarBelowWithRoom(keptBytes, goal, b)))) {
+        if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && (JustAbove(o.Encodes, goal) || Bracketed(b)))) {
             o.End = Ending::ClosestUnder;
             break;
         }
@@ -299,7 +294,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             o.End = o.Kept ? Ending::ClosestUnder : Ending::LeastAbove;
             break;
         }
-        if (b.Under && b.Over && *b.Under < *b.Over) {
+        if (Bracketed(b)) {
             rate = std::clamp(rate, *b.Under + step, *b.Over - step);
         } else if (b.Under && !b.Over) {
             rate = std::max(rate, *b.Under + step);

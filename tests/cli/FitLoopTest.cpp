@@ -417,18 +417,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"AByteUnderTheLowEdge", {9'959'999, 9'980'000}, 2, 9'980'000},
                       EdgeCase{"AtTheTarget", {10'000'000}, 1, 10'000'000},
                       EdgeCase{"AByteOverTheTarget", {10'000'001, 9'990'000}, 2, 9'990'000},
-                      EdgeCase{"TheClosestUnderOfThreeIsKept", {9'900'000, 10'100'000, 9'950'000}, 3, 9'950'000},
-                      // A third above the target by less than the window is wide gets a fourth;
-                      // one a whole window above does not, where the closest under is within
-                      // 1 % of the target.
-                      EdgeCase{"AThirdJustAboveGetsAFourth", {9'000'000, 10'100'000, 10'039'999, 9'990'000}, 4, 9'990'000},
-                      EdgeCase{"AThirdAWindowAboveEndsAtThree", {9'950'000, 10'100'000, 10'040'000}, 3, 9'950'000},
-                      EdgeCase{"AFourthUnderOutsideTheWindowEndsIt", {9'000'000, 10'100'000, 10'001'000, 9'950'000}, 4, 9'950'000},
-                      // The closest under more than 1 % under, and one above: on, up to six.
+                      // An encode under the window at a rate below one above the target: a rate
+                      // between them is likely to land, and is tried, past three and up to six.
+                      EdgeCase{"ABracketGoesOnPastThree", {9'900'000, 10'100'000, 9'950'000, 9'970'000}, 4, 9'970'000},
+                      // Till the rates of the two are a whole kbit/s apart, here at the fifth.
+                      EdgeCase{"ABracketGoesOnTillNoRateLiesBetween",
+                               {9'000'000, 10'100'000, 10'001'000, 9'950'000, 9'950'000, 9'950'000}, 5, 9'950'000},
                       EdgeCase{"AClosestUnderFarUnderGoesOn", {8'000'000, 10'100'000, 10'080'000, 9'990'000}, 4, 9'990'000},
-                      EdgeCase{"FarUnderEndsOnceWithinOnePerCent", {8'000'000, 10'100'000, 10'080'000, 9'950'000}, 4, 9'950'000},
                       EdgeCase{"FarUnderGoesOnToSixAtMost", {8'000'000, 10'100'000, 10'080'000, 9'000'000, 10'050'000, 9'500'000}, 6,
                                9'500'000},
+                      // Without one above, three under end it, however far under.
+                      EdgeCase{"ThreeUnderAndNoneAboveEndAtThree", {9'000'000, 9'500'000, 9'800'000}, 3, 9'800'000},
+                      // A third above the target by less than the window is wide gets a fourth.
+                      EdgeCase{"AThirdJustAboveGetsAFourth", {9'000'000, 10'100'000, 10'039'999, 9'990'000}, 4, 9'990'000},
                       EdgeCase{"JustAboveGoesOnToSixAtMost",
                                {9'000'000, 10'100'000, 10'001'000, 10'001'000, 10'001'000, 10'001'000}, 6, 9'000'000},
                       EdgeCase{"SixAboveKeepNothing", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 10'000'005, 10'000'006}, 6,
