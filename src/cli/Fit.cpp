@@ -137,6 +137,8 @@ Json EncodeJson(const EncodeRecord& e, std::uint64_t target)
               {"ffmpeg_seconds", e.Run.FfmpegSeconds}};
     if (!e.Why.empty())
         j["why"] = e.Why;
+    if (!e.OwnFirstPass.empty())
+        j["own_first_pass"] = e.OwnFirstPass;
     return j;
 }
 
@@ -149,6 +151,8 @@ void WriteEncode(const FitPlan& plan, const LoopOutcome& sofar, std::ostream& ou
             << sofar.First->OtherBytes << " bytes\n";
     if (!e.Why.empty())
         out << "encode " << e.Number << ": " << e.Why << '\n';
+    if (!e.OwnFirstPass.empty())
+        out << "encode " << e.Number << ": " << e.OwnFirstPass << '\n';
     out << "encode " << e.Number << ": " << Kbps(e.Bps) << " kbps, " << e.Bytes << " bytes, "
         << Distance(e.Bytes, plan.Goal.Target) << '\n';
 }

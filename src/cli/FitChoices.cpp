@@ -295,12 +295,11 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
             ++chosen;
         const std::pair<int, int> size = steps[chosen];
         if (best) {
-            // The rule's choice and a step either side of it, scored on samples before the fit,
-            // and the source's own size wherever the rule left it: sharp lines on flat colour
-            // hold up at the full size at rates where other pictures are better smaller.
-            if (chosen > 1)
-                plan.Candidates.push_back({steps[0].first, steps[0].second, 0, 0});
-            for (std::size_t i = chosen == 0 ? 0 : chosen - 1; i <= chosen + 1 && i < steps.size(); ++i)
+            // Every rung from the source's own size down to a step below the rule's choice,
+            // scored on samples before the fit: sharp lines on flat colour hold up at the full
+            // size at rates where other pictures are better smaller, and a height between the
+            // two may beat both (540 lines scored 0.004 above the rule's 360 on a 1080p clip).
+            for (std::size_t i = 0; i <= chosen + 1 && i < steps.size(); ++i)
                 plan.Candidates.push_back({steps[i].first, steps[i].second, 0, 0});
         }
         const double atSource = bpp(facts.Width, facts.Height);

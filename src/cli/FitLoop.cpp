@@ -93,6 +93,26 @@ bool JustAbove(const std::vector<EncodeRecord>& encodes, const Window& goal)
 // close to the window the closest under already is.
 bool Bracketed(const Bracket& b) { return b.Under && b.Over && *b.Under < *b.Over; }
 
+// A second pass on statistics made at another rate strays as far as it is from that rate, and
+// an encode that strayed far says its statistics mislead it: beyond either, the next encode
+// runs a first pass of its own. Why, or nothing where the statistics serve.
+constexpr double FarMiss = 0.03;
+
+std::string WhyOwnFirstPass(const Encoder& with, std::int64_t bps, std::int64_t statisticsBps, const EncodeRecord* last)
+{
+    const double ratio = static_cast<double>(std::max(bps, statisticsBps)) / static_cast<double>(std::min(bps, statisticsBps));
+    if (ratio > with.StatisticsReach)
+        return "a first pass of its own: the statistics were made at " + Fixed(static_cast<double>(statisticsBps) / 1000, 3) +
+               " kbit/s, " + Fixed(ratio, 2) + " times " + (bps < statisticsBps ? "above" : "below") + " its rate, further than " +
+               std::string(with.Name) + "'s second pass keeps to its rate on them";
+    if (std::isfinite(with.StatisticsReach) && last && last->OwnFirstPass.empty() && last->Bps != statisticsBps &&
+        last->AimBytes > 0 && std::abs(static_cast<double>(last->Bytes) / last->AimBytes - 1) > FarMiss)
+        return "a first pass of its own: encode " + IntToText(last->Number) + " missed its aim by " +
+               Percent(std::abs(static_cast<double>(last->Bytes) / last->AimBytes - 1)) +
+               " % on the statistics of a first pass at " + Fixed(static_cast<double>(statisticsBps) / 1000, 3) + " kbit/s";
+    return "";
+}
+
 } // namespace
 
 std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double aim)
@@ -159,6 +179,8 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
     const Encoder& with = *plan.With;
     const std::int64_t step = RateStep(with);
     std::int64_t bps = plan.FirstBps;
+    // The rate the second passes' statistics were made at.
+    std::int64_t statisticsBps = bps;
     double aim = goal.Aim;
     std::string why;
     if (plan.Passes == 2) {
@@ -186,11 +208,19 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         r.Bps = bps;
         r.AimBytes = aim;
         r.Why = why;
+        if (o.First) {
+            r.OwnFirstPass = WhyOwnFirstPass(with, bps, statisticsBps, o.Encodes.empty() ? nullptr : &o.Encodes.back());
+            if (!r.OwnFirstPass.empty()) {
+                encoder.FirstPass(bps);
+                statisticsBps = bps;
+            }
+        }
         // Where the encoder refuses the rate as too low, once more at the least it names (which
         // it may round down, and refuse too: then a step above, a few times).
         for (int refusals = 0;; ++refusals) {
             try {
                 r.Run = encoder.Encode(k, bps, file);
+                r.Run.Passes += r.OwnFirstPass.empty() ? 0 : 1;
                 break;
             } catch (const ERateTooLow& refused) {
                 if (refusals == 3)

@@ -42,6 +42,8 @@ struct EncodeRecord {
     Encoded Run;
     // Why it was aimed other than at the window's middle, or made beyond the usual three.
     std::string Why;
+    // Why it ran a first pass of its own rather than read the statistics made already.
+    std::string OwnFirstPass;
 };
 
 enum class Ending {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace lumeto::cli {
@@ -30,12 +31,17 @@ constexpr Container Containers[] = {
     {".avi", "avi", "libxvid", "libmp3lame", "", "cfr", 24.07, 24.35, 10146},
 };
 
+// How far each second pass keeps to its rate on statistics made at another, from
+// bench/reused-statistics (docs/fit.md): libx264's strayed 3 to 37 % at 5 % from their rate,
+// libx265's within 2.6 % from 0.8 to 1.25 times it, libvpx-vp9's and libxvid's came to the very
+// bytes of a first pass of their own at any rate.
+constexpr double RateBlind = std::numeric_limits<double>::infinity();
 const Encoder Encoders[] = {
-    {"libx264", {".mkv", ".mp4"}, true, true},
-    {"libx265", {".mkv", ".mp4"}, true, true},
-    {"libvpx-vp9", {".webm", ".mkv"}, true, true},
-    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false},
-    {"libxvid", {".avi", ".mkv"}, true, false},
+    {"libx264", {".mkv", ".mp4"}, true, true, 1.02},
+    {"libx265", {".mkv", ".mp4"}, true, true, 1.25},
+    {"libvpx-vp9", {".webm", ".mkv"}, true, true, RateBlind},
+    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false, RateBlind},
+    {"libxvid", {".avi", ".mkv"}, true, false, RateBlind},
 };
 
 std::string Lower(std::string text)

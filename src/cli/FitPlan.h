@@ -99,6 +99,9 @@ struct Encoder {
     bool TwoPasses;
     // FFmpeg hands it the rate in whole kbit/s (truncated or rounded), whatever it is given.
     bool WholeKbps;
+    // How many times above or below the rate its statistics were made at a second pass may be
+    // set before they mislead it; infinite where its statistics do not depend on the rate.
+    double StatisticsReach;
 };
 
 // Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.

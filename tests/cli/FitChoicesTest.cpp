@@ -172,7 +172,7 @@ TEST(Choices, APartIsBudgetedForItsOwnLengthAndSubtitles)
     EXPECT_EQ(later.Budget.ExtraBytes(), 100u);
 }
 
-TEST(Choices, ScaleBestScoresTheRulesPictureAStepEitherSideAndTheSourcesOwn)
+TEST(Choices, ScaleBestScoresEveryRungFromTheSourcesDownToAStepBelowTheRules)
 {
     const auto sizes = [](const cli::FitPlan& plan) {
         std::vector<std::vector<int>> s;
@@ -183,10 +183,10 @@ TEST(Choices, ScaleBestScoresTheRulesPictureAStepEitherSideAndTheSourcesOwn)
     // The rule's 1280x720 (as in ScarceBitsStepDownTillAPixelGetsTheFloor), and the steps either side.
     EXPECT_EQ(sizes(PlanFor(Hd(), "10000000B", {"--scale", "best"})),
               (std::vector<std::vector<int>>{{1920, 1080}, {1280, 720}, {960, 540}}));
-    // The rule's 426x240 (as in FpsSourceKeepsSixtyAndStepsFurtherDown), the lowest rung: the
-    // step above it, and the source's own size.
+    // The rule's 426x240 (as in FpsSourceKeepsSixtyAndStepsFurtherDown), the lowest rung: every
+    // rung above it up to the source's own size, none left out between.
     EXPECT_EQ(sizes(PlanFor(Film(1280, 720, 60, {Track(2, "aac", 128)}), "5000000B", {"--fps", "source", "--scale", "best"})),
-              (std::vector<std::vector<int>>{{1280, 720}, {640, 360}, {426, 240}}));
+              (std::vector<std::vector<int>>{{1280, 720}, {960, 540}, {854, 480}, {640, 360}, {426, 240}}));
     // Where the source's size is kept, it and the step below.
     EXPECT_EQ(sizes(PlanFor(Hd(), "40000000B", {"--scale", "best"})), (std::vector<std::vector<int>>{{1920, 1080}, {1280, 720}}));
     // The rule's choice stands until the candidates are scored; none for the other scales.

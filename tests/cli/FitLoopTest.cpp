@@ -68,6 +68,8 @@ struct Film {
     std::function<double(int height)> Ssim = [](int) { return 0.9; };
     // What else happens to the output's name: before the fit starts, and as each encode runs.
     std::function<void(const fs::path& output)> Before{}, DuringEncode{};
+    // Where a second pass's size depends on the rate its statistics were made at too.
+    std::function<std::uint64_t(std::int64_t bps, std::int64_t statisticsBps)> OnStatistics{};
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -94,7 +96,9 @@ public:
         seen_.Rates.push_back(bps);
         std::ofstream(file, std::ios::binary).close();
         seen_.Heights.push_back(plan_.Out.Height);
-        fs::resize_file(file, film_.SizeByPicture ? film_.SizeByPicture(plan_.Out.Height, bps) : size_(k, bps));
+        fs::resize_file(file, film_.OnStatistics    ? film_.OnStatistics(bps, seen_.FirstPassBps)
+                              : film_.SizeByPicture ? film_.SizeByPicture(plan_.Out.Height, bps)
+                                                    : size_(k, bps));
         return {1, 0};
     }
     std::optional<std::uint64_t> OtherBytes(const fs::path& file) override
@@ -241,6 +245,80 @@ TEST(FitLoop, AFirstEncodeThatLandsIsNotReadAgain)
     EXPECT_EQ(f.OutputBytes, 9'975'000u);
 }
 
+namespace {
+
+// libx264 on fine noise: on statistics of its own rate the video comes to twice what it was set
+// to; on statistics made at another rate, by as much again as that rate is above its own (the
+// second pass spends what the statistics led it to expect).
+std::uint64_t Noisy(std::int64_t bps, std::int64_t statisticsBps)
+{
+    const double misled = std::max(1.0, static_cast<double>(statisticsBps) / static_cast<double>(bps));
+    return static_cast<std::uint64_t>(Other + 2 * static_cast<double>(bps) * Seconds / 8 * misled);
+}
+
+} // namespace
+
+TEST(FitLoop, AnEncodeFarFromItsStatisticsRateRunsAFirstPassOfItsOwn)
+{
+    // Encode 1, 666 kbit/s on the first pass's own statistics: 1,650,000 + 2 x 666,000 x 12.5 =
+    // 18,300,000 bytes. The dialog's rule: 18,300,000 / 9,975,000 - 1 = +83.459 % overhead, and
+    // 9,980,000 x 8 / 100 / 1.83459 - 132,000 = 303,193 bit/s: 303 kbit/s, 2.2 times below the
+    // statistics' rate, so a first pass runs at it. There: 1,650,000 + 2 x 303,000 x 12.5 =
+    // 9,225,000 bytes, where on the old statistics it would have come to 2.2 times the video.
+    Film film;
+    film.OnStatistics = Noisy;
+    const Fitted f = RunFit(Proportional(1.0), {"--json"}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    const auto doc = nlohmann::json::parse(f.Out);
+    ASSERT_GE(doc["encodes"].size(), 2u);
+    EXPECT_EQ(doc["encodes"][0]["kbps"], 666);
+    EXPECT_FALSE(doc["encodes"][0].contains("own_first_pass"));
+    EXPECT_EQ(doc["encodes"][1]["kbps"], 303);
+    EXPECT_EQ(doc["encodes"][1]["bytes"], 9'225'000);
+    EXPECT_EQ(doc["encodes"][1]["passes"], 2);
+    EXPECT_EQ(doc["encodes"][1]["own_first_pass"],
+              "a first pass of its own: the statistics were made at 666 kbit/s, 2.2 times above its rate, further than "
+              "libx264's second pass keeps to its rate on them");
+    // Every later encode is within 2 % of a rate whose statistics were made, or made its own.
+    EXPECT_EQ(doc["ending"], "landed");
+    EXPECT_LE(doc["encodes"].size(), 4u);
+}
+
+TEST(FitLoop, AnEncodeThatMissedFarOnStatisticsOfAnotherRateIsFollowedByAFirstPassOfItsOwn)
+{
+    // libx265, which keeps to its rate within 1.25 times the statistics' rate, here misled by
+    // the cube of the ratio. Encode 1, 666 kbit/s: 1,650,000 + 1.1 x 8,325,000 = 10,807,500
+    // bytes; the dialog's rule gives 9,980,000 x 8 / 100 / 1.08346 - 132,000 = 604,898: 605
+    // kbit/s, 1.10 times below, on the same statistics. There 1,650,000 + 1.1 x 7,562,500 x
+    // (666 / 605)^3 = 12,747,490 bytes, 27.7 % above its aim: encode 3 runs its own first pass.
+    Film film;
+    film.OnStatistics = [](std::int64_t bps, std::int64_t statisticsBps) {
+        const double misled = std::pow(static_cast<double>(statisticsBps) / static_cast<double>(bps), 3);
+        return static_cast<std::uint64_t>(Other + 1.1 * static_cast<double>(bps) * Seconds / 8 * misled);
+    };
+    const Fitted f = RunFit(Proportional(1.0), {"--json", "--encoder", "libx265"}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    const auto doc = nlohmann::json::parse(f.Out);
+    ASSERT_GE(doc["encodes"].size(), 3u);
+    EXPECT_EQ(doc["encodes"][1]["kbps"], 605);
+    EXPECT_FALSE(doc["encodes"][1].contains("own_first_pass"));
+    EXPECT_NE(doc["encodes"][2].value("own_first_pass", "").find("encode 2 missed its aim by 27.7"), std::string::npos)
+        << doc["encodes"][2];
+    EXPECT_LE(f.OutputBytes, Target);
+}
+
+TEST(FitLoop, AnEncoderWhoseStatisticsDoNotDependOnTheRateRunsOneFirstPass)
+{
+    // libxvid's second passes come to the same bytes on any statistics: one first pass serves.
+    Film film;
+    film.OnStatistics = Noisy;
+    const Fitted f = RunFit(Proportional(1.0), {"--json", "--encoder", "libxvid"}, "film.mkv", film);
+    const auto doc = nlohmann::json::parse(f.Out);
+    EXPECT_EQ(f.Encoder.FirstPasses, 1);
+    for (const auto& e : doc["encodes"])
+        EXPECT_FALSE(e.contains("own_first_pass")) << e;
+}
+
 TEST(FitLoop, AnEncoderWhoseSizeBendsAgainstTheRateLandsFromEveryEncodeSoFar)
 {
     // The video comes to c x rate^0.8, 4 % over at the first rate. The dialog's rule from the
@@ -333,7 +411,9 @@ TEST(FitLoop, AnEncoderAlwaysAboveEndsWithNothingAfterSixEncodesAndStatusOne)
     EXPECT_EQ(doc["fitted"], false);
     EXPECT_EQ(doc["ending"], "all above");
     EXPECT_EQ(doc["encodes"].size(), 6u);
-    EXPECT_EQ(doc["passes"], 7);
+    // The first pass, six second passes, and a first pass of its own for each of the five set
+    // more than 2 % below the rate of the statistics before it, libx264's reach.
+    EXPECT_EQ(doc["passes"], 12);
 }
 
 TEST(FitLoop, AnEncoderThatGoesNoSmallerEndsOnceALowerRateCameToTheSameSize)
