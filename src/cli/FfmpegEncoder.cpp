@@ -136,6 +136,10 @@ struct Progress {
 
 enum class Pass { Only, First, Second, Copy };
 
+// How far before a part its film is sought, in microseconds: further than a keyframe lies
+// before any frame, and than a film without an index is sought off.
+constexpr std::int64_t PartLead = 10'000'000;
+
 class Ffmpeg final : public FilmEncoder {
 public:
     Ffmpeg(const FitPlan& plan, Scratch& scratch, std::ostream& err) : plan_(plan), scratch_(scratch), err_(err)
@@ -388,15 +392,27 @@ private:
     {
         const FitPlan& p = plan_;
         std::vector<std::string> args = Head("error");
-        if (p.Start.Microseconds > 0)
-            args.insert(args.end(), {"-ss", SecondsText(p.Start)});
+        // A part is sought on the input to a point a lead before it, then cut to the frame on the
+        // output: an MPEG-TS or PS film, which has no index, is sought by its bytes and lands a
+        // keyframe or two off, and a subtitle that starts before the part, left in, would move
+        // every stream of an MKV or MP4 later by as much. On the input too, it is read to the
+        // part's end and no further.
+        const std::int64_t lead = std::min(p.Start.Microseconds, PartLead);
+        if (p.Start.Microseconds > lead)
+            args.insert(args.end(), {"-ss", SecondsText(FilmLength{p.Start.Microseconds - lead})});
+        if (p.Cut)
+            args.insert(args.end(), {"-t", SecondsText(FilmLength{lead + p.Cut->Microseconds})});
+        args.insert(args.end(), {"-i", "file:" + p.Input});
+        if (lead > 0)
+            args.insert(args.end(), {"-ss", SecondsText(FilmLength{lead})});
         if (p.Cut) {
-            // On the input, so that every frame that starts before the end is read, and no
-            // other: a cut on the output also weighs the last frame's end, which a container
-            // that keeps time to the millisecond puts a hair past it.
-            args.insert(args.end(), {"-t", SecondsText(*p.Cut)});
+            // The subtitles of the part alone. Half a frame past its end, for every frame that
+            // starts before it: a container that keeps time to the millisecond puts the last
+            // one's end a hair past it.
+            const double fps = p.Facts.FrameRate > 0 ? p.Facts.FrameRate : 25;
+            args.insert(args.end(), {"-t", SecondsText(FilmLength{p.Cut->Microseconds + std::llround(5e5 / fps)})});
         }
-        args.insert(args.end(), {"-i", "file:" + p.Input, "-map", "0:v:0"});
+        args.insert(args.end(), {"-map", "0:v:0"});
         for (const PlannedTrack& t : p.Tracks)
             args.insert(args.end(), {"-map", "0:a:" + IntToText(t.Source)});
         if (p.Subtitles)

@@ -140,13 +140,41 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=30" -f lavfi -i "sine=frequency=440:s
 fit thirty.mkv part.mkv 200000 --from 2s --to 3.5s "${fast[@]}"
 [ "$(frames part.mkv)" = 45 ] || fail "the part from 2 s to 3.5 s has $(frames part.mkv) frames"
 [ "$(field 'r["part"]["from_seconds"], r["part"]["seconds"]')" = "2.0 1.5" ] || fail "the part reports $(field 'r["part"]')"
-# Its first frame is the source's at 2 s: the test picture's clock reads the same.
-ff -ss 2 -i thirty.mkv -frames:v 1 -vf scale=160:120 -f rawvideo -pix_fmt gray source-frame.raw
-ff -i part.mkv -frames:v 1 -vf scale=160:120 -f rawvideo -pix_fmt gray part-frame.raw
-python3 - <<'PY' || fail "the part's first frame is not the source's at 2 s"
-a, b = open("source-frame.raw", "rb").read(), open("part-frame.raw", "rb").read()
-assert len(a) == len(b) and sum(abs(x - y) for x, y in zip(a, b)) / len(a) < 8, sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+# Cuts to the frame in every container, of a film whose every frame shows its number as its
+# grey (16 + n % 200), with subtitles at 1-3, 4-6, 8-9 and 14-16 s: from MKV into MKV and MP4,
+# from an MPEG-TS whose stamps start at 12.8 s and from an MPEG-PS into MKV. Each starts at the
+# part's first frame and holds its frames alone, lasts the part to a frame, and keeps only the
+# subtitle that starts within it, moved with it.
+printf '1\n00:00:01,000 --> 00:00:03,000\nOne.\n\n2\n00:00:04,000 --> 00:00:06,000\nTwo.\n\n3\n00:00:08,000 --> 00:00:09,000\nThree.\n\n4\n00:00:14,000 --> 00:00:16,000\nFour.\n' >numbered.srt
+ff -f lavfi -i "testsrc2=size=320x240:rate=25,geq=lum='16+mod(N\,200)':cb=128:cr=128" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -i numbered.srt -t 20 -map 0 -map 1 -map 2 -c:v libx264 -crf 10 -preset ultrafast -g 50 -c:a aac -c:s srt numbered.mkv
+ff -i numbered.mkv -map 0:v -map 0:a -c:v copy -c:a mp2 -output_ts_offset 11.4 -f mpegts numbered.ts
+ff -i numbered.mkv -map 0:v -map 0:a -c:v mpeg2video -q:v 2 -g 12 -c:a mp2 -f mpeg numbered.mpg
+# The number the first frame of a film shows, and how many frames it has.
+shown() { ff -i "$1" -frames:v 1 -vf scale=8:8:flags=neighbor -f rawvideo -pix_fmt yuv420p - | python3 -c "import sys; print(round(sum(sys.stdin.buffer.read()[:64]) / 64) - 16)"; }
+for case in "numbered.mkv mkv 5s 10s 125" "numbered.mkv mp4 5s 10s 125" "numbered.ts mkv 5s 10s 125" "numbered.mpg mkv 5s 10s 125" \
+    "numbered.mkv mkv 2.04s 4s 51"; do
+    read -r source ending from to first <<<"$case"
+    out="cut-${source#*.}-$from.$ending"
+    fit "$source" "$out" 400000 --from "$from" --to "$to" "${fast[@]}"
+    python3 - "$(shown "$out")" "$first" "$(frames "$out")" "${from%s}" "${to%s}" "$(probe -show_entries format=duration -of csv=p=0 "$out")" \
+        "$(probe -select_streams s -show_entries packet=pts_time,size -of csv=p=0 "$out" | paste -sd' ')" "$source" <<'PY' ||
+import sys
+shown, first, frames, start, end, seconds, subtitles, source = sys.argv[1:]
+# An MPEG-2 picture of flat grey may come a level off.
+assert abs(int(shown) - int(first)) <= 1, ("first frame", shown, first)
+assert int(frames) == round((float(end) - float(start)) * 25), ("frames", frames)
+assert float(end) - float(start) <= float(seconds) <= float(end) - float(start) + 0.1, ("seconds", seconds)
+# MP4's timed text fills the gaps with empty samples of two bytes.
+texts = [float(p.split(",")[0]) for p in subtitles.split()] if subtitles else []
+texts = [t for p, t in zip(subtitles.split(), texts) if int(p.split(",")[1]) > 2]
+if start == "5" and source.endswith(".mkv"):
+    assert len(texts) == 1 and abs(texts[0] - 3) < 0.08, ("subtitles", subtitles)
 PY
+        fail "$source cut from $from to $to into .$ending: the first frame shows $(shown "$out"), $(frames "$out") frames," \
+            "$(probe -show_entries format=duration -of csv=p=0 "$out") s, subtitles at" \
+            "$(probe -select_streams s -show_entries packet=pts_time,size -of csv=p=0 "$out" | paste -sd' ')"
+done
 
 # A download cut short: its header says 20 s, its packets hold about 4. The fit is of what it holds.
 ff -f lavfi -i "testsrc2=size=320x240:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 20 \
