@@ -126,7 +126,8 @@ std::vector<OptionText> OptionTexts()
 Services SystemServices()
 {
     return {ProbeFilmLength, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, true, ffmpeg); },
-            ReadableFileSize, FfmpegEncoder};
+            ReadableFileSize, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, false, ffmpeg); },
+            FfmpegEncoder};
 }
 
 } // namespace lumeto::cli

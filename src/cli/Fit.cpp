@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/FitLoop.h"
 #include "cli/Options.h"
+#include "cli/FitChoices.h"
 #include "cli/FitPlan.h"
 #include "cli/Paths.h"
 #include "cli/Process.h"
@@ -200,6 +201,11 @@ void DescribePlan(const FitPlan& plan, Json& doc)
 
 void WritePicture(const FitPlan& plan, std::ostream& out)
 {
+    // Not yet known where the options after "--" make it: the file's header tells, at the end.
+    if (SetsPicture(plan.VideoArgs, false)) {
+        out << "picture: " << plan.Out.HowChosen << '\n';
+        return;
+    }
     const auto [width, height] = plan.OutSize();
     out << "picture: " << width << 'x' << height << ", " << plan.Out.HowChosen << '\n';
 }
@@ -209,7 +215,10 @@ void WriteChoices(const FitPlan& plan, std::ostream& out)
 {
     const FilmFacts& f = plan.Facts;
     WritePicture(plan, out);
-    out << "frames: " << Fixed(plan.Out.FrameRate, 3) << " a second, " << plan.Out.FpsHowChosen << '\n';
+    if (SetsPicture(plan.VideoArgs, true))
+        out << "frames: " << plan.Out.FpsHowChosen << '\n';
+    else
+        out << "frames: " << Fixed(plan.Out.FrameRate, 3) << " a second, " << plan.Out.FpsHowChosen << '\n';
     if (plan.Tracks.empty())
         out << "audio: none\n";
     for (const PlannedTrack& t : plan.Tracks) {
@@ -271,7 +280,28 @@ Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, con
     return Exit::Answer;
 }
 
-Exit Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc)
+// Where the options after "--" set the picture or its frames, what the file holds of them, read
+// off its header: fit chose neither, and the plan knows only the source's.
+void ReportWrittenPicture(const FitPlan& plan, const fs::path& file, const Services& services, std::ostream& out, Json& doc)
+{
+    if (!services.WrittenFilmOf || (!SetsPicture(plan.VideoArgs, false) && !SetsPicture(plan.VideoArgs, true)))
+        return;
+    FilmFacts written;
+    try {
+        written = services.WrittenFilmOf(TextOf(file), plan.Ffmpeg);
+    } catch (const EProbeError&) {
+        return;
+    }
+    doc["picture"]["width"] = written.Width;
+    doc["picture"]["height"] = written.Height;
+    doc["picture"]["bits_per_pixel"] = BitsPerPixel(static_cast<double>(plan.FirstBps), written.Width, written.Height, written.FrameRate);
+    doc["fps"]["fps"] = written.FrameRate;
+    if (!plan.Json)
+        out << "picture: " << written.Width << 'x' << written.Height << " at " << Fixed(written.FrameRate, 3)
+            << " frames a second, as the options after -- made it\n";
+}
+
+Exit Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc, const Services& services)
 {
     const std::uint64_t target = plan.Goal.Target;
     DescribeEncodes(plan, o, doc);
@@ -283,6 +313,7 @@ Exit Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::os
         throw EStatus(Exit::NoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
                                         " bytes, so nothing was written to '" + plan.Output + "'");
     const std::uint64_t bytes = o.Encodes[*o.Kept].Bytes;
+    ReportWrittenPicture(plan, o.KeptFile, services, out, doc);
     // The rate the video came to, which the encoder may have spent other than it was set to:
     // the figure to give a plain encode of the same film.
     std::string video;
@@ -421,7 +452,7 @@ Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, con
             WritePicture(plan, out);
         o = RunEncodes(plan, *encoder, scratch, onEncode);
     }
-    return Report(plan, o, scratch, out, doc);
+    return Report(plan, o, scratch, out, doc, services);
 }
 
 // The file-system error no check foresaw, as a sentence that names the file.

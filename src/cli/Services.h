@@ -68,6 +68,8 @@ struct Services {
     std::function<FilmFacts(const std::string& path, const std::string& ffmpeg)> FilmFactsOf;
     // The size of a regular, readable file.
     std::function<std::optional<std::uint64_t>(const std::string& path)> FileSize;
+    // What the header of a film fit wrote says of its streams, none of its packets read.
+    std::function<FilmFacts(const std::string& path, const std::string& ffmpeg)> WrittenFilmOf;
     // What encodes the film at a rate for fit: FFmpeg in the program. Its files go where
     // `scratch` says, its progress to `err`.
     std::function<std::unique_ptr<FilmEncoder>(const FitPlan& plan, Scratch& scratch, std::ostream& err)> EncoderFor;

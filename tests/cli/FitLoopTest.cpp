@@ -70,6 +70,8 @@ struct Film {
     std::function<void(const fs::path& output)> Before{}, DuringEncode{};
     // Where a second pass's size depends on the rate its statistics were made at too.
     std::function<std::uint64_t(std::int64_t bps, std::int64_t statisticsBps)> OnStatistics{};
+    // What the header of the file written says of its picture.
+    int WrittenWidth = 0, WrittenHeight = 0;
 };
 
 class Simulated final : public cli::FilmEncoder {
@@ -172,6 +174,13 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         return facts;
     };
     services.FileSize = [&](const std::string&) -> std::optional<std::uint64_t> { return film.SourceBytes; };
+    services.WrittenFilmOf = [&](const std::string&, const std::string&) {
+        cli::FilmFacts facts;
+        facts.Width = film.WrittenWidth;
+        facts.Height = film.WrittenHeight;
+        facts.FrameRate = 25;
+        return facts;
+    };
     services.EncoderFor = [&](const cli::FitPlan& plan, cli::Scratch&, std::ostream&) {
         return std::make_unique<Simulated>(size, film, out, f.Encoder, plan);
     };
@@ -760,6 +769,23 @@ TEST(FitLoop, AnOutputThatAppearsWhileTheFitRunsIsKept)
     EXPECT_NE(f.Err.find("'film.mkv' appeared while the fit ran, and is kept"), std::string::npos) << f.Err;
     EXPECT_EQ(f.OutputBytes, 14u);
     EXPECT_TRUE(f.Left.empty());
+}
+
+TEST(FitLoop, APictureTheOptionsAfterTheDashesMakeIsReportedAsWritten)
+{
+    // The source is 640x360; scale=320:-2 makes it 320x180, which only the file can tell.
+    Film film;
+    film.WrittenWidth = 320;
+    film.WrittenHeight = 180;
+    const Fitted f = RunFit(Proportional(1.0), {"--", "-vf", "scale=320:-2"}, "film.mkv", film);
+    EXPECT_EQ(f.Status, 0) << f.Err;
+    EXPECT_EQ(f.Out.rfind("picture: as the options after -- set it\n", 0), 0u) << f.Out;
+    EXPECT_NE(f.Out.find("\npicture: 320x180 at 25 frames a second, as the options after -- made it\n"), std::string::npos) << f.Out;
+    EXPECT_EQ(f.Out.find("640x360"), std::string::npos) << f.Out;
+    const Fitted json = RunFit(Proportional(1.0), {"--json", "--", "-vf", "scale=320:-2"}, "film.mkv", film);
+    const auto doc = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(doc["picture"]["width"], 320);
+    EXPECT_EQ(doc["picture"]["height"], 180);
 }
 
 TEST(FitLoop, ACopiedFilmIsSaidToBeOne)
