@@ -80,14 +80,6 @@ std::string Percent(double share)
     return text;
 }
 
-// The last encode came above the target by less than the window is wide: the rate that lands is
-// a step or two below it, and one more encode finds it.
-bool JustAbove(const std::vector<EncodeRecord>& encodes, const Window& goal)
-{
-    const std::uint64_t bytes = encodes.back().Bytes;
-    return bytes > goal.Target && bytes - goal.Target < goal.Target - goal.Low;
-}
-
 // An encode came under the window at a lower rate than one that came above the target: the
 // rate that lands lies between them, and one more encode there is likely to find it, however
 // close to the window the closest under already is.
@@ -277,7 +269,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             o.End = Ending::NoRateBetween;
             break;
         }
-        if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && (JustAbove(o.Encodes, goal) || Bracketed(b)))) {
+        if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && Bracketed(b))) {
             o.End = Ending::ClosestUnder;
             break;
         }

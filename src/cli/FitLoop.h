@@ -17,9 +17,8 @@ namespace lumeto::cli {
 
 class Scratch;
 
-// Three encodes are the usual most; where none has come under the target by then, the last came
-// above it by less than the window is wide, or an encode under the window and one above the
-// target have a rate between them, the loop goes on to six.
+// Three encodes are the usual most; where none has come under the target by then, or an encode
+// under the window and one above the target have a rate between them, the loop goes on to six.
 inline constexpr int UsualEncodes = 3;
 inline constexpr int MostEncodes = 6;
 

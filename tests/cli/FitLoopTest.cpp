@@ -444,10 +444,12 @@ TEST(FitLoop, AnEncoderThatGoesNoSmallerEndsOnceALowerRateCameToTheSameSize)
 
 TEST(FitLoop, ThreeEncodesAboveTheTargetAreFollowedByOnesAimedLowerByTheScatterSeen)
 {
-    // The first three come out 0.05 % over whatever they are set to; from the fourth on the
-    // encoder behaves, and the fourth, aimed lower, lands under.
+    // The first comes out 0.5 % over, the next two 0.05 % over, whatever they are set to; from
+    // the fourth on the encoder behaves, and the fourth, aimed lower, lands under. The first
+    // was aimed by the container's figures, not from other encodes: its miss is not the
+    // encoder's scatter, and is left out.
     const Fitted f = RunFit([](int k, std::int64_t bps) {
-        return k <= 3 ? Target + 5000 : Proportional(1.0)(k, bps);
+        return k == 1 ? Target + 50000 : k <= 3 ? Target + 5000 : Proportional(1.0)(k, bps);
     }, {"--json"});
     EXPECT_EQ(f.Status, 0) << f.Err;
     const auto doc = nlohmann::json::parse(f.Out);
