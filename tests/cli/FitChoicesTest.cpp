@@ -149,27 +149,45 @@ INSTANTIATE_TEST_SUITE_P(
         // 166,667 bit/s for the one track kept: the ceiling of 160, then the source's 128.
         ChoiceCase{"OnlyTheTracksAskedForAreKept", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(2, "aac", 256)}),
                    "10000000B", {"--audio-track", "2"}, 1280, 720, "", {{1, 160, 0}}},
+        // 2 MB over the 15 s of the part: 1,066,667 bit/s, an eighth of it 133 kbit/s, 128 in
+        // whole eighths. Over the whole film's 60 s it would be 32. The video gets about 930,000
+        // bit/s, 0.060 bits a pixel at 540p30.
+        ChoiceCase{"APartsAudioIsBudgetedOverThePart", Film(1920, 1080, 30, {Track(2, "aac", 256)}), "2000000B", {"--to", "15s"},
+                   960, 540, "", {{0, 128, 0}}},
+        // A track of 256 kbit/s for its first 30 s and 64 for its last: copied from 30 s on, the
+        // part's 240,000 bytes over its 30 s, 64 kbit/s; the first 30 s would give 256, the
+        // whole track's bytes 320.
+        ChoiceCase{"ACopyOfAPartCountsThePartsOwnAudio",
+                   [] {
+                       cli::AudioTrack t{48000, 2, "aac", {}};
+                       for (int second = 0; second < 60; ++second)
+                           t.Bytes.Add(second, second < 30 ? 32'000 : 8'000);
+                       return Film(1920, 1080, 30, {t});
+                   }(),
+                   "40000000B", {"--audio", "copy", "--from", "30s"}, 0, 0, "", {{0, 64, 0}}},
         ChoiceCase{"NoAudioKeepsNone", Film(1920, 1080, 30, {Track(2, "aac", 128), Track(2, "aac", 256)}), "40000000B",
                    {"--no-audio"}, 0, 0, "", {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
 
 TEST(Choices, APartIsBudgetedForItsOwnLengthAndSubtitles)
 {
+    // Subtitles of 100 bytes at 5, 25, 45 and 55 s and of 300 at 35 s: the part from 20 s to
+    // 50 s holds 500 bytes of them, where as many seconds from the film's start hold 200.
     cli::FilmFacts facts = Hd();
     facts.SubtitleStreams = 1;
-    for (int second : {5, 25, 45, 55})
-        facts.Subtitles.Add(second + 0.5, 100);
+    for (int second : {5, 25, 35, 45, 55})
+        facts.Subtitles.Add(second + 0.5, second == 35 ? 300 : 100);
     const cli::FitPlan plan = PlanFor(facts, "10000000B", {"--from", "20s", "--to", "50s"});
     EXPECT_EQ(plan.Start.Microseconds, 20'000'000);
     ASSERT_TRUE(plan.Cut);
     EXPECT_EQ(plan.Cut->Microseconds, 30'000'000);
-    EXPECT_EQ(plan.Budget.ExtraBytes(), 200u);
+    EXPECT_EQ(plan.Budget.ExtraBytes(), 500u);
     ASSERT_EQ(plan.Notes.size(), 1u);
     EXPECT_EQ(plan.Notes[0], "the 30 s from 20 s to 50 s of the film's 60 s are encoded");
-    // A part from 20 s on, of a given length.
-    const cli::FitPlan later = PlanFor(facts, "10000000B", {"--from", "20s", "--length", "10s"});
+    // A part from 30 s on, of a given length: 300 bytes, where the first 10 s hold 100.
+    const cli::FitPlan later = PlanFor(facts, "10000000B", {"--from", "30s", "--length", "10s"});
     EXPECT_EQ(later.Cut->Microseconds, 10'000'000);
-    EXPECT_EQ(later.Budget.ExtraBytes(), 100u);
+    EXPECT_EQ(later.Budget.ExtraBytes(), 300u);
 }
 
 TEST(Choices, ScaleBestScoresEveryRungFromTheSourcesDownToAStepBelowTheRules)
@@ -335,4 +353,22 @@ TEST(ChoicesSaid, ASmallSourceBelowTheFloorIsSaidToBeSo)
     EXPECT_NE(plan.Out.HowChosen.find("below libx264's floor of 0.042, but the ladder has no rung below its 240 lines"),
               std::string::npos)
         << plan.Out.HowChosen;
+}
+
+TEST(ChoicesSaid, FiftyAndFiftyNineNinetyFourAreHalvedWhereBitsAreScarce)
+{
+    // 720p into 5 MB over 60 s: 0.0126 bits a pixel at 50 frames a second, below the floor.
+    cli::FilmFacts pal = Film(1280, 720, 50, {Track(2, "aac", 128)});
+    EXPECT_EQ(PlanFor(pal, "5000000B", {}).Out.Fps, "50/2");
+    cli::FilmFacts ntsc = Film(1280, 720, 60, {Track(2, "aac", 128)});
+    ntsc.FrameRate = 60000.0 / 1001;
+    ntsc.FrameRateNum = 60000;
+    ntsc.FrameRateDen = 1001;
+    EXPECT_EQ(PlanFor(ntsc, "5000000B", {}).Out.Fps, "60000/2002");
+    // 29.97 is no rate to halve, however scarce.
+    cli::FilmFacts film = Film(1280, 720, 30, {Track(2, "aac", 128)});
+    film.FrameRate = 30000.0 / 1001;
+    film.FrameRateNum = 30000;
+    film.FrameRateDen = 1001;
+    EXPECT_EQ(PlanFor(film, "1000000B", {}).Out.Fps, "");
 }

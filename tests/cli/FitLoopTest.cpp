@@ -483,6 +483,7 @@ struct EdgeCase {
     std::vector<std::uint64_t> Sizes; // the encodes' sizes, one after another
     std::size_t Encodes;
     std::optional<std::uint64_t> Kept;
+    const char* Ending;
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.Name; }
@@ -494,8 +495,9 @@ class WindowEdges : public ::testing::TestWithParam<EdgeCase> {};
 TEST_P(WindowEdges, TheWindowHoldsItsEdgesAndNoByteMore)
 {
     const EdgeCase& c = GetParam();
-    const Fitted f = RunFit([&](int k, std::int64_t) { return c.Sizes.at(static_cast<std::size_t>(k - 1)); });
+    const Fitted f = RunFit([&](int k, std::int64_t) { return c.Sizes.at(static_cast<std::size_t>(k - 1)); }, {"--json"});
     EXPECT_EQ(f.Encoder.Rates.size(), c.Encodes);
+    EXPECT_EQ(nlohmann::json::parse(f.Out)["ending"], c.Ending);
     EXPECT_EQ(f.OutputBytes, c.Kept);
     EXPECT_EQ(f.Status, c.Kept ? 0 : 1) << f.Err;
     EXPECT_TRUE(f.Left.empty());
@@ -504,29 +506,29 @@ TEST_P(WindowEdges, TheWindowHoldsItsEdgesAndNoByteMore)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowEdges,
-    ::testing::Values(EdgeCase{"AtTheLowEdge", {9'960'000}, 1, 9'960'000},
-                      EdgeCase{"AByteUnderTheLowEdge", {9'959'999, 9'980'000}, 2, 9'980'000},
-                      EdgeCase{"AtTheTarget", {10'000'000}, 1, 10'000'000},
-                      EdgeCase{"AByteOverTheTarget", {10'000'001, 9'990'000}, 2, 9'990'000},
+    ::testing::Values(EdgeCase{"AtTheLowEdge", {9'960'000}, 1, 9'960'000, "landed"},
+                      EdgeCase{"AByteUnderTheLowEdge", {9'959'999, 9'980'000}, 2, 9'980'000, "landed"},
+                      EdgeCase{"AtTheTarget", {10'000'000}, 1, 10'000'000, "landed"},
+                      EdgeCase{"AByteOverTheTarget", {10'000'001, 9'990'000}, 2, 9'990'000, "landed"},
                       // An encode under the window at a rate below one above the target: a rate
                       // between them is likely to land, and is tried, past three and up to six.
-                      EdgeCase{"ABracketGoesOnPastThree", {9'900'000, 10'100'000, 9'950'000, 9'970'000}, 4, 9'970'000},
+                      EdgeCase{"ABracketGoesOnPastThree", {9'900'000, 10'100'000, 9'950'000, 9'970'000}, 4, 9'970'000, "landed"},
                       // Till the rates of the two are a whole kbit/s apart, here at the fifth.
                       EdgeCase{"ABracketGoesOnTillNoRateLiesBetween",
-                               {9'000'000, 10'100'000, 10'001'000, 9'950'000, 9'950'000, 9'950'000}, 5, 9'950'000},
-                      EdgeCase{"AClosestUnderFarUnderGoesOn", {8'000'000, 10'100'000, 10'080'000, 9'990'000}, 4, 9'990'000},
+                               {9'000'000, 10'100'000, 10'001'000, 9'950'000, 9'950'000, 9'950'000}, 5, 9'950'000, "no rate between"},
+                      EdgeCase{"AClosestUnderFarUnderGoesOn", {8'000'000, 10'100'000, 10'080'000, 9'990'000}, 4, 9'990'000, "landed"},
                       EdgeCase{"FarUnderGoesOnToSixAtMost", {8'000'000, 10'100'000, 10'080'000, 9'000'000, 10'050'000, 9'500'000}, 6,
-                               9'500'000},
+                               9'500'000, "no rate between"},
                       // Without one above, three under end it, however far under.
-                      EdgeCase{"ThreeUnderAndNoneAboveEndAtThree", {9'000'000, 9'500'000, 9'800'000}, 3, 9'800'000},
-                      // A third above the target by less than the window is wide gets a fourth.
-                      EdgeCase{"AThirdJustAboveGetsAFourth", {9'000'000, 10'100'000, 10'039'999, 9'990'000}, 4, 9'990'000},
+                      EdgeCase{"ThreeUnderAndNoneAboveEndAtThree", {9'000'000, 9'500'000, 9'800'000}, 3, 9'800'000, "closest under"},
+                      // A third just above the target, the first under it: a fourth between them.
+                      EdgeCase{"AThirdJustAboveGetsAFourth", {9'000'000, 10'100'000, 10'039'999, 9'990'000}, 4, 9'990'000, "landed"},
                       EdgeCase{"JustAboveGoesOnToSixAtMost",
-                               {9'000'000, 10'100'000, 10'001'000, 10'001'000, 10'001'000, 10'001'000}, 6, 9'000'000},
+                               {9'000'000, 10'100'000, 10'001'000, 10'001'000, 10'001'000, 10'001'000}, 6, 9'000'000, "closest under"},
                       EdgeCase{"SixAboveKeepNothing", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 10'000'005, 10'000'006}, 6,
-                               std::nullopt},
+                               std::nullopt, "all above"},
                       EdgeCase{"TheFifthUnderEndsIt", {10'000'001, 10'000'002, 10'000'003, 10'000'004, 9'000'000}, 5,
-                               9'000'000}),
+                               9'000'000, "no rate between"}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.Name); });
 
 TEST(FitLoop, WhereTheWindowFallsBetweenTwoWholeKbpsTheCloserUnderIsKeptAndSaid)
@@ -861,6 +863,26 @@ TEST(FitLoop, AtTheLeastRateTheEncoderTakesAboveTheTargetTheEncoderIsSaidToEndIt
               std::string::npos)
         << f.Err;
     EXPECT_FALSE(f.OutputBytes);
+}
+
+TEST(FitLoop, WhereTheSmallerPictureTheBudgetChoseComesAboveTheTargetTheSourcesOwnSizeIsFitted)
+{
+    // 3 MB for 100 s with 128 kbit/s of audio leaves the video about 107 kbit/s: 0.019 bits a
+    // pixel at 640x360x25, below libx264's floor, so --scale auto steps down to 426x240, where
+    // this encoder makes nothing under 3,001,000 bytes. The source's own size is fitted after.
+    Film film;
+    film.Size = "3000000B";
+    film.SizeByPicture = [](int height, std::int64_t bps) {
+        return height == 240 ? std::uint64_t{3'001'000} : static_cast<std::uint64_t>(Other + static_cast<double>(bps) * Seconds / 8);
+    };
+    const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    ASSERT_EQ(f.Status, 0) << f.Err;
+    // At 240 lines until a lower rate came to the same size, then at the source's.
+    ASSERT_GE(f.Encoder.Heights.size(), 2u);
+    EXPECT_EQ(f.Encoder.Heights.front(), 240);
+    EXPECT_EQ(f.Encoder.Heights.back(), 0);
+    EXPECT_LE(f.OutputBytes, 3'000'000u);
+    EXPECT_NE(f.Err.find("lumeto-cli: at 426x240 nothing came within the target"), std::string::npos) << f.Err;
 }
 
 TEST(FitLoop, WhereTheSmallerPictureChosenComesAboveTheTargetTheSourcesOwnSizeIsFitted)
