@@ -256,20 +256,30 @@ public:
         double seconds = encodeAll(all, rates);
         // An encoder in one pass over a few seconds may spend a third more or less than it is
         // set to, and more at one size than another: where a candidate strays more than 2 %
-        // from its rate, it is made once more at the rate that corrects it, so that each is
-        // scored at the bytes the fit will give it.
-        std::vector<std::size_t> again;
-        for (std::size_t n = 0; n < candidates.size(); ++n) {
+        // from its rate, it is made again at the rate that corrects it, up to three times (one
+        // correction left 854x480 of a fractal zoom 11 % over), so that each is scored at the
+        // bytes the fit will give it.
+        const auto spentBps = [&](std::size_t n) {
             std::error_code unread;
-            const double spent = static_cast<double>(fs::file_size(files[n], unread)) * 8 / total;
-            if (!unread && spent > 0 && std::abs(spent / static_cast<double>(bps) - 1) > 0.02) {
-                rates[n] = std::max<std::int64_t>(RateStep(*plan_.With),
-                                                  std::llround(static_cast<double>(bps) * static_cast<double>(bps) / spent));
-                again.push_back(n);
+            const auto bytes = fs::file_size(files[n], unread);
+            return unread ? 0.0 : static_cast<double>(bytes) * 8 / total;
+        };
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::size_t> again;
+            for (std::size_t n = 0; n < candidates.size(); ++n) {
+                const double spent = spentBps(n);
+                if (spent > 0 && std::abs(spent / static_cast<double>(bps) - 1) > 0.02) {
+                    rates[n] = std::max<std::int64_t>(
+                        RateStep(*plan_.With), std::llround(static_cast<double>(rates[n]) * static_cast<double>(bps) / spent));
+                    again.push_back(n);
+                }
             }
-        }
-        if (!again.empty())
+            if (again.empty())
+                break;
             seconds += encodeAll(again, rates);
+        }
+        for (std::size_t n = 0; n < candidates.size(); ++n)
+            candidates[n].SampleBps = spentBps(n);
         // Each scaled back up to the source's size and set beside the same samples of the source.
         // The ssim filter's score is logged at the level of information.
         std::vector<std::string> score = Head("info");

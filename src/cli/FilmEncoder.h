@@ -46,6 +46,9 @@ struct Candidate {
     // FFmpeg's SSIM over every sample, the candidate scaled back to the source's size.
     double Ssim = 0;
     double FfmpegSeconds = 0;
+    // What its samples came to, in bit/s, as scored: each candidate's should be near the rate
+    // the fit will give it.
+    double SampleBps = 0;
 };
 
 class FilmEncoder {

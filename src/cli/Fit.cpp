@@ -369,7 +369,7 @@ void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
     for (const Candidate& c : plan.Candidates) {
         if (!top || c.Ssim > top->Ssim)
             top = &c;
-        scored.push_back({{"width", c.Width}, {"height", c.Height}, {"ssim", c.Ssim}});
+        scored.push_back({{"width", c.Width}, {"height", c.Height}, {"ssim", c.Ssim}, {"sample_kbps", c.SampleBps / 1000}});
     }
     std::string scores;
     for (const Candidate& c : plan.Candidates)

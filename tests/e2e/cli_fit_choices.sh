@@ -82,6 +82,8 @@ top = max(p["candidates"], key=lambda c: c["ssim"])
 assert (p["width"], p["height"]) == (top["width"], top["height"]), p
 assert sys.argv[1] == "%d,%d" % (top["width"], top["height"]), (sys.argv[1], p)
 assert p["scoring_seconds"] > 0 and p["why"].startswith("--scale best: the best SSIM on samples of the film"), p
+# Each scored at the bytes the fit gives it: its samples within a few per cent of the first rate.
+assert all(abs(c["sample_kbps"] / r["first_kbps"] - 1) < 0.06 for c in p["candidates"]), (r["first_kbps"], p["candidates"])
 PY
 
 # An anamorphic PAL source, 720x576 of pixels 64:45: drawn square at 16:9.
