@@ -107,6 +107,15 @@ for encoder in libx265 libx264; do
     rm -r names
 done
 
+# The output the input itself, however it is spelt: refused, and the film is as it was.
+before=$(sha256sum <films/grain.mkv)
+for output in films/grain.mkv ./films/../films/grain.mkv; do
+    status=0
+    "$cli" fit films/grain.mkv -o "$output" --size 2MB --force >out.txt 2>err || status=$?
+    [ "$status" = 2 ] && grep -q -- "-o: the output is the input itself" err || fail "the output $output, the input: $status $(cat err)"
+done
+[ "$(sha256sum <films/grain.mkv)" = "$before" ] || fail "a fit to its own input changed it"
+
 # Two fits to one output at once: the second is refused before it encodes, and the first
 # writes its film.
 mkdir twice
@@ -252,17 +261,18 @@ rmdir readonly
 # A target that leaves the video less than the encoder takes: the least rate it takes is tried,
 # and what the film comes to there is named.
 status=0
-"$cli" fit films/grain.mkv -o out/tiny.mkv --size 100kB --audio 8 --json -- -preset veryfast >report.json 2>err || status=$?
+"$cli" fit films/grain.mkv -o out/tiny.mkv --size 20kB --no-audio --json -- -preset veryfast >report.json 2>err || status=$?
 [ "$status" = 1 ] || fail "a target too small for any video exits $status: $(cat err)"
-grep -q "^lumeto-cli: libx264 takes no rate below [0-9]* kbit/s for this film, and there it came to [0-9]* bytes: the smallest film it makes of it; nothing came within 100000 bytes" err ||
+grep -q "^lumeto-cli: libx264 takes no rate below [0-9]* kbit/s for this film, and there it came to [0-9]* bytes: the smallest film it makes of it; nothing came within 20000 bytes" err ||
     fail "a target too small for any video says: $(cat err)"
 python3 -c 'import json; r = json.load(open("report.json")); assert not r["fitted"] and r["ending"] == "least rate above", r' ||
     fail "--json on a target too small gives: $(cat report.json)"
 # The audio and container alone fill the target: the first pass measures them, and says how
-# much more would do.
+# much more would do. MP3 of a 44.1 kHz source takes no rate below 32 kbit/s, and spends that
+# where it is set to 24.
 status=0
-"$cli" fit films/grain.mkv -o out/tiny.mkv --size 70kB --audio 8 -- -preset veryfast >out.txt 2>err || status=$?
-[ "$status" = 1 ] && grep -q "^lumeto-cli: the audio, subtitles and container alone come to [0-9]* bytes, as the first pass measured them, and leave the video no room; the smallest target with room for it is about [0-9]* bytes; nothing came within 70000 bytes" err ||
+"$cli" fit films/grain.mkv -o out/tiny.avi --size 200kB --audio 24 >out.txt 2>err || status=$?
+[ "$status" = 1 ] && grep -q "^lumeto-cli: the audio, subtitles and container alone come to [0-9]* bytes, as the first pass measured them, and leave the video no room; the smallest target with room for it is about [0-9]* bytes; nothing came within 200000 bytes" err ||
     fail "a target the audio fills says: $(cat err)"
 # AVI takes no subtitles: said so, and the rest fitted.
 "$cli" fit films/tracks.mkv -o out/tracks.avi --size 2MB --encoder libxvid --audio 96 >out.txt 2>err ||
@@ -301,12 +311,16 @@ only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.m
 # minutes to end by itself.
 slow=(--passes 1 -- -preset placebo)
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
-tmux -L "$socket" send-keys -t fit "$(printf '%q' "$cli") fit films/grain.mkv -o out/stopped.mkv --size 2MB ${slow[*]}" Enter
+# In a loop of two, as a script runs fits: ended by the signal, not an exit status of 130, fit
+# stops the loop as any Unix tool does, and the second never starts.
+tmux -L "$socket" send-keys -t fit "for n in 1 2; do $(printf '%q' "$cli") fit films/grain.mkv -o out/stopped\$n.mkv --size 2MB ${slow[*]}; done" Enter
 screen_shows 'encode 1 of at most 3: [0-9]* %' || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 tmux -L "$socket" send-keys -t fit C-c
 screen_shows 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' 200 ||
     { cat screen.txt >&2; fail "fit did not end within 20 s of Ctrl+C"; }
-if pgrep -f 'out/\.stopped\.mkv' >/dev/null; then fail "FFmpeg goes on after Ctrl+C"; fi
+if pgrep -f 'out/\.stopped1\.mkv' >/dev/null; then fail "FFmpeg goes on after Ctrl+C"; fi
+sleep 1
+if pgrep -f 'out/stopped2\.mkv' >/dev/null; then fail "Ctrl+C ended fit by an exit status: the loop went on to the second"; fi
 # Ended by the interrupt, fit ends the shell's command line as any Unix tool does; the shell's
 # next command reads the status.
 tmux -L "$socket" send-keys -t fit "echo status \$?" Enter
@@ -335,6 +349,21 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" = 143 ] || fail "SIGTERM does not end fit by SIGTERM: status $status"
+# SIGTERM is passed on to FFmpeg, which ends by it, rather than left to be killed: FFmpeg here in a
+# wrapper that writes down the signal it gets.
+printf '#!/bin/sh\ntrap %s TERM\n%s "$@" &\nchild=$!\nwait $child\n' \
+    "'echo TERM >>$(printf '%q' "$work")/told; kill -TERM \$child; wait \$child; exit 143'" "$(command -v ffmpeg)" >ffmpeg-told
+chmod +x ffmpeg-told
+"$cli" fit films/grain.mkv -o out/told.mkv --size 2MB --ffmpeg "$work/ffmpeg-told" "${slow[@]}" >out.txt 2>err &
+pid=$!
+for _ in $(seq 100); do
+    pgrep -f 'out/\.told\.mkv' >/dev/null && break
+    sleep 0.1
+done
+kill -TERM "$pid"
+wait "$pid" || true
+[ "$(cat told 2>/dev/null)" = TERM ] || fail "FFmpeg was not told of the SIGTERM"
+rm -f told ffmpeg-told
 only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 # Killed outright, lumeto-cli takes FFmpeg with it; the next fit of the same output removes what
 # the killed one left.
