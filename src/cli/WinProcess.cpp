@@ -181,8 +181,21 @@ ProcessEnd RunProgram(const ProgramRun& run)
     const JobOfOurs& job = Job();
     // A group of its own: Ctrl+C reaches lumeto-cli alone, which ends the program itself. It
     // starts held, so that it is in the job before it runs.
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+    // Wine, short of time to map a large program (a static ffmpeg.exe of 60 MB on two busy
+    // cores), fails a start with ERROR_INTERNAL_ERROR that the next try takes; so may Windows,
+    // short of resources for a moment. Those are tried again, a few times.
+    bool started = false;
+    for (int tries = 1;; ++tries) {
+        started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+        const DWORD error = started ? ERROR_SUCCESS : GetLastError();
+        const bool passing = error == ERROR_INTERNAL_ERROR || error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_NO_SYSTEM_RESOURCES ||
+                             error == ERROR_COMMITMENT_LIMIT;
+        if (started || !passing || tries == 5 || interruptedFlag)
+            break;
+        Sleep(500 * tries);
+    }
+    if (!started) {
         const DWORD error = GetLastError();
         end.How = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ProcessEnd::Start::NotFound
                                                                                  : ProcessEnd::Start::Failed;
