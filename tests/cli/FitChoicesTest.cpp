@@ -278,6 +278,8 @@ struct EndingCase {
     int Passes;
 };
 
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.Name; }
+
 class ByTheEnding : public ::testing::TestWithParam<EndingCase> {};
 
 // With no --encoder, what players of each container expect; each in two passes where it has a
@@ -313,6 +315,8 @@ struct PartCase {
     bool Cut;
     const char* Note;
 };
+
+void PrintTo(const PartCase& c, std::ostream* os) { *os << c.Name; }
 
 class Part : public ::testing::TestWithParam<PartCase> {};
 

@@ -50,6 +50,8 @@ struct TurnCase {
     int Width, Height;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.Name; }
+
 class Upright : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(Upright, ThroughTheLibraryAndFfprobe)
