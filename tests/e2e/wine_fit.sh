@@ -4,10 +4,11 @@
 # registry's packages) on the Windows PATH: films of 30 frames a second with two audio tracks,
 # named in several scripts, land within 0.4 % under their targets in MP4 and MKV, one of them
 # after a first encode that missed; --length-of reads through ffprobe.exe to the microsecond
-# ffprobe.exe gives; ffprobe.exe is found beside --ffmpeg; Ctrl+C in a terminal, a closed
-# console and lumeto-cli.exe killed outright each stop FFmpeg, and what is left is removed at
-# once or by the next fit of the same output; the progress line shows no escape sequence as
-# text; the messages say what a Windows user does.
+# ffprobe.exe gives; a portrait clip made upright and an MPEG-TS cut to the frame; ffprobe.exe is
+# found beside --ffmpeg; Ctrl+C in a terminal, a closed console and lumeto-cli.exe killed
+# outright each stop FFmpeg, and what is left is removed at once or by the next fit of the same
+# output; the progress line shows no escape sequence as text; the messages say what a Windows
+# user does.
 # usage: wine_fit.sh path/to/lumeto-cli.exe FOLDER-OF-FFMPEG.EXE
 #        (WINEPREFIX: a prefix made by the caller)
 set -euo pipefail
@@ -104,6 +105,22 @@ PY
     fail "--scale best under Wine reports $(cat report.json)"
 [ "$(stat -c %s out/best.mkv)" -le 250000 ] || fail "out/best.mkv is above its target"
 rm out/chosen.mp4 out/copied.mkv out/best.mkv
+
+# A phone's portrait clip, its turn read through ffprobe.exe: made upright, 9:16. And a cut from
+# an MPEG-TS whose stamps start late, to the frame: every frame shows its number as its grey.
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=640x360:rate=30" -t 2 -c:v libx264 -crf 20 -preset ultrafast films/phone.mp4
+python3 "$here/../support/turn.py" films/phone.mp4 90
+fit films/phone.mp4 -o out/phone.mkv --size 150kB --scale 320 >out.txt 2>err || { cat err >&2; fail "the portrait clip did not fit"; }
+[ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 out/phone.mkv)" = 180,320 ] ||
+    fail "the portrait clip came out $(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 out/phone.mkv)"
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25,geq=lum='16+mod(N\,200)':cb=128:cr=128" -t 8 \
+    -c:v libx264 -crf 10 -preset ultrafast -g 50 -output_ts_offset 11.4 -f mpegts films/numbered.ts
+fit films/numbered.ts -o out/cut.mkv --size 200kB --from 3s --to 5s >out.txt 2>err || { cat err >&2; fail "the TS cut did not fit"; }
+shown=$(ffmpeg -nostdin -v error -i out/cut.mkv -frames:v 1 -vf scale=8:8:flags=neighbor -f rawvideo -pix_fmt yuv420p - |
+    python3 -c "import sys; print(round(sum(sys.stdin.buffer.read()[:64]) / 64) - 16)")
+frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 out/cut.mkv)
+[ "$shown" = 75 ] && [ "$frames" = 50 ] || fail "the TS cut from 3 s to 5 s starts at frame $shown and has $frames frames"
+rm out/phone.mkv out/cut.mkv
 
 # A film of a low rate fitted to a generous target: its rate, read through ffprobe.exe, bounds
 # every encode.
