@@ -19,6 +19,15 @@ fail() { echo "cli_fit: $*" >&2; exit 1; }
 source "$(dirname "$(realpath "$0")")/fit-driver.sh"
 cd "$work"
 mkdir films out
+# Whether a process of this test's, started in its folder, matches the pattern: other runs of the
+# test side by side have programs of the same names.
+runs_here() {
+    local p
+    for p in $(pgrep -f "$1"); do
+        [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$work" ] && return 0
+    done
+    return 1
+}
 
 # 40 s under film grain, a sound track; the second film with two tracks and English subtitles.
 ffmpeg -v error -f lavfi -i "testsrc2=size=320x240:rate=25,noise=alls=12:allf=t" \
@@ -318,9 +327,9 @@ screen_shows 'encode 1 of at most 3: [0-9]* %' || { cat screen.txt >&2; fail "no
 tmux -L "$socket" send-keys -t fit C-c
 screen_shows 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' 200 ||
     { cat screen.txt >&2; fail "fit did not end within 20 s of Ctrl+C"; }
-if pgrep -f 'out/\.stopped1\.mkv' >/dev/null; then fail "FFmpeg goes on after Ctrl+C"; fi
+if runs_here 'out/\.stopped1\.mkv'; then fail "FFmpeg goes on after Ctrl+C"; fi
 sleep 1
-if pgrep -f 'out/stopped2\.mkv' >/dev/null; then fail "Ctrl+C ended fit by an exit status: the loop went on to the second"; fi
+if runs_here 'out/stopped2\.mkv'; then fail "Ctrl+C ended fit by an exit status: the loop went on to the second"; fi
 # Ended by the interrupt, fit ends the shell's command line as any Unix tool does; the shell's
 # next command reads the status.
 tmux -L "$socket" send-keys -t fit "echo status \$?" Enter
@@ -332,10 +341,10 @@ tmux -L "$socket" send-keys -t fit "clear; exec $(printf '%q' "$cli") fit films/
 screen_shows 'first pass: [0-9]* %' || { cat screen.txt >&2; fail "no progress line before the hang-up"; }
 tmux -L "$socket" kill-server
 for _ in $(seq 100); do
-    pgrep -f 'out/hung-up.mkv' >/dev/null || break
+    runs_here 'out/hung-up.mkv' || break
     sleep 0.1
 done
-if pgrep -f 'out/hung-up.mkv' >/dev/null; then fail "fit goes on after its terminal closed"; fi
+if runs_here 'out/hung-up.mkv'; then fail "fit goes on after its terminal closed"; fi
 only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.mkv
 "$cli" fit films/grain.mkv -o out/stopped.mkv --size 2MB -- -preset slow >out.txt 2>err &
 pid=$!
@@ -357,7 +366,7 @@ chmod +x ffmpeg-told
 "$cli" fit films/grain.mkv -o out/told.mkv --size 2MB --ffmpeg "$work/ffmpeg-told" "${slow[@]}" >out.txt 2>err &
 pid=$!
 for _ in $(seq 100); do
-    pgrep -f 'out/\.told\.mkv' >/dev/null && break
+    runs_here 'out/\.told\.mkv' && break
     sleep 0.1
 done
 kill -TERM "$pid"
@@ -370,17 +379,17 @@ only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv kept.m
 "$cli" fit films/grain.mkv -o out/killed.mkv --size 2MB --passes 1 -- -preset placebo >out.txt 2>err &
 pid=$!
 for _ in $(seq 100); do
-    pgrep -f 'out/\.killed\.mkv' >/dev/null && break
+    runs_here 'out/\.killed\.mkv' && break
     sleep 0.1
 done
-pgrep -f 'out/\.killed\.mkv' >/dev/null || fail "no FFmpeg to kill lumeto-cli in the middle of"
+runs_here 'out/\.killed\.mkv' || fail "no FFmpeg to kill lumeto-cli in the middle of"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 for _ in $(seq 100); do
-    pgrep -f 'out/\.killed\.mkv' >/dev/null || break
+    runs_here 'out/\.killed\.mkv' || break
     sleep 0.1
 done
-if pgrep -f 'out/\.killed\.mkv' >/dev/null; then fail "FFmpeg goes on after lumeto-cli was killed"; fi
+if runs_here 'out/\.killed\.mkv'; then fail "FFmpeg goes on after lumeto-cli was killed"; fi
 ls -a out | grep -q '^\.killed\.mkv\.lumeto-' || fail "a killed fit left nothing for the next to remove"
 "$cli" fit films/grain.mkv -o out/killed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the fit after a killed one did not fit"; }

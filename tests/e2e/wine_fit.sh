@@ -169,7 +169,16 @@ if grep -q Debian err; then fail "a Windows user is told about Debian: $(cat err
 
 # FFmpeg at work on an output: the hidden files of the fit named after it, as FFmpeg's
 # arguments give them ("file:out\.stopped.mkv.lumeto-32-1.mkv").
-ffmpeg_runs() { pgrep -f "file:.*\\.$1\.lumeto-" >/dev/null; }
+# Processes of this test's prefix alone: other runs of the test side by side have programs of the
+# same names in prefixes of their own.
+ours() { # pattern; prints the ids
+    local p
+    for p in $(pgrep -f "$1"); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+    done
+    return 0
+}
+ffmpeg_runs() { [ -n "$(ours "file:.*\\.$1\.lumeto-")" ]; }
 wait_no_ffmpeg() { # the output's name; up to ten seconds
     for _ in $(seq 100); do
         ffmpeg_runs "$1" || return 0
@@ -236,7 +245,7 @@ rm out/closed.mkv
 fit "$film" -o out/killed.mkv "${slow[@]}" >out.txt 2>err &
 wait_ffmpeg killed.mkv $!
 ffmpeg_runs killed.mkv || { cat out.txt err >&2; fail "no FFmpeg to kill lumeto-cli.exe in the middle of"; }
-pkill -KILL -f 'lumeto-cli.exe fit .*killed.mkv'
+kill -KILL $(ours 'lumeto-cli.exe fit .*killed.mkv')
 wait_no_ffmpeg killed.mkv
 wineserver -w
 fit "$film" -o out/killed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
