@@ -200,10 +200,13 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         r.Bps = bps;
         r.AimBytes = aim;
         r.Why = why;
+        // FFmpeg's time for the encode's own first pass, where it runs one.
+        double firstPassSeconds = 0;
         if (o.First) {
             r.OwnFirstPass = WhyOwnFirstPass(with, bps, statisticsBps, o.Encodes.empty() ? nullptr : &o.Encodes.back());
             if (!r.OwnFirstPass.empty()) {
-                encoder.FirstPass(bps);
+                if (const auto again = encoder.FirstPass(bps))
+                    firstPassSeconds = again->FfmpegSeconds;
                 statisticsBps = bps;
             }
         }
@@ -213,6 +216,7 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
             try {
                 r.Run = encoder.Encode(k, bps, file);
                 r.Run.Passes += r.OwnFirstPass.empty() ? 0 : 1;
+                r.Run.FfmpegSeconds += firstPassSeconds;
                 break;
             } catch (const ERateTooLow& refused) {
                 if (refusals == 3)

@@ -86,7 +86,8 @@ public:
         ++seen_.FirstPasses;
         seen_.FirstPassBps = bps;
         const double seconds = static_cast<double>(film_.Microseconds) / 1e6;
-        return cli::FirstPassFacts{static_cast<std::uint64_t>(film_.OtherBytes), std::llround(seconds * 25), seconds, 0};
+        // FFmpeg takes 2.5 s for a first pass, and no time for the rest.
+        return cli::FirstPassFacts{static_cast<std::uint64_t>(film_.OtherBytes), std::llround(seconds * 25), seconds, 2.5};
     }
     cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
     {
@@ -285,6 +286,9 @@ TEST(FitLoop, AnEncodeFarFromItsStatisticsRateRunsAFirstPassOfItsOwn)
     EXPECT_EQ(doc["encodes"][1]["kbps"], 303);
     EXPECT_EQ(doc["encodes"][1]["bytes"], 9'225'000);
     EXPECT_EQ(doc["encodes"][1]["passes"], 2);
+    // Its first pass's time is counted with it, the first encode's being the fit's first pass's.
+    EXPECT_EQ(doc["encodes"][0]["ffmpeg_seconds"], 0.0);
+    EXPECT_EQ(doc["encodes"][1]["ffmpeg_seconds"], 2.5);
     EXPECT_EQ(doc["encodes"][1]["own_first_pass"],
               "a first pass of its own: the statistics were made at 666 kbit/s, 2.2 times above its rate, further than "
               "libx264's second pass keeps to its rate on them");
