@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // lumeto-cli's arguments, one a line: whatever they are, the program neither crashes nor hangs,
-// exits 0, 1 or 2, writes an answer only with status 0 or 1, and a message with every status
-// but 0.
+// exits 0, 1 or 2, writes an answer only with status 0 or 1 (with status 2, only the document
+// --json asks for), and a message with every status but 0.
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -43,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = lumeto::cli::Run(args, out, err, services);
     if (status < 0 || status > 2)
         std::abort();
-    if (status == 2 && !out.str().empty())
+    // A usage error answers nothing, but the document a script asked for with --json.
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    if (status == 2 && !out.str().empty() &&
+        !(json && out.str().rfind("{", 0) == 0 && out.str().find("\"status\": 2") != std::string::npos))
         std::abort();
     if (status != 0 && err.str().rfind("lumeto-cli: ", 0) != 0)
         std::abort();

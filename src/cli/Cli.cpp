@@ -71,12 +71,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // once it runs, with all it knew by then.)
     const auto failed = [&](Exit status, const std::string& message) {
         if (named && std::find(args.begin() + 2, dashes, "--json") != dashes) {
-            nlohmann::ordered_json doc;
+            Json doc;
             if (named->Name == "fit")
                 doc["fitted"] = false;
             doc["status"] = static_cast<int>(status);
             doc["error"] = message;
-            out << doc.dump(2) << '\n';
+            out << JsonText(doc) << '\n';
         }
         return static_cast<int>(status);
     };

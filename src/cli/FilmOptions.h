@@ -16,8 +16,6 @@
 
 namespace lumeto::cli {
 
-using Json = nlohmann::ordered_json;
-
 struct ModeChoice {
     std::string_view Name;
     double Overhead = 0;

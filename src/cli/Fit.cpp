@@ -26,7 +26,6 @@ namespace lumeto::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 std::int64_t Off(std::uint64_t bytes, std::uint64_t target)
 {
@@ -270,7 +269,7 @@ Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, con
     doc["bytes"] = bytes;
     doc["within_window"] = plan.Goal.Holds(bytes);
     if (plan.Json) {
-        out << doc.dump(2) << '\n';
+        out << JsonText(doc) << '\n';
         return Exit::Answer;
     }
     out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << video;
@@ -571,7 +570,7 @@ Exit Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const 
             doc["fitted"] = false;
             doc["status"] = static_cast<int>(e.Status);
             doc["error"] = e.what();
-            out << doc.dump(2) << '\n';
+            out << JsonText(doc) << '\n';
         }
         return e.Status;
     };

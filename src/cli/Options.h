@@ -9,6 +9,7 @@
 #include "core/Quantities.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,12 @@
 #include <vector>
 
 namespace lumeto::cli {
+
+using Json = nlohmann::ordered_json;
+
+// A document as text. A file name on Linux may hold bytes that are no UTF-8: they are written as
+// U+FFFD, where the whole document would fail.
+inline std::string JsonText(const Json& doc) { return doc.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 inline constexpr std::string_view ProgramName = "lumeto-cli";
 

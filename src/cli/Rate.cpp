@@ -25,7 +25,7 @@ Runner AddRate(CLI::App& app)
         doc["film"] = FilmJson(film);
         const bool all = WriteRates(film, *o, call.Out, call.Err, doc);
         if (o->Json)
-            call.Out << doc.dump(2) << '\n';
+            call.Out << JsonText(doc) << '\n';
         return all ? Exit::Answer : Exit::NoAnswer;
     };
 }

@@ -73,7 +73,7 @@ Exit Tune(const FilmOptions& o, const TuneOptions& t, const Call& call)
     }
     const bool all = WriteRates(film, o, call.Out, call.Err, doc);
     if (o.Json)
-        call.Out << doc.dump(2) << '\n';
+        call.Out << JsonText(doc) << '\n';
     return all ? Exit::Answer : Exit::NoAnswer;
 }
 

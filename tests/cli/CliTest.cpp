@@ -170,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"TuneWithNegativeAudio", {"tune", "--length", "90", "--rate", "950", "--audio", "-950", "--measured", "1"}, 2, "", "--audio"}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.Name); });
 
+// A Linux file name may hold any bytes: a document that quotes one is still a document.
+TEST(Commands, AJsonDocumentQuotesBytesThatAreNoUtf8)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"rate", "--json", "--length", "9\xff", "--size", "700"},
+                                                 std::vector<std::string>{"fit", "film\xff.mkv", "-o", "out.mkv", "--size", "1MB", "--json"}}) {
+        const Outcome o = RunCli(args);
+        EXPECT_NE(o.Status, 0) << args[0];
+        const auto doc = nlohmann::json::parse(o.Out);
+        EXPECT_NE(doc["error"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos) << o.Out;
+    }
+}
+
 TEST(Commands, HelpForEveryCommandAndTheVersion)
 {
     for (const char* command : {"rate", "tune"}) {

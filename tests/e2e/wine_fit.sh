@@ -214,26 +214,33 @@ only_expected out "${fitted[@]}"
 
 # A closed console: the console window closed from its frame, as a user closes it, under a
 # window manager. FFmpeg stops with it; what Wine leaves of the fit, the next fit removes.
+# What the fit says goes to a file, through the console's own shell: where it ends before FFmpeg
+# runs, that says why.
 start_window_manager
-WINEPATH=$with_ffmpeg wine wineconsole "$(winpath "$exe")" fit "$(winpath "$work/$film")" -o "$(winpath "$work/out/closed.mkv")" "${slow[@]}" \
-    >console.log 2>&1 &
+cp "$film" films/console.mkv
+printf '@"%s" fit "%s" -o "%s" %s 2>"%s"\r\n' "$(winpath "$exe")" "$(winpath "$work/films/console.mkv")" \
+    "$(winpath "$work/out/closed.mkv")" "${slow[*]}" "$(winpath "$work/console-err.txt")" >console.bat
+WINEPATH=$with_ffmpeg wine wineconsole cmd /c "$(winpath "$work/console.bat")" >console.log 2>&1 &
 wait_ffmpeg closed.mkv $!
-ffmpeg_runs closed.mkv || { cat console.log >&2; fail "no FFmpeg in the console to close"; }
+ffmpeg_runs closed.mkv || { cat console.log console-err.txt >&2; fail "no FFmpeg in the console to close"; }
+# The console's title names the program it runs: its shell.
+console_title='cmd\.exe'
 # Wine lets a console window that has just come up pass over its first close at times (seen once
 # in a few runs, the window there and active), and the second always takes: a user closes it
 # again, and so does this, up to three times.
 for press in 1 2 3; do
-    console=$(xdotool search --onlyvisible --name 'lumeto-cli' | head -1)
+    console=$(xdotool search --onlyvisible --name "$console_title" | head -1)
     [ -n "$console" ] || break
     xdotool windowactivate --sync "$console"
     keys alt+F4
     for _ in $(seq 30); do
-        [ -n "$(xdotool search --onlyvisible --name 'lumeto-cli')" ] || break 2
+        [ -n "$(xdotool search --onlyvisible --name "$console_title")" ] || break 2
         sleep 0.1
     done
 done
-[ "$press" -gt 1 ] || [ -n "${console:-}" ] || fail "no console window to close"
-[ -z "$(xdotool search --onlyvisible --name 'lumeto-cli')" ] || fail "the console window is still open after three closes"
+[ "$press" -gt 1 ] || [ -n "${console:-}" ] ||
+    fail "no console window to close"
+[ -z "$(xdotool search --onlyvisible --name "$console_title")" ] || fail "the console window is still open after three closes"
 wait_no_ffmpeg closed.mkv
 wineserver -w
 fit "$film" -o out/closed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
