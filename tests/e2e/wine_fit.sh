@@ -169,16 +169,10 @@ if grep -q Debian err; then fail "a Windows user is told about Debian: $(cat err
 
 # FFmpeg at work on an output: the hidden files of the fit named after it, as FFmpeg's
 # arguments give them ("file:out\.stopped.mkv.lumeto-32-1.mkv").
-# Processes of this test's prefix alone: other runs of the test side by side have programs of the
-# same names in prefixes of their own.
-ours() { # pattern; prints the ids
-    local p
-    for p in $(pgrep -f "$1"); do
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
-    done
-    return 0
-}
-ffmpeg_runs() { [ -n "$(ours "file:.*\\.$1\.lumeto-")" ]; }
+# The outputs of the fits stopped below are named after this run, so that runs of the test side
+# by side, each in a prefix of its own, see only their own FFmpeg and lumeto-cli.exe.
+run=$$
+ffmpeg_runs() { pgrep -f "file:.*\\.$1\.lumeto-" >/dev/null; }
 wait_no_ffmpeg() { # the output's name; up to ten seconds
     for _ in $(seq 100); do
         ffmpeg_runs "$1" || return 0
@@ -201,7 +195,7 @@ slow=(--size 2MB --passes 1 -- -preset placebo)
 # Ctrl+C at a terminal: the progress line is drawn without escape sequences shown as text, and
 # FFmpeg is stopped with nothing left.
 tmux -L "$socket" new-session -d -x 150 -y 20 -s fit "bash --norc --noprofile"
-tmux -L "$socket" send-keys -t fit "cd $(printf '%q' "$work") && WINEPATH=$(printf '%q' "$with_ffmpeg") wine $(printf '%q' "$exe") fit $(printf '%q' "$film") -o out/stopped.mkv ${slow[*]}" Enter
+tmux -L "$socket" send-keys -t fit "cd $(printf '%q' "$work") && WINEPATH=$(printf '%q' "$with_ffmpeg") wine $(printf '%q' "$exe") fit $(printf '%q' "$film") -o out/stopped-$run.mkv ${slow[*]}" Enter
 screen_shows 'encode 1 of at most 3: [0-9]* %' 1200 || { cat screen.txt >&2; fail "no progress line in the terminal"; }
 sleep 2
 tmux -L "$socket" capture-pane -p -t fit >screen.txt
@@ -209,7 +203,7 @@ if grep -q '\[K' screen.txt; then cat screen.txt >&2; fail "the progress line sh
 tmux -L "$socket" send-keys -t fit C-c
 screen_shows 'interrupted: FFmpeg was stopped, and nothing it wrote is left behind' 200 ||
     { cat screen.txt >&2; fail "Ctrl+C did not stop fit"; }
-wait_no_ffmpeg stopped.mkv
+wait_no_ffmpeg stopped-$run.mkv
 only_expected out "${fitted[@]}"
 
 # A closed console: the console window closed from its frame, as a user closes it, under a
@@ -219,10 +213,10 @@ only_expected out "${fitted[@]}"
 start_window_manager
 cp "$film" films/console.mkv
 printf '@"%s" fit "%s" -o "%s" %s 2>"%s"\r\n' "$(winpath "$exe")" "$(winpath "$work/films/console.mkv")" \
-    "$(winpath "$work/out/closed.mkv")" "${slow[*]}" "$(winpath "$work/console-err.txt")" >console.bat
+    "$(winpath "$work/out/closed-$run.mkv")" "${slow[*]}" "$(winpath "$work/console-err.txt")" >console.bat
 WINEPATH=$with_ffmpeg wine wineconsole cmd /c "$(winpath "$work/console.bat")" >console.log 2>&1 &
-wait_ffmpeg closed.mkv $!
-ffmpeg_runs closed.mkv || { cat console.log console-err.txt >&2; fail "no FFmpeg in the console to close"; }
+wait_ffmpeg closed-$run.mkv $!
+ffmpeg_runs closed-$run.mkv || { cat console.log console-err.txt >&2; fail "no FFmpeg in the console to close"; }
 # The console's title names the program it runs: its shell.
 console_title='cmd\.exe'
 # Wine lets a console window that has just come up pass over its first close at times (seen once
@@ -241,21 +235,21 @@ done
 [ "$press" -gt 1 ] || [ -n "${console:-}" ] ||
     fail "no console window to close"
 [ -z "$(xdotool search --onlyvisible --name "$console_title")" ] || fail "the console window is still open after three closes"
-wait_no_ffmpeg closed.mkv
+wait_no_ffmpeg closed-$run.mkv
 wineserver -w
-fit "$film" -o out/closed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+fit "$film" -o out/closed-$run.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the fit after a closed console did not fit"; }
-only_expected out "${fitted[@]}" closed.mkv
-rm out/closed.mkv
+only_expected out "${fitted[@]}" closed-$run.mkv
+rm out/closed-$run.mkv
 
 # Killed outright: FFmpeg goes with lumeto-cli.exe, which the Windows job it put FFmpeg in sees to.
-fit "$film" -o out/killed.mkv "${slow[@]}" >out.txt 2>err &
-wait_ffmpeg killed.mkv $!
-ffmpeg_runs killed.mkv || { cat out.txt err >&2; fail "no FFmpeg to kill lumeto-cli.exe in the middle of"; }
-kill -KILL $(ours 'lumeto-cli.exe fit .*killed.mkv')
-wait_no_ffmpeg killed.mkv
+fit "$film" -o out/killed-$run.mkv "${slow[@]}" >out.txt 2>err &
+wait_ffmpeg killed-$run.mkv $!
+ffmpeg_runs killed-$run.mkv || { cat out.txt err >&2; fail "no FFmpeg to kill lumeto-cli.exe in the middle of"; }
+pkill -KILL -f "lumeto-cli.exe fit .*killed-$run.mkv"
+wait_no_ffmpeg killed-$run.mkv
 wineserver -w
-fit "$film" -o out/killed.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
+fit "$film" -o out/killed-$run.mkv --size 2MB --passes 1 -- -preset veryfast >out.txt 2>err ||
     { cat err >&2; fail "the fit after a killed one did not fit"; }
-only_expected out "${fitted[@]}" killed.mkv
+only_expected out "${fitted[@]}" killed-$run.mkv
 echo "lumeto-cli.exe fit under Wine with a Windows FFmpeg: MP4, MKV and AVI within 0.4 % under, names in any script, lengths through ffprobe.exe, stopped four ways with nothing left: ok"
