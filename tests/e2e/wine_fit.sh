@@ -215,8 +215,18 @@ cp "$film" films/console.mkv
 printf '@"%s" fit "%s" -o "%s" %s 2>"%s"\r\n' "$(winpath "$exe")" "$(winpath "$work/films/console.mkv")" \
     "$(winpath "$work/out/closed-$run.mkv")" "${slow[*]}" "$(winpath "$work/console-err.txt")" >console.bat
 WINEPATH=$with_ffmpeg wine wineconsole cmd /c "$(winpath "$work/console.bat")" >console.log 2>&1 &
-wait_ffmpeg closed-$run.mkv $!
-ffmpeg_runs closed-$run.mkv || { cat console.log console-err.txt >&2; fail "no FFmpeg in the console to close"; }
+# Wine's console launcher may end before the program in the console has started, let alone
+# FFmpeg: until FFmpeg works on the output, or the fit in the console has said something and
+# ended, up to two minutes.
+for _ in $(seq 1200); do
+    ffmpeg_runs "closed-$run.mkv" && break
+    [ -s console-err.txt ] && ! pgrep -f "lumeto-cli.exe.* fit .*closed-$run.mkv" >/dev/null && break
+    sleep 0.1
+done
+ffmpeg_runs closed-$run.mkv || {
+    cat console.log console-err.txt >&2
+    fail "no FFmpeg in the console to close; of the fit, these run: $(pgrep -fa "closed-$run" | paste -sd'|')"
+}
 # The console's title names the program it runs: its shell.
 console_title='cmd\.exe'
 # Wine lets a console window that has just come up pass over its first close at times (seen once
