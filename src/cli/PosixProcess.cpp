@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -265,16 +266,41 @@ long ProcessId() { return static_cast<long>(getpid()); }
 
 bool ProcessAlive(long id) { return id > 0 && (kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
 
-bool CreateNew(const std::string& path, const std::string& text)
+std::optional<HeldFile> HeldFile::Take(const std::string& path, const std::string& text)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        return false;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        return std::nullopt;
+    // The lock goes with the process; the file left by one killed outright is taken over.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0 ||
+        write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        close(fd);
+        return std::nullopt;
+    }
+    return HeldFile(path, fd);
+}
+
+HeldFile::~HeldFile()
+{
+    if (handle_ == Unheld)
+        return;
+    // Removed while still held, so that no other process takes the name in between.
+    unlink(path_.c_str());
+    close(static_cast<int>(handle_));
+}
+
+std::string HeldFileText(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[64];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
     close(fd);
-    if (!written)
-        unlink(path.c_str());
-    return written;
+    if (got > 0)
+        text.assign(buffer, static_cast<std::size_t>(got));
+    return text;
 }
 
 std::error_code RenameNoReplace(const std::string& from, const std::string& to)

@@ -4,6 +4,7 @@
 // lumeto-cli needs of the system around it: the same calls on Linux (PosixProcess.cpp) and on
 // Windows (WinProcess.cpp).
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,10 +86,27 @@ bool TerminalTakesEscapes();
 long ProcessId();
 bool ProcessAlive(long id);
 
-// Makes the file `path` (UTF-8) holding `text`, where no file of that name is there: false where
-// one is, or it cannot be made. The test and the making are one step, so that of two processes
-// only one makes it.
-bool CreateNew(const std::string& path, const std::string& text);
+// A file `path` (UTF-8) holding `text`, held by this process for as long as the object lives:
+// another process cannot take it meanwhile, and the system lets it go when the process ends,
+// however it ends (a lock on Linux, a file open for writing alone on Windows), so that no claim
+// outlives its process, nor is taken for a live one's where the process id has been reused.
+class HeldFile {
+public:
+    // Nothing where another process holds it, or it cannot be made.
+    static std::optional<HeldFile> Take(const std::string& path, const std::string& text);
+    HeldFile(HeldFile&& other) noexcept : path_(std::move(other.path_)), handle_(other.handle_) { other.handle_ = Unheld; }
+    HeldFile& operator=(HeldFile&&) = delete;
+    HeldFile(const HeldFile&) = delete;
+    ~HeldFile();
+
+private:
+    static constexpr std::intptr_t Unheld = -1;
+    HeldFile(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+    std::string path_;
+    std::intptr_t handle_ = Unheld;
+};
+// What a held file says, read while another holds it; empty where it cannot be read.
+std::string HeldFileText(const std::string& path);
 // Gives `from` the name `to` where no file has it; where one has it, or the rename fails
 // otherwise, nothing is moved and the error says why (std::errc::file_exists for the first).
 std::error_code RenameNoReplace(const std::string& from, const std::string& to);

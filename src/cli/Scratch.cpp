@@ -5,7 +5,8 @@
 #include "cli/Process.h"
 
 #include <cctype>
-#include <fstream>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <system_error>
 
@@ -37,24 +38,13 @@ std::string Scratch::Writable() const
 
 std::optional<long> Scratch::Claim()
 {
-    const fs::path claim = folder_ / PathOf(prefix_ + "claim");
-    const std::string name = TextOf(claim);
-    for (int tries = 0; tries < 2; ++tries) {
-        if (CreateNew(name, std::to_string(ProcessId()))) {
-            Track(claim);
-            return std::nullopt;
-        }
-        std::ifstream in(claim);
-        long holder = 0;
-        in >> holder;
-        in.close();
-        // A claim being written this instant reads as no process yet: it is another fit's.
-        if (holder == 0 || ProcessAlive(holder))
-            return holder;
-        std::error_code ignored;
-        fs::remove(claim, ignored);
+    const std::string name = TextOf(folder_ / PathOf(prefix_ + "claim"));
+    if (auto taken = HeldFile::Take(name, std::to_string(ProcessId()))) {
+        claim_.emplace(std::move(*taken));
+        return std::nullopt;
     }
-    return 0;
+    const std::string holder = HeldFileText(name);
+    return std::strtol(holder.c_str(), nullptr, 10);
 }
 
 void Scratch::RemoveLeftovers()

@@ -3,6 +3,8 @@
 // Every file a fit makes beside its output, hidden and named after it, removed however the fit
 // ends unless it is kept.
 
+#include "cli/Process.h"
+
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -22,8 +24,8 @@ public:
     // Why nothing can be written beside the output, or nothing.
     std::string Writable() const;
     // Takes the output for this fit, so that no other fit writes it meanwhile: nothing where it
-    // is taken, else the process of the fit that has it. A claim whose fit is no longer
-    // running is taken over.
+    // is taken, else the process of the fit that has it (0 where it cannot be told). A claim
+    // whose fit has ended, however, is taken over.
     std::optional<long> Claim();
     // Removes what fits of the same output left when they were killed: files of processes
     // that are no longer running.
@@ -47,6 +49,8 @@ private:
     std::string prefix_;
     std::string base_;
     std::set<std::filesystem::path> files_;
+    // Declared last, so that it is let go after everything else is removed.
+    std::optional<HeldFile> claim_;
 };
 
 } // namespace lumeto::cli

@@ -303,19 +303,42 @@ bool ProcessAlive(long id)
     return WaitForSingleObject(process.Value, 0) == WAIT_TIMEOUT;
 }
 
-bool CreateNew(const std::string& path, const std::string& text)
+std::optional<HeldFile> HeldFile::Take(const std::string& path, const std::string& text)
 {
-    const std::wstring name = Widen(path);
-    Handle file;
-    file.Value = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.Value == INVALID_HANDLE_VALUE)
-        return false;
+    // Open for writing by this process alone, others may read it; gone when the handle closes,
+    // as it does when the process ends.
+    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
     DWORD written = 0;
-    const bool whole = WriteFile(file.Value, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
-    file.Close();
-    if (!whole)
-        DeleteFileW(name.c_str());
-    return whole;
+    if (!SetEndOfFile(file) || !WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size()) {
+        CloseHandle(file);
+        return std::nullopt;
+    }
+    return HeldFile(path, reinterpret_cast<std::intptr_t>(file));
+}
+
+HeldFile::~HeldFile()
+{
+    if (handle_ != Unheld)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::string HeldFileText(const std::string& path)
+{
+    std::string text;
+    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[64];
+    DWORD got = 0;
+    if (ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+        text.assign(buffer, got);
+    CloseHandle(file);
+    return text;
 }
 
 std::error_code RenameNoReplace(const std::string& from, const std::string& to)

@@ -745,11 +745,17 @@ void ClaimedBy(const fs::path& output, long id)
 
 TEST(FitLoop, AnOutputAnotherFitIsWritingIsRefusedBeforeAnyEncode)
 {
+    // The claim held as a fit holds it, for as long as the fit runs.
+    std::optional<cli::HeldFile> other;
     Film film;
-    film.Before = [](const fs::path& output) { ClaimedBy(output, cli::ProcessId()); };
+    film.Before = [&](const fs::path& output) {
+        auto taken = cli::HeldFile::Take((output.parent_path() / ("." + output.filename().string() + ".lumeto-claim")).string(), "4242");
+        ASSERT_TRUE(taken);
+        other.emplace(std::move(*taken));
+    };
     const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
+    EXPECT_NE(f.Err.find("another fit is writing 'film.mkv' (process 4242)"), std::string::npos) << f.Err;
     EXPECT_EQ(f.Status, 1);
-    EXPECT_NE(f.Err.find("another fit is writing 'film.mkv' (process "), std::string::npos) << f.Err;
     EXPECT_TRUE(f.Encoder.Rates.empty());
     EXPECT_EQ(f.Encoder.FirstPasses, 0);
     EXPECT_FALSE(f.OutputBytes);
@@ -759,9 +765,9 @@ TEST(FitLoop, AnOutputAnotherFitIsWritingIsRefusedBeforeAnyEncode)
 
 TEST(FitLoop, TheClaimOfAFitNoLongerRunningIsTakenOver)
 {
+    // Left by a fit killed outright, whose id a running process may have by now: ours.
     Film film;
-    // No process has an id this high.
-    film.Before = [](const fs::path& output) { ClaimedBy(output, 2'000'000'000); };
+    film.Before = [](const fs::path& output) { ClaimedBy(output, cli::ProcessId()); };
     const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
     EXPECT_EQ(f.Status, 0) << f.Err;
     EXPECT_EQ(f.OutputBytes, 9'975'000u);
