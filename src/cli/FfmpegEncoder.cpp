@@ -20,6 +20,7 @@
 #include <iterator>
 #include <ostream>
 #include <set>
+#include <thread>
 
 namespace lumeto::cli {
 namespace {
@@ -243,7 +244,7 @@ public:
             encode.insert(encode.end(), {"-filter_complex", graph});
             for (std::size_t n : which) {
                 encode.insert(encode.end(), {"-map", "[v" + IntToText(static_cast<std::int64_t>(n)) + "]"});
-                AddEncoder(rates[n], encode);
+                AddEncoder(rates[n], total, encode);
                 encode.insert(encode.end(), plan_.VideoArgs.begin(), plan_.VideoArgs.end());
                 encode.insert(encode.end(), {"-an", "-sn", "-f", "matroska", "file:" + TextOf(files[n])});
             }
@@ -488,18 +489,22 @@ private:
     // and its slowest good speed: with row threads at speed 2 it takes about half the time,
     // within 0.0006 of the SSIM; from speed 3 its rate control overshoots by half
     // (bench/vp9-speed, docs/fit.md).
-    void AddEncoder(std::int64_t bps, std::vector<std::string>& args) const
+    // An encoder whose threads lead its rate control astray on few frames (libx264) is given
+    // no more of them than `seconds` of frames keep it to its rate.
+    void AddEncoder(std::int64_t bps, double seconds, std::vector<std::string>& args) const
     {
         args.insert(args.end(), {"-c:v", std::string(plan_.With->Name), "-b:v", IntToText(bps)});
         if (plan_.With->Name == "libvpx-vp9")
             args.insert(args.end(), {"-deadline", "good", "-cpu-used", "2", "-row-mt", "1"});
+        if (const int threads = EncoderThreads(*plan_.With, seconds * plan_.Out.FrameRate, std::thread::hardware_concurrency()))
+            args.insert(args.end(), {"-threads", IntToText(threads)});
     }
 
     // The video's and the audio's encoders, and the pass.
     void EncodeArgs(Pass pass, std::int64_t bps, std::vector<std::string>& args) const
     {
         const FitPlan& p = plan_;
-        AddEncoder(bps, args);
+        AddEncoder(bps, p.Seconds(), args);
         // Every pass times the frames alike: left to FFmpeg, the statistics' pass would keep the
         // source's time stamps and an MP4 pass even them out, a frame more or less than the
         // statistics hold. FFmpeg before 5.1 knows the option by its older, global name.

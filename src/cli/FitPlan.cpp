@@ -34,10 +34,13 @@ constexpr Container Containers[] = {
 // How far each second pass keeps to its rate on statistics made at another, from
 // bench/reused-statistics (docs/fit.md): libx264's strayed 3 to 37 % at 5 % from their rate,
 // libx265's within 2.6 % from 0.8 to 1.25 times it, libvpx-vp9's and libxvid's came to the very
-// bytes of a first pass of their own at any rate.
+// bytes of a first pass of their own at any rate. libx264 left to its own threads (one and a
+// half a core) on 10 s of 1080p under noise came to three times its rate on 22 of them, 1.5 on
+// 8, within 7 % on 4 and 2; on 30 s, 1.46 times on 22 and within 1.3 % on 8: it keeps to its
+// rate where each thread holds 60 frames and more (docs/fit.md).
 constexpr double RateBlind = std::numeric_limits<double>::infinity();
 const Encoder Encoders[] = {
-    {"libx264", {".mkv", ".mp4"}, true, true, 1.02},
+    {"libx264", {".mkv", ".mp4"}, true, true, 1.02, 100},
     {"libx265", {".mkv", ".mp4"}, true, true, 1.25},
     {"libvpx-vp9", {".webm", ".mkv"}, true, true, RateBlind},
     {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false, RateBlind},
@@ -65,6 +68,15 @@ double SamplesPerPacket(std::string_view codec, int sampleRate)
 }
 
 } // namespace
+
+int EncoderThreads(const Encoder& with, double frames, unsigned cores)
+{
+    if (with.FramesAThread <= 0 || !(frames > 0))
+        return 0;
+    const double fewest = std::max(1.0, std::floor(frames / with.FramesAThread));
+    const double own = std::max(1.0, std::floor(cores * 1.5));
+    return fewest < own ? static_cast<int>(fewest) : 0;
+}
 
 std::span<const Encoder> KnownEncoders() { return Encoders; }
 

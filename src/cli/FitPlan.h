@@ -102,6 +102,10 @@ struct Encoder {
     // How many times above or below the rate its statistics were made at a second pass may be
     // set before they mislead it; infinite where its statistics do not depend on the rate.
     double StatisticsReach;
+    // Its rate control learns what a frame came to only when the thread that held it is done:
+    // each of its threads is given at least this many frames of the encode; 0 where the threads
+    // do not lead it astray.
+    int FramesAThread = 0;
 };
 
 // Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
@@ -216,6 +220,10 @@ struct FitPlan {
 
     double Seconds() const { return static_cast<double>(Budget.Length.Seconds()); }
 };
+
+// The threads `with` is given for an encode of `frames` on a machine of `cores`; 0 to leave
+// it its own count (one and a half a core, as libx264 takes).
+int EncoderThreads(const Encoder& with, double frames, unsigned cores);
 
 // Raises EStatus for anything that can be found wrong before FFmpeg runs.
 FitPlan MakePlan(const FitOptions& options, const Services& services);

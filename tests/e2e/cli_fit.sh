@@ -3,7 +3,8 @@
 # lumeto-cli fit with real encodes by Debian's ffmpeg of short generated films: libx264 in two
 # passes into MKV and MP4, libx265 into MP4, and with no encoder named Xvid into AVI and VP9
 # into WebM, each land within 0.4 % under the target, tagged as players expect, a film with two
-# audio tracks and subtitles keeps them all, and no case leaves a file above its target or
+# audio tracks and subtitles keeps them all, 1080p under heavy noise lands on libx264 given the
+# threads its frames keep to its rate, and no case leaves a file above its target or
 # anything of its own beside it: a target too small, an output that is there, a name of every
 # awkward character, no FFmpeg, a folder that cannot be written, a second fit to the same
 # output, FFmpeg failing or crashing, Ctrl+C in a terminal, the terminal closed, SIGTERM in the
@@ -95,6 +96,45 @@ end = max(float(r[0]) + float(r[1]) for r in rows)
 kbps = sum(int(r[2]) for r in rows) * 8 / (end - start) / 1000
 assert abs(kbps / float(sys.argv[1]) - 1) < 0.005, (kbps, sys.argv[1])
 " "$said" || fail "the report's video rate, $said kbit/s, is not the file's"
+
+# Four seconds of 1080p under heavy noise into 3 MB. libx264's rate control learns what a frame
+# came to only when its thread is done, and with a thread and a half a core (22 here) such a
+# clip came to two and three times its rate, and fit kept a file 65 % under after six encodes:
+# libx264 is given a thread a hundred frames (here one). Where a second pass is set more than
+# 2 % from the rate of the statistics it reads, a first pass of its own comes first. FFmpeg's
+# own runs, written down by a stand-in that starts it, say both, whatever the report says.
+ffmpeg -v error -f lavfi -i "testsrc2=size=1920x1080:rate=25,noise=alls=20:allf=t" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t 4 -c:v libx264 -crf 18 -preset ultrafast -c:a aac films/noise.mkv
+cat >films/ffmpeg-written-down <<EOF
+#!/bin/sh
+printf '%s\037' "\$@" >>"$work/runs.txt"
+echo >>"$work/runs.txt"
+exec ffmpeg "\$@"
+EOF
+chmod +x films/ffmpeg-written-down
+"$cli" fit films/noise.mkv -o out/noise.mp4 --size 3MB --scale source --ffmpeg films/ffmpeg-written-down -- -preset veryfast \
+    >report.txt 2>err || { cat err report.txt >&2; fail "the noisy 1080p clip did not fit"; }
+fits out/noise.mp4 3000000
+python3 - runs.txt <<'PY' || fail "libx264's runs for the noisy 1080p clip: $(tr '\037' ' ' <runs.txt)"
+import sys
+runs = [line.split("\x1f")[:-1] for line in open(sys.argv[1]).read().splitlines() if line]
+def value(args, name):
+    return args[args.index(name) + 1] if name in args else None
+encodes = [args for args in runs if value(args, "-c:v") == "libx264"]
+assert encodes, runs
+assert all(value(args, "-threads") == "1" for args in encodes), "a run of libx264 has its own count of threads"
+statistics, first_passes = None, 0
+for args in encodes:
+    rate = int(value(args, "-b:v"))
+    if value(args, "-pass") == "1":
+        statistics, first_passes = rate, first_passes + 1
+    elif value(args, "-pass") == "2":
+        assert statistics and max(rate, statistics) / min(rate, statistics) <= 1.02, (rate, statistics)
+assert first_passes >= 2, "no encode here ran a first pass of its own"
+PY
+only_expected out x264.mkv x264.mp4 x265.mp4 xvid.avi vp9.webm tracks.mkv noise.mp4
+rm out/noise.mp4
+rm films/noise.mkv films/ffmpeg-written-down runs.txt
 
 # Names that FFmpeg would take for a protocol are files all the same, for the probe and for FFmpeg.
 ln films/grain.mkv "films/x:grain.mkv"
