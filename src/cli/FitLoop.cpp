@@ -114,9 +114,9 @@ std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double ai
     for (const Tried& t : tried) {
         if (t.Bytes == aim)
             return t.Bps;
-        if (t.Bytes < aim && (!under || t.Bytes > under->Bytes))
+        if (t.Bytes < aim && (!under || t.Bps > under->Bps))
             under = &t;
-        if (t.Bytes > aim && (!over || t.Bytes < over->Bytes))
+        if (t.Bytes > aim && (!over || t.Bps < over->Bps))
             over = &t;
     }
     if (under && over && over->Bps > under->Bps)

@@ -28,7 +28,8 @@ struct Tried {
 };
 
 // The rate whose encode should come to `aim` bytes, from two encodes or more: between the
-// closest under and the closest over the aim where there are both, else along the curve
+// highest rate that came under the aim and the lowest that came over it where there are both
+// (an encoder that scatters may give more bytes at a lower rate), else along the curve
 // through the two closest to it, taken as size = c * rate^k. Nothing where they give no rate.
 std::optional<double> RateFromEncodes(const std::vector<Tried>& tried, double aim);
 

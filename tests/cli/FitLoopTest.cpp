@@ -603,6 +603,13 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"TheClosestUnderAndOverOfFour",
                  {{400'000, 1e6}, {500'000, OnCurve(500'000, 0.7)}, {560'000, OnCurve(560'000, 0.7)}, {900'000, 9e9}},
                  OnCurve(530'000, 0.7), 530'000},
+        // libx264 on noise, on as many threads as it takes by itself: 9,445 kbit/s came to
+        // 19,450,474 bytes, 5,763 to 23,248,978 and 341 to 589,881. Between 341 and 5,763, on
+        // the curve through them, not up against 5,763 from the encode that came to fewer
+        // bytes at a higher rate.
+        RateCase{"BetweenTheRatesThatBracketItWhereALowerRateCameToMore",
+                 {{9'445'000, 19'450'474}, {5'763'000, 23'248'978}, {341'000, 589'881}},
+                 12e6, 3464350.8701674566},
         RateCase{"OneEncodeIsTakenAsProportional", {{1000, 2000}}, 1500, 750},
         // 1,100 x 1,800 / 1,900.
         RateCase{"MoreRateForLessSizeIsTakenAsProportionalFromTheClosest", {{1000, 2000}, {1100, 1900}}, 1800,
