@@ -73,7 +73,7 @@ int EncoderThreads(const Encoder& with, double frames, unsigned cores)
 {
     if (with.FramesAThread <= 0 || !(frames > 0))
         return 0;
-    const double fewest = std::max(1.0, std::floor(frames / with.FramesAThread));
+    const double fewest = std::max(2.0, std::floor(frames / with.FramesAThread));
     const double own = std::max(1.0, std::floor(cores * 1.5));
     return fewest < own ? static_cast<int>(fewest) : 0;
 }

@@ -103,8 +103,9 @@ struct Encoder {
     // set before they mislead it; infinite where its statistics do not depend on the rate.
     double StatisticsReach;
     // Its rate control learns what a frame came to only when the thread that held it is done:
-    // each of its threads is given at least this many frames of the encode; 0 where the threads
-    // do not lead it astray.
+    // each of its threads is given at least this many frames of the encode, and two threads at
+    // the least (on one it encodes in FFmpeg's own thread, and the candidates of a scoring run
+    // one after another); 0 where the threads do not lead it astray.
     int FramesAThread = 0;
 };
 

@@ -100,7 +100,7 @@ assert abs(kbps / float(sys.argv[1]) - 1) < 0.005, (kbps, sys.argv[1])
 # Four seconds of 1080p under heavy noise into 3 MB. libx264's rate control learns what a frame
 # came to only when its thread is done, and with a thread and a half a core (22 here) such a
 # clip came to two and three times its rate, and fit kept a file 65 % under after six encodes:
-# libx264 is given a thread a hundred frames (here one). Where a second pass is set more than
+# libx264 is given a thread a hundred frames, two at the least (here two). Where a second pass is set more than
 # 2 % from the rate of the statistics it reads, a first pass of its own comes first. FFmpeg's
 # own runs, written down by a stand-in that starts it, say both, whatever the report says.
 ffmpeg -v error -f lavfi -i "testsrc2=size=1920x1080:rate=25,noise=alls=20:allf=t" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
@@ -122,7 +122,7 @@ def value(args, name):
     return args[args.index(name) + 1] if name in args else None
 encodes = [args for args in runs if value(args, "-c:v") == "libx264"]
 assert encodes, runs
-assert all(value(args, "-threads") == "1" for args in encodes), "a run of libx264 has its own count of threads"
+assert all(value(args, "-threads") == "2" for args in encodes), "a run of libx264 has its own count of threads"
 statistics, first_passes = None, 0
 for args in encodes:
     rate = int(value(args, "-b:v"))
