@@ -2,11 +2,11 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
-#include "cli/FfmpegEncoder.h"
 #include "cli/Options.h"
-#include "cli/Rates.h"
-#include "core/Version.h"
+#include "fit/FfmpegEncoder.h"
+#include "fit/Rates.h"
 #include "platform/FileProbe.h"
+#include "core/Version.h"
 
 #include <nlohmann/json.hpp>
 

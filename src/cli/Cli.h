@@ -3,13 +3,19 @@
 // lumeto-cli as a function of its arguments, so that tests and the fuzzer run the very code the
 // program runs.
 
-#include "cli/Services.h"
+#include "fit/Services.h"
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace lumeto::cli {
+
+// The engine's names, as the commands use them.
+using namespace lumeto::fit;
+
+// The real world: the film probe of this build, the file system and FFmpeg.
+Services SystemServices();
 
 // args[0] is the program's name. Answers go to `out`, everything else to `err`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Services& services);

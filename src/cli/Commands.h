@@ -3,7 +3,7 @@
 // lumeto-cli's commands, one file each: each adds itself and its options to the program's
 // parser, and runs once they are read.
 
-#include "cli/Services.h"
+#include "fit/Services.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace lumeto::cli {
+
+// The engine's names, as the commands use them.
+using namespace lumeto::fit;
 
 // What a command runs with.
 struct Call {

@@ -3,7 +3,7 @@
 // The options rate and tune share: the film, its targets, and how the answer is printed.
 
 #include "cli/Options.h"
-#include "cli/Rates.h"
+#include "fit/Rates.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace lumeto::cli {
+
+// The engine's names, as the commands use them.
+using namespace lumeto::fit;
 
 struct ModeChoice {
     std::string_view Name;

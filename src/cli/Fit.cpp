@@ -2,15 +2,15 @@
 #include "cli/Fit.h"
 
 #include "cli/Commands.h"
-#include "cli/FitLoop.h"
 #include "cli/Options.h"
-#include "cli/FitChoices.h"
-#include "cli/FitPlan.h"
-#include "cli/Paths.h"
-#include "cli/Process.h"
-#include "cli/Rates.h"
-#include "cli/Scratch.h"
-#include "cli/Services.h"
+#include "fit/FitChoices.h"
+#include "fit/FitLoop.h"
+#include "fit/Planning.h"
+#include "fit/Rates.h"
+#include "fit/Scratch.h"
+#include "fit/Services.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "core/IntText.h"
 
 #include <nlohmann/json.hpp>

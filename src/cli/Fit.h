@@ -4,14 +4,17 @@
 // rate picked from every encode so far, until it lands within 0.4 % under its target; never
 // left above it.
 
-#include "cli/FitPlan.h"
-#include "cli/Services.h"
+#include "fit/FitPlan.h"
+#include "fit/Services.h"
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace lumeto::cli {
+
+// The engine's names, as the commands use them.
+using namespace lumeto::fit;
 
 Exit Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services);
 

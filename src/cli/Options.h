@@ -4,8 +4,8 @@
 // command line is read, so that a command receives quantities, and a value found wrong is a
 // usage error that CLI11 says as "--name: why", naming the option once.
 
-#include "cli/Given.h"
-#include "cli/Services.h"
+#include "fit/Given.h"
+#include "fit/Services.h"
 #include "core/Quantities.h"
 
 #include <CLI/CLI.hpp>
@@ -19,6 +19,9 @@
 #include <vector>
 
 namespace lumeto::cli {
+
+// The engine's names, as the commands use them.
+using namespace lumeto::fit;
 
 using Json = nlohmann::ordered_json;
 

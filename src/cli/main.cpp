@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // lumeto-cli: the video bitrate at the command line.
 #include "cli/Cli.h"
-#include "cli/Process.h"
+#include "platform/Process.h"
 
 #include <iostream>
 #include <string>
@@ -22,7 +22,7 @@ int RunToTheEnd(const std::vector<std::string>& args)
     std::cout.flush();
     std::cerr.flush();
     // Cleaned up after an interrupt, lumeto-cli ends by it, as a Unix tool does.
-    lumeto::cli::EndAsInterrupted();
+    lumeto::EndAsInterrupted();
     if (!std::cout) {
         std::cerr << "lumeto-cli: the answer could not be written\n";
         return static_cast<int>(lumeto::cli::Exit::NoAnswer);

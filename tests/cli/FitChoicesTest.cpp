@@ -6,8 +6,8 @@
 // (2,813 in 60 s at 48 kHz), and each rate is aimed at the window's middle, 0.2 % under the
 // target.
 #include "cli/Fit.h"
-#include "cli/FitPlan.h"
-#include "cli/Services.h"
+#include "fit/Planning.h"
+#include "fit/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,16 @@
 using namespace lumeto;
 namespace {
 
-cli::AudioTrack Track(int channels, const char* codec, double kbps)
+fit::AudioTrack Track(int channels, const char* codec, double kbps)
 {
-    cli::AudioTrack t{48000, channels, codec, {}};
+    fit::AudioTrack t{48000, channels, codec, {}};
     t.Bytes.Add(0, static_cast<std::uint64_t>(kbps * 1000 * 60 / 8));
     return t;
 }
 
-cli::FilmFacts Film(int width, int height, std::int64_t fps, std::vector<cli::AudioTrack> audio)
+fit::FilmFacts Film(int width, int height, std::int64_t fps, std::vector<fit::AudioTrack> audio)
 {
-    cli::FilmFacts f;
+    fit::FilmFacts f;
     f.Length = {60'000'000};
     f.FrameRate = static_cast<double>(fps);
     f.FrameRateNum = fps;
@@ -39,11 +39,11 @@ cli::FilmFacts Film(int width, int height, std::int64_t fps, std::vector<cli::Au
     return f;
 }
 
-cli::FilmFacts Hd() { return Film(1920, 1080, 30, {Track(2, "aac", 128)}); }
+fit::FilmFacts Hd() { return Film(1920, 1080, 30, {Track(2, "aac", 128)}); }
 
 struct ChoiceCase {
     const char* Name;
-    cli::FilmFacts Facts;
+    fit::FilmFacts Facts;
     std::string Size;
     std::vector<std::string> Options;
     // 0 x 0: the source's own size; "": its own frames.
@@ -56,7 +56,7 @@ struct ChoiceCase {
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
 
 // Read by fit's own option definitions, as the command line gives them.
-cli::FitOptions OptionsOf(const std::string& size, const std::vector<std::string>& options)
+fit::FitOptions OptionsOf(const std::string& size, const std::vector<std::string>& options)
 {
     std::vector<std::string> args{"film.mkv", "--size", size};
     if (std::find(options.begin(), options.end(), "-o") == options.end())
@@ -65,11 +65,11 @@ cli::FitOptions OptionsOf(const std::string& size, const std::vector<std::string
     return cli::ReadFitOptions(args);
 }
 
-cli::FitPlan PlanFor(const cli::FilmFacts& facts, const std::string& size, const std::vector<std::string>& options)
+fit::FitPlan PlanFor(const fit::FilmFacts& facts, const std::string& size, const std::vector<std::string>& options)
 {
-    cli::Services services;
+    fit::Services services;
     services.FilmFactsOf = [&](const std::string&, const std::string&) { return facts; };
-    return cli::MakePlan(OptionsOf(size, options), services);
+    return fit::MakePlan(OptionsOf(size, options), services);
 }
 
 class Choices : public ::testing::TestWithParam<ChoiceCase> {};
@@ -77,12 +77,12 @@ class Choices : public ::testing::TestWithParam<ChoiceCase> {};
 TEST_P(Choices, AreWhatTheBudgetGives)
 {
     const ChoiceCase& c = GetParam();
-    const cli::FitPlan plan = PlanFor(c.Facts, c.Size, c.Options);
+    const fit::FitPlan plan = PlanFor(c.Facts, c.Size, c.Options);
     EXPECT_EQ(plan.Out.Width, c.Width) << plan.Out.HowChosen;
     EXPECT_EQ(plan.Out.Height, c.Height) << plan.Out.HowChosen;
     EXPECT_EQ(plan.Out.Fps, c.Fps) << plan.Out.FpsHowChosen;
     std::vector<std::vector<int>> tracks;
-    for (const cli::PlannedTrack& t : plan.Tracks)
+    for (const fit::PlannedTrack& t : plan.Tracks)
         tracks.push_back({t.Source, t.Kbps, t.Channels});
     EXPECT_EQ(tracks, c.Tracks);
 }
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         // passed by; 854x480 0.0224, 640x360 0.0399, then 426x240.
         ChoiceCase{"AnAnamorphicPictureKeepsItsDisplayAspect",
                    [] {
-                       cli::FilmFacts f = Film(720, 576, 25, {Track(2, "aac", 128)});
+                       fit::FilmFacts f = Film(720, 576, 25, {Track(2, "aac", 128)});
                        f.PixelWidth = 64;
                        f.PixelHeight = 45;
                        return f;
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         // whole track's bytes 320.
         ChoiceCase{"ACopyOfAPartCountsThePartsOwnAudio",
                    [] {
-                       cli::AudioTrack t{48000, 2, "aac", {}};
+                       fit::AudioTrack t{48000, 2, "aac", {}};
                        for (int second = 0; second < 60; ++second)
                            t.Bytes.Add(second, second < 30 ? 32'000 : 8'000);
                        return Film(1920, 1080, 30, {t});
@@ -173,11 +173,11 @@ TEST(Choices, APartIsBudgetedForItsOwnLengthAndSubtitles)
 {
     // Subtitles of 100 bytes at 5, 25, 45 and 55 s and of 300 at 35 s: the part from 20 s to
     // 50 s holds 500 bytes of them, where as many seconds from the film's start hold 200.
-    cli::FilmFacts facts = Hd();
+    fit::FilmFacts facts = Hd();
     facts.SubtitleStreams = 1;
     for (int second : {5, 25, 35, 45, 55})
         facts.Subtitles.Add(second + 0.5, second == 35 ? 300 : 100);
-    const cli::FitPlan plan = PlanFor(facts, "10000000B", {"--from", "20s", "--to", "50s"});
+    const fit::FitPlan plan = PlanFor(facts, "10000000B", {"--from", "20s", "--to", "50s"});
     EXPECT_EQ(plan.Start.Microseconds, 20'000'000);
     ASSERT_TRUE(plan.Cut);
     EXPECT_EQ(plan.Cut->Microseconds, 30'000'000);
@@ -185,16 +185,16 @@ TEST(Choices, APartIsBudgetedForItsOwnLengthAndSubtitles)
     ASSERT_EQ(plan.Notes.size(), 1u);
     EXPECT_EQ(plan.Notes[0], "the 30 s from 20 s to 50 s of the film's 60 s are encoded");
     // A part from 30 s on, of a given length: 300 bytes, where the first 10 s hold 100.
-    const cli::FitPlan later = PlanFor(facts, "10000000B", {"--from", "30s", "--length", "10s"});
+    const fit::FitPlan later = PlanFor(facts, "10000000B", {"--from", "30s", "--length", "10s"});
     EXPECT_EQ(later.Cut->Microseconds, 10'000'000);
     EXPECT_EQ(later.Budget.ExtraBytes(), 300u);
 }
 
 TEST(Choices, ScaleBestScoresEveryRungFromTheSourcesDownToAStepBelowTheRules)
 {
-    const auto sizes = [](const cli::FitPlan& plan) {
+    const auto sizes = [](const fit::FitPlan& plan) {
         std::vector<std::vector<int>> s;
-        for (const cli::Candidate& c : plan.Candidates)
+        for (const fit::Candidate& c : plan.Candidates)
             s.push_back({c.Width, c.Height});
         return s;
     };
@@ -213,7 +213,7 @@ TEST(Choices, ScaleBestScoresEveryRungFromTheSourcesDownToAStepBelowTheRules)
 
 struct RefusedCase {
     const char* Name;
-    cli::FilmFacts Facts;
+    fit::FilmFacts Facts;
     std::vector<std::string> Options;
     int Status;
     const char* Says;
@@ -229,7 +229,7 @@ TEST_P(Refused, WithWhatIsWrong)
     try {
         PlanFor(c.Facts, "10000000B", c.Options);
         ADD_FAILURE() << "no refusal";
-    } catch (const cli::EStatus& e) {
+    } catch (const fit::EStatus& e) {
         EXPECT_EQ(static_cast<int>(e.Status), c.Status);
         EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
     }
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AnEndAndALength", Hd(), {"--to", "10s", "--length", "5s"}, 2, "not both"},
         RefusedCase{"AFilmShorterThanAFrame",
                     [] {
-                        cli::FilmFacts f = Hd();
+                        fit::FilmFacts f = Hd();
                         f.Length = {20'000};
                         return f;
                     }(),
@@ -287,7 +287,7 @@ class ByTheEnding : public ::testing::TestWithParam<EndingCase> {};
 TEST_P(ByTheEnding, TheEncoderAndPasses)
 {
     const EndingCase& c = GetParam();
-    const cli::FitPlan plan = PlanFor(Hd(), "10000000B", c.Options);
+    const fit::FitPlan plan = PlanFor(Hd(), "10000000B", c.Options);
     EXPECT_EQ(plan.With->Name, c.Encoder);
     EXPECT_EQ(plan.Passes, c.Passes);
 }
@@ -323,7 +323,7 @@ class Part : public ::testing::TestWithParam<PartCase> {};
 TEST_P(Part, IsTheOneAskedForAndSaidSo)
 {
     const PartCase& c = GetParam();
-    const cli::FitPlan plan = PlanFor(Hd(), "10000000B", c.Options);
+    const fit::FitPlan plan = PlanFor(Hd(), "10000000B", c.Options);
     EXPECT_EQ(static_cast<double>(plan.Start.Microseconds) / 1e6, c.From);
     EXPECT_EQ(plan.Seconds(), c.Seconds);
     EXPECT_EQ(plan.Cut.has_value(), c.Cut);
@@ -352,7 +352,7 @@ TEST(ChoicesSaid, ASmallSourceBelowTheFloorIsSaidToBeSo)
 {
     // 300 kB in 60 s leaves the video about 30 kbit/s, 0.016 bits a pixel at 320x240x25:
     // below the floor, with no rung of the ladder below 240 lines.
-    const cli::FitPlan plan = PlanFor(Film(320, 240, 25, {Track(2, "aac", 128)}), "300000B", {});
+    const fit::FitPlan plan = PlanFor(Film(320, 240, 25, {Track(2, "aac", 128)}), "300000B", {});
     EXPECT_EQ(plan.Out.Height, 0);
     EXPECT_NE(plan.Out.HowChosen.find("below libx264's floor of 0.042, but the ladder has no rung below its 240 lines"),
               std::string::npos)
@@ -362,15 +362,15 @@ TEST(ChoicesSaid, ASmallSourceBelowTheFloorIsSaidToBeSo)
 TEST(ChoicesSaid, FiftyAndFiftyNineNinetyFourAreHalvedWhereBitsAreScarce)
 {
     // 720p into 5 MB over 60 s: 0.0126 bits a pixel at 50 frames a second, below the floor.
-    cli::FilmFacts pal = Film(1280, 720, 50, {Track(2, "aac", 128)});
+    fit::FilmFacts pal = Film(1280, 720, 50, {Track(2, "aac", 128)});
     EXPECT_EQ(PlanFor(pal, "5000000B", {}).Out.Fps, "50/2");
-    cli::FilmFacts ntsc = Film(1280, 720, 60, {Track(2, "aac", 128)});
+    fit::FilmFacts ntsc = Film(1280, 720, 60, {Track(2, "aac", 128)});
     ntsc.FrameRate = 60000.0 / 1001;
     ntsc.FrameRateNum = 60000;
     ntsc.FrameRateDen = 1001;
     EXPECT_EQ(PlanFor(ntsc, "5000000B", {}).Out.Fps, "60000/2002");
     // 29.97 is no rate to halve, however scarce.
-    cli::FilmFacts film = Film(1280, 720, 30, {Track(2, "aac", 128)});
+    fit::FilmFacts film = Film(1280, 720, 30, {Track(2, "aac", 128)});
     film.FrameRate = 30000.0 / 1001;
     film.FrameRateNum = 30000;
     film.FrameRateDen = 1001;

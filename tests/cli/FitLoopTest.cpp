@@ -5,9 +5,9 @@
 // says the audio and container come to 1,650,000 bytes, so the first rate is
 // (9,980,000 - 1,650,000) x 8 / 100 = 666,400 bit/s, 666 kbit/s for libx264.
 #include "cli/Cli.h"
-#include "cli/FilmEncoder.h"
-#include "cli/FitLoop.h"
-#include "cli/Process.h"
+#include "fit/FilmEncoder.h"
+#include "fit/FitLoop.h"
+#include "platform/Process.h"
 
 #include "support/TempFolder.h"
 
@@ -74,28 +74,28 @@ struct Film {
     int WrittenWidth = 0, WrittenHeight = 0;
 };
 
-class Simulated final : public cli::FilmEncoder {
+class Simulated final : public fit::FilmEncoder {
 public:
-    Simulated(SizeOf size, const Film& film, fs::path output, Seen& seen, const cli::FitPlan& plan)
+    Simulated(SizeOf size, const Film& film, fs::path output, Seen& seen, const fit::FitPlan& plan)
         : size_(std::move(size)), film_(film), output_(std::move(output)), seen_(seen), plan_(plan)
     {
     }
 
-    std::optional<cli::FirstPassFacts> FirstPass(std::int64_t bps) override
+    std::optional<fit::FirstPassFacts> FirstPass(std::int64_t bps) override
     {
         ++seen_.FirstPasses;
         seen_.FirstPassBps = bps;
         const double seconds = static_cast<double>(film_.Microseconds) / 1e6;
         // FFmpeg takes 2.5 s for a first pass, and no time for the rest.
-        return cli::FirstPassFacts{static_cast<std::uint64_t>(film_.OtherBytes), std::llround(seconds * 25), seconds, 2.5};
+        return fit::FirstPassFacts{static_cast<std::uint64_t>(film_.OtherBytes), std::llround(seconds * 25), seconds, 2.5};
     }
-    cli::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
+    fit::Encoded Encode(int k, std::int64_t bps, const fs::path& file) override
     {
         seen_.OutputBeforeTheEnd = seen_.OutputBeforeTheEnd || fs::exists(output_);
         if (film_.DuringEncode)
             film_.DuringEncode(output_);
         if (bps < film_.LeastBps)
-            throw cli::ERateTooLow("too low", film_.LeastBps);
+            throw fit::ERateTooLow("too low", film_.LeastBps);
         seen_.Rates.push_back(bps);
         std::ofstream(file, std::ios::binary).close();
         seen_.Heights.push_back(plan_.Out.Height);
@@ -112,9 +112,9 @@ public:
         // Whatever the rate, the audio and container come to what the first pass measured.
         return film_.EncodeOtherBytes.value_or(static_cast<std::uint64_t>(film_.OtherBytes));
     }
-    void Score(std::vector<cli::Candidate>& candidates, std::int64_t bps) override
+    void Score(std::vector<fit::Candidate>& candidates, std::int64_t bps) override
     {
-        for (cli::Candidate& c : candidates) {
+        for (fit::Candidate& c : candidates) {
             seen_.Scored.push_back({c.Width, c.Height, static_cast<int>(bps / 1000)});
             c.Ssim = film_.Ssim(c.Height);
         }
@@ -135,7 +135,7 @@ private:
     Film film_;
     fs::path output_;
     Seen& seen_;
-    const cli::FitPlan& plan_;
+    const fit::FitPlan& plan_;
 };
 
 // The video at the rate it was set to, `share` of it over or under, and the rest.
@@ -161,9 +161,9 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
     TempFolder folder;
     const fs::path out = folder.Path() / output;
     Fitted f;
-    cli::Services services;
+    fit::Services services;
     services.FilmFactsOf = [&](const std::string&, const std::string&) {
-        cli::FilmFacts facts;
+        fit::FilmFacts facts;
         facts.Length = {film.Microseconds};
         facts.FrameRate = 25;
         facts.FrameRateNum = 25;
@@ -176,13 +176,13 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
     };
     services.FileSize = [&](const std::string&) -> std::optional<std::uint64_t> { return film.SourceBytes; };
     services.WrittenFilmOf = [&](const std::string&, const std::string&) {
-        cli::FilmFacts facts;
+        fit::FilmFacts facts;
         facts.Width = film.WrittenWidth;
         facts.Height = film.WrittenHeight;
         facts.FrameRate = 25;
         return facts;
     };
-    services.EncoderFor = [&](const cli::FitPlan& plan, cli::Scratch&, std::ostream&) {
+    services.EncoderFor = [&](const fit::FitPlan& plan, fit::Scratch&, std::ostream&) {
         return std::make_unique<Simulated>(size, film, out, f.Encoder, plan);
     };
     std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size, "--audio", "128"};
@@ -568,7 +568,7 @@ namespace {
 
 struct RateCase {
     const char* Name;
-    std::vector<cli::Tried> Tried;
+    std::vector<fit::Tried> Tried;
     double Aim;
     double Rate;
 };
@@ -584,7 +584,7 @@ double OnCurve(double rate, double k) { return 10 * std::pow(rate, k); }
 TEST_P(NextRate, ComesFromEveryEncodeSoFar)
 {
     const RateCase& c = GetParam();
-    const auto rate = cli::RateFromEncodes(c.Tried, c.Aim);
+    const auto rate = fit::RateFromEncodes(c.Tried, c.Aim);
     ASSERT_TRUE(rate);
     EXPECT_NEAR(*rate, c.Rate, c.Rate * 1e-9);
 }
@@ -753,10 +753,10 @@ void ClaimedBy(const fs::path& output, long id)
 TEST(FitLoop, AnOutputAnotherFitIsWritingIsRefusedBeforeAnyEncode)
 {
     // The claim held as a fit holds it, for as long as the fit runs.
-    std::optional<cli::HeldFile> other;
+    std::optional<HeldFile> other;
     Film film;
     film.Before = [&](const fs::path& output) {
-        auto taken = cli::HeldFile::Take((output.parent_path() / ("." + output.filename().string() + ".lumeto-claim")).string(), "4242");
+        auto taken = HeldFile::Take((output.parent_path() / ("." + output.filename().string() + ".lumeto-claim")).string(), "4242");
         ASSERT_TRUE(taken);
         other.emplace(std::move(*taken));
     };
@@ -774,7 +774,7 @@ TEST(FitLoop, TheClaimOfAFitNoLongerRunningIsTakenOver)
 {
     // Left by a fit killed outright, whose id a running process may have by now: ours.
     Film film;
-    film.Before = [](const fs::path& output) { ClaimedBy(output, cli::ProcessId()); };
+    film.Before = [](const fs::path& output) { ClaimedBy(output, ProcessId()); };
     const Fitted f = RunFit(Proportional(1.0), {}, "film.mkv", film);
     EXPECT_EQ(f.Status, 0) << f.Err;
     EXPECT_EQ(f.OutputBytes, 9'975'000u);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A film as the probe reads it, through FFmpeg's library and through ffprobe alike: a phone's
 // portrait clip, stored on its side with a turn in its display matrix, is read upright.
-#include "cli/FilmProbe.h"
-#include "cli/Process.h"
+#include "fit/FilmProbe.h"
+#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace lumeto::cli;
+using namespace lumeto;
+using namespace lumeto::fit;
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,10 +3,10 @@
 // every argument arrives as it was given, the output comes through the pipe a line at a time,
 // errors go to the log, the exit code is the child's, a crash is named, and PATH is searched
 // without the current folder.
-#include "cli/FilmProbe.h"
-#include "cli/Services.h"
-#include "cli/Paths.h"
-#include "cli/Process.h"
+#include "fit/FilmProbe.h"
+#include "fit/Services.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <iterator>
 
 #ifdef _WIN32
-#include "cli/WinProcess.h"
+#include "platform/WinProcess.h"
 #include "core/Utf.h"
 
 #include <windows.h>
@@ -25,7 +25,7 @@
 #endif
 
 using namespace lumeto;
-using namespace lumeto::cli;
+using namespace lumeto::fit;
 namespace fs = std::filesystem;
 
 namespace {

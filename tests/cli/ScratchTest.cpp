@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The files a fit makes beside its output, and what is left of fits that were killed.
-#include "cli/Process.h"
-#include "cli/Scratch.h"
+#include "fit/Scratch.h"
+#include "platform/Process.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 #ifndef _WIN32
 #include <unistd.h>
 
-using namespace lumeto::cli;
+using namespace lumeto;
+using namespace lumeto::fit;
 namespace fs = std::filesystem;
 
 

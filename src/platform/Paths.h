@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumeto::cli {
+namespace lumeto {
 
 inline std::filesystem::path PathOf(std::string_view utf8)
 {
@@ -21,4 +21,4 @@ inline std::string TextOf(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto

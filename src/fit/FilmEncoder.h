@@ -3,7 +3,7 @@
 // The seam between fit's loop and what encodes: FFmpeg in the program, a simulated encoder in
 // the loop's tests.
 
-#include "cli/Services.h"
+#include "fit/Services.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 // What the first pass of a two-pass fit measured of the film as the container will hold it.
 struct FirstPassFacts {
@@ -73,4 +73,4 @@ public:
     virtual void Score(std::vector<Candidate>& candidates, std::int64_t bps) = 0;
 };
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FfmpegEncoder.h"
+#include "fit/FfmpegEncoder.h"
 
-#include "cli/FilmProbe.h"
-#include "cli/FitLoop.h"
-#include "cli/FitPlan.h"
-#include "cli/Paths.h"
-#include "cli/Process.h"
-#include "cli/Rates.h"
-#include "cli/Scratch.h"
-#include "cli/Services.h"
+#include "fit/FilmProbe.h"
+#include "fit/FitLoop.h"
+#include "fit/FitPlan.h"
+#include "fit/Rates.h"
+#include "fit/Scratch.h"
+#include "fit/Services.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "core/IntText.h"
 #include "core/Quantities.h"
 
@@ -22,7 +22,7 @@
 #include <set>
 #include <thread>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -661,4 +661,4 @@ std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch
     return std::make_unique<Ffmpeg>(plan, scratch, err);
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -3,7 +3,7 @@
 // Every file a fit makes beside its output, hidden and named after it, removed however the fit
 // ends unless it is kept.
 
-#include "cli/Process.h"
+#include "platform/Process.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 class Scratch {
 public:
@@ -53,4 +53,4 @@ private:
     std::optional<HeldFile> claim_;
 };
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cli/Process.h"
+#include "platform/Process.h"
 
-namespace lumeto::cli {
+namespace lumeto {
 
 void LineFeed::Hand(std::string_view line)
 {
@@ -35,4 +35,4 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto

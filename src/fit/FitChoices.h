@@ -3,7 +3,7 @@
 // What fit chooses of the film for its budget, before it encodes: the part, each audio track's
 // rate, the frames a second and the picture.
 
-#include "cli/FitPlan.h"
+#include "fit/FitPlan.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 // The least bits per pixel of each frame at which an encoder's picture is worth its size: below
 // it, fit's --scale auto steps down the ladder.
@@ -39,4 +39,4 @@ void ChooseFrameRate(FitPlan& plan, const FitOptions& o, double fittedBps);
 // At the plan's first rate.
 void ChoosePicture(FitPlan& plan, const FitOptions& o);
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Windows program links no FFmpeg library: every film is read through ffprobe.exe.
-#include "cli/FilmProbe.h"
-#include "cli/Services.h"
+#include "fit/FilmProbe.h"
+#include "fit/Services.h"
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg)
 {
@@ -12,4 +12,4 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
 
 PacketTally CountPackets(const std::string& path, const std::string& ffmpeg) { return CountPacketsByFfprobe(path, ffmpeg); }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

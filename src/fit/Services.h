@@ -2,7 +2,7 @@
 #pragma once
 // What lumeto-cli's commands ask of the world outside their arguments, and how they end.
 
-#include "cli/FilmProbe.h"
+#include "fit/FilmProbe.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 struct FitPlan;
 class FilmEncoder;
@@ -75,7 +75,4 @@ struct Services {
     std::function<std::unique_ptr<FilmEncoder>(const FitPlan& plan, Scratch& scratch, std::ostream& err)> EncoderFor;
 };
 
-// The real world: the film probe of this build, the file system and FFmpeg.
-Services SystemServices();
-
-} // namespace lumeto::cli
+} // namespace lumeto::fit

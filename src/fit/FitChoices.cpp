@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FitChoices.h"
+#include "fit/FitChoices.h"
 
-#include "cli/Services.h"
+#include "fit/Services.h"
 #include "core/IntText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 namespace {
 
 // The codecs each container takes as they are, for --audio copy; Matroska takes all.
@@ -316,4 +316,4 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
     }
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

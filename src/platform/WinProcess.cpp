@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cli/WinProcess.h"
+#include "platform/WinProcess.h"
 
-#include "cli/Process.h"
+#include "platform/Process.h"
 #include "core/Utf.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-namespace lumeto::cli {
+namespace lumeto {
 namespace {
 
 struct Handle {
@@ -358,4 +358,4 @@ std::string_view FfmpegAdvice()
            "on PATH";
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto

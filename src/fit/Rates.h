@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 // A film as the commands read it from their options.
 struct Film {
@@ -65,4 +65,4 @@ std::string NamesOf(const std::vector<std::string_view>& names, std::string_view
 // The line of one answer.
 std::string RateLine(const Film& film, std::uint64_t bytes, const Answer& a);
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

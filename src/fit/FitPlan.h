@@ -3,10 +3,10 @@
 // What a fit will do, found from its options and the film before FFmpeg runs: the container and
 // encoder, the target and the window it must land in, and the first rate.
 
-#include "cli/FilmEncoder.h"
-#include "cli/FilmProbe.h"
-#include "cli/Given.h"
-#include "cli/Rates.h"
+#include "fit/FilmEncoder.h"
+#include "fit/FilmProbe.h"
+#include "fit/Given.h"
+#include "fit/Rates.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 struct Services;
 
@@ -44,6 +44,9 @@ struct AudioChoice {
 
 struct Encoder;
 std::span<const Encoder> KnownEncoders();
+struct Container;
+// The containers fit writes, by the output's ending.
+std::span<const Container> KnownContainers();
 
 struct FitOptions {
     std::string Input;
@@ -226,9 +229,6 @@ struct FitPlan {
 // it its own count (one and a half a core, as libx264 takes).
 int EncoderThreads(const Encoder& with, double frames, unsigned cores);
 
-// Raises EStatus for anything that can be found wrong before FFmpeg runs.
-FitPlan MakePlan(const FitOptions& options, const Services& services);
-
 // The video bit/s that brings a film to `bytes` when everything else in it comes to `otherBytes`.
 double VideoBpsFor(double bytes, double otherBytes, double seconds);
 
@@ -241,4 +241,4 @@ double ExpectedOtherBytes(const FitPlan& plan);
 std::int64_t RateStep(const Encoder& encoder);
 std::int64_t RoundedRate(const Encoder& encoder, double bps);
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

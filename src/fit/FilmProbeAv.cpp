@@ -3,8 +3,8 @@
 // duration. The library is loaded only when a film is to be read: linked in, its hundred-odd
 // dependencies would be loaded at every start, a hundred times what a rate takes to compute.
 // Where it cannot be loaded, ffprobe reads the film.
-#include "cli/FilmProbe.h"
-#include "cli/Services.h"
+#include "fit/FilmProbe.h"
+#include "fit/Services.h"
 
 #include "platform/FileProbe.h"
 
@@ -23,7 +23,7 @@ extern "C" {
 #include <cmath>
 #include <memory>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 namespace {
 
 // The library of the major version these headers describe.
@@ -235,4 +235,4 @@ PacketTally CountPackets(const std::string& path, const std::string& ffmpeg)
     return tally;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

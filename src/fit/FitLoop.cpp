@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "cli/FitLoop.h"
+#include "fit/FitLoop.h"
 
-#include "cli/Paths.h"
-#include "cli/Scratch.h"
-#include "cli/Services.h"
+#include "fit/Scratch.h"
+#include "fit/Services.h"
+#include "platform/Paths.h"
 #include "core/Calculator.h"
 #include "core/IntText.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -338,4 +338,4 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
     return o;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 // A value as read, and the text it was written as, for messages that quote the user.
 template <class T>
@@ -21,4 +21,4 @@ struct SizeOrFile {
     std::string Text;
 };
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 // Bytes by the second of the film from its start: what a part of it holds of a stream.
 struct ByteTimeline {
@@ -173,4 +173,4 @@ inline double VideoBpsOf(std::uint64_t bytes, double spanSeconds, FilmLength len
     return seconds > 0 ? static_cast<double>(bytes) * 8 / seconds : 0;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto {
 
 struct ProgramRun {
     // A path, or a name looked up on PATH (never in the current folder).
@@ -114,4 +114,4 @@ std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 // What a user of this system does to get FFmpeg.
 std::string_view FfmpegAdvice();
 
-} // namespace lumeto::cli
+} // namespace lumeto

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A film read through the ffprobe program: on Windows, which links no FFmpeg library, and on
 // Linux where the library cannot be loaded.
-#include "cli/FilmProbe.h"
-#include "cli/Services.h"
+#include "fit/FilmProbe.h"
+#include "fit/Services.h"
 
-#include "cli/Process.h"
 #include "platform/FileProbe.h"
+#include "platform/Process.h"
 #include "core/IntText.h"
 #include "core/Quantities.h"
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <set>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 namespace {
 
 // A/B as ffprobe writes a rate ("30000/1001"); 0 for "0/0" or anything else.
@@ -269,4 +269,4 @@ PacketTally CountPacketsByFfprobe(const std::string& path, const std::string& ff
     return tally;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/Process.h"
+#include "platform/Process.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace lumeto::cli {
+namespace lumeto {
 namespace {
 
 // How long a program asked to stop has before it is killed: FFmpeg flushes its encoders when
@@ -319,4 +319,4 @@ std::error_code RenameNoReplace(const std::string& from, const std::string& to)
 
 std::string_view FfmpegAdvice() { return "install Debian's ffmpeg package"; }
 
-} // namespace lumeto::cli
+} // namespace lumeto

@@ -3,8 +3,8 @@
 // fit's loop: encode, measure, pick the next rate from every encode so far, until one lands in
 // the window; never a file above the target kept.
 
-#include "cli/FilmEncoder.h"
-#include "cli/FitPlan.h"
+#include "fit/FilmEncoder.h"
+#include "fit/FitPlan.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 class Scratch;
 
@@ -82,4 +82,4 @@ struct LoopOutcome {
 LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
                        const std::function<void(const LoopOutcome& sofar)>& onEncode);
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "cli/Scratch.h"
+#include "fit/Scratch.h"
 
-#include "cli/Paths.h"
-#include "cli/Process.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 namespace fs = std::filesystem;
 
@@ -105,4 +105,4 @@ fs::path Scratch::Track(fs::path file)
     return file;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit

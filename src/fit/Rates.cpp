@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cli/Rates.h"
+#include "fit/Rates.h"
 
 #include "core/IntText.h"
 
 #include <charconv>
 
-namespace lumeto::cli {
+namespace lumeto::fit {
 
 std::string Fixed(double value, int decimals)
 {
@@ -86,4 +86,4 @@ std::string NamesOf(const std::vector<std::string_view>& names, std::string_view
     return text;
 }
 
-} // namespace lumeto::cli
+} // namespace lumeto::fit
