@@ -103,29 +103,6 @@ std::string EndingText(const FitPlan& plan, const LoopOutcome& o)
     return "";
 }
 
-const char* EndingName(Ending end)
-{
-    switch (end) {
-    case Ending::Landed:
-        return "landed";
-    case Ending::ClosestUnder:
-        return "closest under";
-    case Ending::NoRateBetween:
-        return "no rate between";
-    case Ending::AllAbove:
-        return "all above";
-    case Ending::NoRate:
-        return "no rate";
-    case Ending::LeastAbove:
-        return "least rate above";
-    case Ending::NoSmaller:
-        return "no smaller";
-    case Ending::SourceRate:
-        return "source rate";
-    }
-    return "";
-}
-
 Json EncodeJson(const EncodeRecord& e, std::uint64_t target)
 {
     Json j = {{"kbps", static_cast<double>(e.Bps) / 1000},

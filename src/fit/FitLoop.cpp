@@ -163,6 +163,88 @@ std::optional<double> LoopOutcome::KeptVideoBps(double seconds) const
     return bytes > *OtherBytes ? static_cast<double>(bytes - *OtherBytes) * 8 / seconds : 0.0;
 }
 
+std::string_view EndingName(Ending end)
+{
+    for (const EndingMeaning& m : EndingMeanings)
+        if (m.End == end)
+            return m.Name;
+    return "";
+}
+
+NextStep DecideNext(const FitPlan& plan, const LoopOutcome& o)
+{
+    const Window& goal = plan.Goal;
+    const Encoder& with = *plan.With;
+    const std::int64_t step = RateStep(with);
+    const std::int64_t least = o.LeastBps.value_or(step);
+    const EncodeRecord& r = o.Encodes.back();
+    const int k = r.Number;
+    const auto ending = [](Ending end) { return NextStep{end, 0, 0, {}}; };
+    if (goal.Holds(r.Bytes))
+        return ending(Ending::Landed);
+    if (plan.MostBps > 0 && r.Bps >= plan.MostBps && r.Bytes < goal.Low)
+        return ending(Ending::SourceRate);
+    if (r.Bytes > goal.Target && NoSmaller(o.Encodes))
+        return ending(o.Kept ? Ending::ClosestUnder : Ending::NoSmaller);
+    const Bracket b = BracketOf(o.Encodes, goal);
+    if (b.Under && b.Over && *b.Under < *b.Over && *b.Over - *b.Under <= step)
+        return ending(Ending::NoRateBetween);
+    if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && Bracketed(b)))
+        return ending(Ending::ClosestUnder);
+    if (k >= MostEncodes)
+        return ending(Ending::AllAbove);
+
+    double aim = goal.Aim;
+    std::string why;
+    if (k >= UsualEncodes && o.Kept) {
+        const std::uint64_t keptBytes = o.Encodes[*o.Kept].Bytes;
+        const bool above = r.Bytes > goal.Target;
+        const double off = above ? static_cast<double>(r.Bytes - goal.Target) : static_cast<double>(goal.Target - r.Bytes);
+        why = "encode " + IntToText(k) + " came " + Percent(off / static_cast<double>(goal.Target)) + " % " +
+              (above ? "above" : "under") + " the target, the closest under " +
+              Percent(static_cast<double>(goal.Target - keptBytes) / static_cast<double>(goal.Target)) +
+              " % under it: one more between them";
+    } else if (k >= UsualEncodes) {
+        // Nothing under yet: aim lower by the most an encode has missed where it was aimed
+        // from others, so that the next lands under even where this encoder scatters.
+        double scatter = 0;
+        for (std::size_t i = 1; i < o.Encodes.size(); ++i)
+            scatter = std::max(scatter, std::abs(static_cast<double>(o.Encodes[i].Bytes) - o.Encodes[i].AimBytes));
+        aim -= scatter;
+        why = "none of the first " + IntToText(k) + " encodes came under the target: aimed " +
+              Percent(scatter / static_cast<double>(goal.Target)) +
+              " % lower, by the most an encode has missed its aim";
+    }
+    std::vector<Tried> tried;
+    for (const EncodeRecord& e : o.Encodes)
+        tried.push_back({static_cast<double>(e.Bps), static_cast<double>(e.Bytes)});
+    const std::optional<double> next =
+        k == 1 ? DialogRate(plan, tried.front(), aim, o.FirstEncodeOther) : RateFromEncodes(tried, aim);
+    const auto cameAbove = [&](std::int64_t bps) {
+        return std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) { return e.Bps == bps && e.Bytes > goal.Target; });
+    };
+    if (!next || *next < static_cast<double>(step) || aim <= 0) {
+        // Below the least rate the encoder takes, which came above already, the encoder
+        // is what ends it, not the room the rest leaves.
+        return ending(o.Kept ? Ending::ClosestUnder : o.LeastBps && cameAbove(*o.LeastBps) ? Ending::LeastAbove : Ending::NoRate);
+    }
+    std::int64_t rate = std::max(RoundedRate(with, *next), least);
+    if (rate == least && cameAbove(least))
+        return ending(o.Kept ? Ending::ClosestUnder : Ending::LeastAbove);
+    if (Bracketed(b)) {
+        rate = std::clamp(rate, *b.Under + step, *b.Over - step);
+    } else if (b.Under && !b.Over) {
+        rate = std::max(rate, *b.Under + step);
+    } else if (b.Over && !b.Under) {
+        rate = std::min(rate, *b.Over - step);
+    }
+    rate = plan.Bounded(rate);
+    const bool again = std::any_of(o.Encodes.begin(), o.Encodes.end(), [rate](const EncodeRecord& e) { return e.Bps == rate; });
+    if (rate < step || again)
+        return ending(o.Kept ? Ending::ClosestUnder : rate < step ? Ending::NoRate : Ending::NoRateBetween);
+    return NextStep{std::nullopt, rate, aim, why};
+}
+
 LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
                        const std::function<void(const LoopOutcome& sofar)>& onEncode)
 {
@@ -170,13 +252,11 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
     const Window& goal = plan.Goal;
     const Encoder& with = *plan.With;
     const std::int64_t step = RateStep(with);
-    std::int64_t bps = plan.FirstBps;
+    NextStep next{std::nullopt, plan.FirstBps, goal.Aim, ""};
     // The rate the second passes' statistics were made at.
-    std::int64_t statisticsBps = bps;
-    double aim = goal.Aim;
-    std::string why;
+    std::int64_t statisticsBps = next.Bps;
     if (plan.Passes == 2) {
-        o.First = encoder.FirstPass(bps);
+        o.First = encoder.FirstPass(next.Bps);
         if (o.First) {
             // An encoder that wrote no frames in its first pass gave them no time stamps either.
             const double seconds = o.First->VideoSeconds > 0 ? o.First->VideoSeconds : plan.Seconds();
@@ -185,48 +265,43 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
                 o.End = Ending::NoRate;
                 return o;
             }
-            bps = plan.Bounded(RoundedRate(with, measured));
+            next.Bps = plan.Bounded(RoundedRate(with, measured));
             o.OtherBytes = o.First->OtherBytes;
         }
     }
-    std::vector<Tried> tried;
-    std::uint64_t keptBytes = 0;
-    std::int64_t least = step;
-    std::optional<std::uint64_t> firstOther;
     for (int k = 1;; ++k) {
         const fs::path file = scratch.Encode(k, plan.Into->Extension);
         EncodeRecord r;
         r.Number = k;
-        r.Bps = bps;
-        r.AimBytes = aim;
-        r.Why = why;
+        r.Bps = next.Bps;
+        r.AimBytes = next.AimBytes;
+        r.Why = next.Why;
         // FFmpeg's time for the encode's own first pass, where it runs one.
         double firstPassSeconds = 0;
         if (o.First) {
-            r.OwnFirstPass = WhyOwnFirstPass(with, bps, statisticsBps, o.Encodes.empty() ? nullptr : &o.Encodes.back());
+            r.OwnFirstPass = WhyOwnFirstPass(with, r.Bps, statisticsBps, o.Encodes.empty() ? nullptr : &o.Encodes.back());
             if (!r.OwnFirstPass.empty()) {
-                if (const auto again = encoder.FirstPass(bps))
+                if (const auto again = encoder.FirstPass(r.Bps))
                     firstPassSeconds = again->FfmpegSeconds;
-                statisticsBps = bps;
+                statisticsBps = r.Bps;
             }
         }
         // Where the encoder refuses the rate as too low, once more at the least it names (which
         // it may round down, and refuse too: then a step above, a few times).
         for (int refusals = 0;; ++refusals) {
             try {
-                r.Run = encoder.Encode(k, bps, file);
+                r.Run = encoder.Encode(k, r.Bps, file);
                 r.Run.Passes += r.OwnFirstPass.empty() ? 0 : 1;
                 r.Run.FfmpegSeconds += firstPassSeconds;
                 break;
             } catch (const ERateTooLow& refused) {
                 if (refusals == 3)
                     throw;
-                least = std::max(refused.LeastBps, bps + step);
-                o.LeastBps = least;
-                bps = r.Bps = least;
+                o.LeastBps = std::max(refused.LeastBps, r.Bps + step);
+                r.Bps = *o.LeastBps;
             }
         }
-        if (std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) { return e.Bps == bps; })) {
+        if (std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) { return e.Bps == r.Bps; })) {
             // Raised to a rate encoded already, which came above the target, or it would be kept.
             scratch.Remove(file);
             o.End = o.Kept ? Ending::ClosestUnder : Ending::LeastAbove;
@@ -236,104 +311,29 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         r.Bytes = fs::file_size(file, unwritten);
         if (unwritten)
             throw EStatus(Exit::NoAnswer, "encode " + IntToText(k) + " wrote no file '" + TextOf(file) + "': " + unwritten.message());
-        tried.push_back({static_cast<double>(bps), static_cast<double>(r.Bytes)});
         // What the audio, subtitles and container came to, for the rate after the first, read
         // while the file is there.
         if (k == 1 && !goal.Holds(r.Bytes)) {
-            firstOther = encoder.OtherBytes(file);
-            if (firstOther)
-                o.OtherBytes = firstOther;
+            o.FirstEncodeOther = encoder.OtherBytes(file);
+            if (o.FirstEncodeOther)
+                o.OtherBytes = o.FirstEncodeOther;
         }
-        if (r.Bytes <= goal.Target && r.Bytes > keptBytes) {
+        if (r.Bytes <= goal.Target && (!o.Kept || r.Bytes > o.Encodes[*o.Kept].Bytes)) {
             if (o.Kept)
                 scratch.Remove(o.KeptFile);
             o.Kept = o.Encodes.size();
             o.KeptFile = file;
-            keptBytes = r.Bytes;
         } else {
             scratch.Remove(file);
         }
         o.Encodes.push_back(r);
         if (onEncode)
             onEncode(o);
-        if (goal.Holds(r.Bytes)) {
-            o.End = Ending::Landed;
+        next = DecideNext(plan, o);
+        if (next.End) {
+            o.End = *next.End;
             break;
         }
-        if (plan.MostBps > 0 && bps >= plan.MostBps && r.Bytes < goal.Low) {
-            o.End = Ending::SourceRate;
-            break;
-        }
-        if (r.Bytes > goal.Target && NoSmaller(o.Encodes)) {
-            o.End = o.Kept ? Ending::ClosestUnder : Ending::NoSmaller;
-            break;
-        }
-        const Bracket b = BracketOf(o.Encodes, goal);
-        if (b.Under && b.Over && *b.Under < *b.Over && *b.Over - *b.Under <= step) {
-            o.End = Ending::NoRateBetween;
-            break;
-        }
-        if (k >= UsualEncodes && o.Kept && !(k < MostEncodes && Bracketed(b))) {
-            o.End = Ending::ClosestUnder;
-            break;
-        }
-        if (k >= MostEncodes) {
-            o.End = Ending::AllAbove;
-            break;
-        }
-
-        aim = goal.Aim;
-        why.clear();
-        if (k >= UsualEncodes && o.Kept) {
-            const bool above = r.Bytes > goal.Target;
-            const double off = above ? static_cast<double>(r.Bytes - goal.Target) : static_cast<double>(goal.Target - r.Bytes);
-            why = "encode " + IntToText(k) + " came " + Percent(off / static_cast<double>(goal.Target)) + " % " +
-                  (above ? "above" : "under") + " the target, the closest under " +
-                  Percent(static_cast<double>(goal.Target - keptBytes) / static_cast<double>(goal.Target)) +
-                  " % under it: one more between them";
-        } else if (k >= UsualEncodes) {
-            // Nothing under yet: aim lower by the most an encode has missed where it was aimed
-            // from others, so that the next lands under even where this encoder scatters.
-            double scatter = 0;
-            for (std::size_t i = 1; i < o.Encodes.size(); ++i)
-                scatter = std::max(scatter, std::abs(static_cast<double>(o.Encodes[i].Bytes) - o.Encodes[i].AimBytes));
-            aim -= scatter;
-            why = "none of the first " + IntToText(k) + " encodes came under the target: aimed " +
-                  Percent(scatter / static_cast<double>(goal.Target)) +
-                  " % lower, by the most an encode has missed its aim";
-        }
-        const std::optional<double> next =
-            k == 1 ? DialogRate(plan, tried.front(), aim, firstOther) : RateFromEncodes(tried, aim);
-        const bool leastAbove = o.LeastBps && std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) {
-            return e.Bps == *o.LeastBps && e.Bytes > goal.Target;
-        });
-        if (!next || *next < static_cast<double>(step) || aim <= 0) {
-            // Below the least rate the encoder takes, which came above already, the encoder
-            // is what ends it, not the room the rest leaves.
-            o.End = o.Kept ? Ending::ClosestUnder : leastAbove ? Ending::LeastAbove : Ending::NoRate;
-            break;
-        }
-        std::int64_t rate = std::max(RoundedRate(with, *next), least);
-        if (rate == least && std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) {
-                return e.Bps == least && e.Bytes > goal.Target;
-            })) {
-            o.End = o.Kept ? Ending::ClosestUnder : Ending::LeastAbove;
-            break;
-        }
-        if (Bracketed(b)) {
-            rate = std::clamp(rate, *b.Under + step, *b.Over - step);
-        } else if (b.Under && !b.Over) {
-            rate = std::max(rate, *b.Under + step);
-        } else if (b.Over && !b.Under) {
-            rate = std::min(rate, *b.Over - step);
-        }
-        rate = plan.Bounded(rate);
-        const bool again = std::any_of(o.Encodes.begin(), o.Encodes.end(), [rate](const EncodeRecord& e) { return e.Bps == rate; });
-        if (rate < step || again) {
-            o.End = o.Kept ? Ending::ClosestUnder : rate < step ? Ending::NoRate : Ending::NoRateBetween;
-            break;
-        }
-        bps = rate;
     }
     return o;
 }

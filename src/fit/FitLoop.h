@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumeto::fit {
@@ -57,6 +58,23 @@ enum class Ending {
     SourceRate,    // under the window at the source's own video rate, which no encode goes above
 };
 
+// Each ending by the name the report and --json give it.
+struct EndingMeaning {
+    Ending End;
+    std::string_view Name;
+};
+inline constexpr EndingMeaning EndingMeanings[] = {
+    {Ending::Landed, "landed"},
+    {Ending::ClosestUnder, "closest under"},
+    {Ending::NoRateBetween, "no rate between"},
+    {Ending::AllAbove, "all above"},
+    {Ending::NoRate, "no rate"},
+    {Ending::LeastAbove, "least rate above"},
+    {Ending::NoSmaller, "no smaller"},
+    {Ending::SourceRate, "source rate"},
+};
+std::string_view EndingName(Ending end);
+
 struct LoopOutcome {
     std::optional<FirstPassFacts> First;
     std::vector<EncodeRecord> Encodes;
@@ -69,12 +87,27 @@ struct LoopOutcome {
     // What the audio, subtitles and container came to, where an encode's file was read for it
     // (the first pass's, or the first encode's where it missed).
     std::optional<std::uint64_t> OtherBytes;
+    // The first encode's, where it missed and its file was read for them.
+    std::optional<std::uint64_t> FirstEncodeOther;
 
     int PassesRun() const;
     // The kept encode's video as written, in bit/s over `seconds`, where what beside it the
     // file holds was measured.
     std::optional<double> KeptVideoBps(double seconds) const;
 };
+
+// What the loop does after an encode: the next encode's rate, where it is aimed and why
+// (nothing where at the window's middle by the usual rule), or the ending.
+struct NextStep {
+    std::optional<Ending> End;
+    std::int64_t Bps = 0;
+    double AimBytes = 0;
+    std::string Why;
+};
+
+// The loop's rules, from the plan and every encode so far (the last one just measured, and
+// kept where it is the closest under): whether to stop and why, or the next rate.
+NextStep DecideNext(const FitPlan& plan, const LoopOutcome& sofar);
 
 // Every encode's file goes where `scratch` says; all but the one kept are removed as the loop
 // goes, and that one is left where it is. `onEncode` hears of each encode as it ends, with all

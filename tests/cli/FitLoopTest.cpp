@@ -622,6 +622,96 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The loop's rules after an encode, on a target of 1,000,000 bytes (its window 996,000 to
+// 1,000,000, aimed at 998,000), libx264's whole kbit/s: each encode as (rate, bytes, where it
+// was aimed), the one kept, and what comes next.
+struct Encode {
+    std::int64_t Bps;
+    std::uint64_t Bytes;
+};
+struct DecisionCase {
+    const char* Name;
+    std::vector<Encode> Encodes;
+    std::optional<std::size_t> Kept;
+    std::int64_t MostBps = 0;
+    std::optional<std::int64_t> LeastBps;
+    // The ending, or the next rate, its aim and why.
+    std::optional<fit::Ending> End;
+    std::int64_t Bps = 0;
+    double Aim = 0;
+    std::string Why;
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.Name; }
+
+class Decisions : public ::testing::TestWithParam<DecisionCase> {};
+
+} // namespace
+
+TEST_P(Decisions, FollowFromThePlanAndTheEncodesSoFar)
+{
+    const DecisionCase& c = GetParam();
+    fit::FitPlan plan;
+    plan.Goal = fit::Window(1'000'000);
+    plan.With = &fit::KnownEncoders()[0];
+    ASSERT_EQ(plan.With->Name, "libx264");
+    plan.MostBps = c.MostBps;
+    fit::LoopOutcome sofar;
+    for (const Encode& e : c.Encodes) {
+        fit::EncodeRecord r;
+        r.Number = static_cast<int>(sofar.Encodes.size()) + 1;
+        r.Bps = e.Bps;
+        r.Bytes = e.Bytes;
+        r.AimBytes = 998'000;
+        sofar.Encodes.push_back(r);
+    }
+    sofar.Kept = c.Kept;
+    sofar.LeastBps = c.LeastBps;
+    const fit::NextStep next = fit::DecideNext(plan, sofar);
+    if (c.End) {
+        ASSERT_TRUE(next.End) << "went on at " << next.Bps;
+        EXPECT_EQ(fit::EndingName(*next.End), fit::EndingName(*c.End));
+        return;
+    }
+    ASSERT_FALSE(next.End) << fit::EndingName(*next.End);
+    EXPECT_EQ(next.Bps, c.Bps);
+    EXPECT_DOUBLE_EQ(next.AimBytes, c.Aim);
+    EXPECT_EQ(next.Why, c.Why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decisions,
+    ::testing::Values(
+        DecisionCase{"WithinTheWindowItLands", {{800'000, 900'000}, {880'000, 998'500}}, 1, 0, {}, fit::Ending::Landed, 0, 0, {}},
+        DecisionCase{"UnderTheWindowAtTheSourcesOwnRateNoHigher", {{800'000, 900'000}}, 0, 800'000, {}, fit::Ending::SourceRate, 0, 0, {}},
+        DecisionCase{"UnderAndOverOneStepApartLeaveNoRateBetween", {{800'000, 990'000}, {801'000, 1'001'000}}, 0, 0, {},
+                     fit::Ending::NoRateBetween, 0, 0, {}},
+        DecisionCase{"ThreeUnderTheWindowWithNothingOverStopAtTheClosest",
+                     {{700'000, 900'000}, {750'000, 950'000}, {780'000, 985'000}}, 2, 0, {}, fit::Ending::ClosestUnder, 0, 0, {}},
+        DecisionCase{"SixAboveTheTargetEnd",
+                     {{900'000, 1'100'000}, {850'000, 1'080'000}, {800'000, 1'060'000}, {750'000, 1'040'000},
+                      {700'000, 1'020'000}, {650'000, 1'010'000}},
+                     {}, 0, {}, fit::Ending::AllAbove, 0, 0, {}},
+        DecisionCase{"TheSameSizeAtAFifthLessRateIsTheEncodersFloor", {{500'000, 1'200'000}, {400'000, 1'200'100}}, {}, 0, {},
+                     fit::Ending::NoSmaller, 0, 0, {}},
+        DecisionCase{"AboveAtTheLeastRateTheEncoderTakes", {{300'000, 1'100'000}, {301'000, 1'090'000}}, {}, 0, 300'000,
+                     fit::Ending::LeastAbove, 0, 0, {}},
+        // Between 700 and 800 kbit/s on the curve through them:
+        // 700,000 x (998,000 / 900,000)^(1 / (ln(1,002,000 / 900,000) / ln(8 / 7))) = 796,029.75.
+        DecisionCase{"ABracketAfterThreeGoesOnBetweenItsEnds",
+                     {{700'000, 900'000}, {900'000, 1'100'000}, {800'000, 1'002'000}}, 0, 0, {}, std::nullopt, 796'000, 998'000,
+                     "encode 3 came 0.20 % above the target, the closest under 10.00 % under it: one more between them"},
+        // The worst miss of an encode aimed from others is 32,000 bytes: aimed at 966,000,
+        // along the closest two, no flatter than a power of a quarter:
+        // 450,000 x (966,000 / 1,020,000)^4 = 362,009.8.
+        DecisionCase{"NothingUnderAfterThreeAimsLowerByTheWorstMiss",
+                     {{500'000, 1'050'000}, {470'000, 1'030'000}, {450'000, 1'020'000}}, {}, 0, {}, std::nullopt, 362'000, 966'000,
+                     "none of the first 3 encodes came under the target: aimed 3.20 % lower, by the most an encode has missed "
+                     "its aim"}),
+    [](const ::testing::TestParamInfo<DecisionCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
 struct BoundCase {
     const char* Name;
     double SourceBps;
