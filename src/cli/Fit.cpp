@@ -5,6 +5,7 @@
 #include "cli/Options.h"
 #include "fit/FitChoices.h"
 #include "fit/FitLoop.h"
+#include "fit/Progress.h"
 #include "fit/Planning.h"
 #include "fit/Rates.h"
 #include "fit/Scratch.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <filesystem>
@@ -357,6 +359,51 @@ void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
     doc["picture"]["scoring_seconds"] = seconds;
 }
 
+// One line on standard error, where it is a terminal, kept up to date with the run of FFmpeg
+// under way. Where the terminal takes no escapes (an old Windows console), the line is
+// overwritten with spaces instead.
+class ProgressLine final : public ProgressSink {
+public:
+    ProgressLine(bool shown, std::ostream& err) : shown_(shown), escapes_(shown && TerminalTakesEscapes()), err_(err) {}
+
+    void Progressed(const RunProgress& p) override
+    {
+        if (!shown_)
+            return;
+        std::string left = "--:--";
+        if (p.SecondsLeft) {
+            const long remaining = static_cast<long>(*p.SecondsLeft + 0.5);
+            char text[32];
+            std::snprintf(text, sizeof text, "%ld:%02ld", remaining / 60, remaining % 60);
+            left = text;
+        }
+        Draw(p.What + ": " + std::to_string(static_cast<int>(p.Share * 100)) + " %" + (p.Speed.empty() ? "" : " at " + p.Speed) +
+             ", " + left + " left");
+    }
+    void RunEnded() override
+    {
+        if (shown_)
+            Draw("");
+    }
+
+private:
+    void Draw(const std::string& line)
+    {
+        err_ << '\r' << line;
+        if (escapes_)
+            err_ << "\x1b[K";
+        else if (drawn_ > line.size())
+            err_ << std::string(drawn_ - line.size(), ' ') << '\r' << line;
+        drawn_ = line.size();
+        err_ << std::flush;
+    }
+
+    bool shown_;
+    bool escapes_;
+    std::ostream& err_;
+    std::size_t drawn_ = 0;
+};
+
 // The probe reads every packet of the film, a minute of a film's gigabytes from a cold disk: on
 // a terminal a line says so while it does.
 Services SayingItReads(const FitOptions& options, std::ostream& err, const Services& services)
@@ -396,7 +443,8 @@ Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, con
                                         (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) +
                                         "; wait for it to end, or give another -o");
     scratch.RemoveLeftovers();
-    const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, err);
+    ProgressLine progress(!plan.Quiet && StandardErrorIsTerminal(), err);
+    const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, progress);
     if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
         return Exit::Answer;
     if (!plan.Candidates.empty())

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <set>
 #include <thread>
 
@@ -62,30 +61,26 @@ std::string_view SurroundLayout(int channels)
     return channels >= 3 && channels <= 8 ? layouts[channels - 3] : std::string_view();
 }
 
-// One line on a terminal, kept up to date from FFmpeg's -progress output.
+// How far a run of FFmpeg has come, from its -progress output, told to the sink.
 struct Progress {
-    bool Shown = false;
-    // Where the terminal takes no escapes (an old Windows console), the line is overwritten
-    // with spaces instead.
-    bool Escapes = true;
+    ProgressSink* Sink = nullptr;
     std::string What;
     double Seconds = 0;
     std::int64_t DoneMicroseconds = 0;
     std::int64_t Frames = 0;
     std::string Speed;
     std::chrono::steady_clock::time_point Started;
-    mutable std::size_t Drawn = 0;
 
-    void Start(std::string what, std::ostream& err)
+    void Start(std::string what)
     {
         What = std::move(what);
         DoneMicroseconds = 0;
         Frames = 0;
         Speed.clear();
         Started = std::chrono::steady_clock::now();
-        Show(err);
+        Tell();
     }
-    void Line(std::string_view line, std::ostream& err)
+    void Line(std::string_view line)
     {
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
@@ -99,40 +94,21 @@ struct Progress {
         else if (key == "speed")
             Speed = std::string(value);
         else if (key == "progress")
-            Show(err);
+            Tell();
     }
     double Elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count(); }
-    void Show(std::ostream& err) const
+    void Tell() const
     {
-        if (!Shown)
-            return;
-        const double share = Seconds > 0 ? std::clamp(DoneMicroseconds / 1e6 / Seconds, 0.0, 1.0) : 0.0;
-        std::string left = "--:--";
-        if (share > 0.01) {
-            const long remaining = static_cast<long>(Elapsed() / share * (1 - share) + 0.5);
-            char text[32];
-            std::snprintf(text, sizeof text, "%ld:%02ld", remaining / 60, remaining % 60);
-            left = text;
-        }
-        const std::string line = What + ": " + std::to_string(static_cast<int>(share * 100)) + " %" +
-                                 (Speed.empty() || Speed == "N/A" ? "" : " at " + Speed) + ", " + left + " left";
-        Draw(err, line);
+        RunProgress p;
+        p.What = What;
+        p.Share = Seconds > 0 ? std::clamp(DoneMicroseconds / 1e6 / Seconds, 0.0, 1.0) : 0.0;
+        if (p.Share > 0.01)
+            p.SecondsLeft = Elapsed() / p.Share * (1 - p.Share);
+        if (Speed != "N/A")
+            p.Speed = Speed;
+        Sink->Progressed(p);
     }
-    void Clear(std::ostream& err) const
-    {
-        if (Shown)
-            Draw(err, "");
-    }
-    void Draw(std::ostream& err, const std::string& line) const
-    {
-        err << '\r' << line;
-        if (Escapes)
-            err << "\x1b[K";
-        else if (Drawn > line.size())
-            err << std::string(Drawn - line.size(), ' ') << '\r' << line;
-        Drawn = line.size();
-        err << std::flush;
-    }
+    void End() const { Sink->RunEnded(); }
 };
 
 enum class Pass { Only, First, Second, Copy };
@@ -143,10 +119,9 @@ constexpr std::int64_t PartLead = 10'000'000;
 
 class Ffmpeg final : public FilmEncoder {
 public:
-    Ffmpeg(const FitPlan& plan, Scratch& scratch, std::ostream& err) : plan_(plan), scratch_(scratch), err_(err)
+    Ffmpeg(const FitPlan& plan, Scratch& scratch, ProgressSink& progress) : plan_(plan), scratch_(scratch)
     {
-        progress_.Shown = !plan.Quiet && StandardErrorIsTerminal();
-        progress_.Escapes = progress_.Shown && TerminalTakesEscapes();
+        progress_.Sink = &progress;
         progress_.Seconds = plan.Seconds();
     }
 
@@ -352,13 +327,12 @@ private:
         return "scale=" + IntToText(width) + ":" + IntToText(height) + ":flags=lanczos,setsar=1";
     }
 
-    // FFmpeg run with its progress on the terminal and its words in `log`.
+    // FFmpeg run with its progress told and its words in `log`.
     ProcessEnd RunShown(const std::vector<std::string>& args, const std::string& what, const fs::path& log)
     {
-        progress_.Start(what, err_);
-        const ProcessEnd end =
-            RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line, err_); }, TextOf(log)});
-        progress_.Clear(err_);
+        progress_.Start(what);
+        const ProcessEnd end = RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line); }, TextOf(log)});
+        progress_.End();
         return end;
     }
 
@@ -648,7 +622,6 @@ private:
 
     const FitPlan& plan_;
     Scratch& scratch_;
-    std::ostream& err_;
     Progress progress_;
     bool ran_ = false;
     bool oldTiming_ = false;
@@ -656,9 +629,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, std::ostream& err)
+std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, ProgressSink& progress)
 {
-    return std::make_unique<Ffmpeg>(plan, scratch, err);
+    return std::make_unique<Ffmpeg>(plan, scratch, progress);
 }
 
 } // namespace lumeto::fit

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // fit's encodes by the FFmpeg program: the first pass once, its statistics read by every
-// encode's second pass; progress on a terminal; a failure said in FFmpeg's own words.
+// encode's second pass; its progress told as it goes; a failure said in FFmpeg's own words.
 
 #include "fit/FilmEncoder.h"
+#include "fit/Progress.h"
 
-#include <iosfwd>
 #include <memory>
 
 namespace lumeto::fit {
@@ -13,6 +13,6 @@ namespace lumeto::fit {
 struct FitPlan;
 class Scratch;
 
-std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, std::ostream& err);
+std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, ProgressSink& progress);
 
 } // namespace lumeto::fit

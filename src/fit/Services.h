@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +17,7 @@ namespace lumeto::fit {
 struct FitPlan;
 class FilmEncoder;
 class Scratch;
+class ProgressSink;
 
 // How lumeto-cli ends, as the GNU tools do. The help, the manual page and the code all take
 // them from here.
@@ -71,8 +71,8 @@ struct Services {
     // What the header of a film fit wrote says of its streams, none of its packets read.
     std::function<FilmFacts(const std::string& path, const std::string& ffmpeg)> WrittenFilmOf;
     // What encodes the film at a rate for fit: FFmpeg in the program. Its files go where
-    // `scratch` says, its progress to `err`.
-    std::function<std::unique_ptr<FilmEncoder>(const FitPlan& plan, Scratch& scratch, std::ostream& err)> EncoderFor;
+    // `scratch` says; it tells `progress` how far each run has come.
+    std::function<std::unique_ptr<FilmEncoder>(const FitPlan& plan, Scratch& scratch, ProgressSink& progress)> EncoderFor;
 };
 
 } // namespace lumeto::fit

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What a fit tells the front end that runs it, as it goes: each run of FFmpeg as it starts, how
+// far it has come, and that it ended. A terminal keeps a line up to date from it; a window, a bar.
+
+#include <optional>
+#include <string>
+
+namespace lumeto::fit {
+
+struct RunProgress {
+    // "first pass", "encode 2", "scoring 4 pictures".
+    std::string What;
+    // Of the run, 0 to 1.
+    double Share = 0;
+    // Where enough of it is done to tell.
+    std::optional<double> SecondsLeft;
+    // FFmpeg's own words for its speed ("2.5x"); empty where it gives none.
+    std::string Speed;
+};
+
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // As a run starts (at a share of 0), and each time FFmpeg says how far it has come.
+    virtual void Progressed(const RunProgress& progress) = 0;
+    virtual void RunEnded() = 0;
+};
+
+// A fit that shows nothing.
+class NoProgress final : public ProgressSink {
+public:
+    void Progressed(const RunProgress&) override {}
+    void RunEnded() override {}
+};
+
+} // namespace lumeto::fit
