@@ -444,7 +444,8 @@ Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, con
                                         "; wait for it to end, or give another -o");
     scratch.RemoveLeftovers();
     ProgressLine progress(!plan.Quiet && StandardErrorIsTerminal(), err);
-    const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, progress);
+    // A terminal stops a fit by its signals, which stop FFmpeg too: no cancel of its own.
+    const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, progress, nullptr);
     if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
         return Exit::Answer;
     if (!plan.Candidates.empty())

@@ -119,7 +119,8 @@ constexpr std::int64_t PartLead = 10'000'000;
 
 class Ffmpeg final : public FilmEncoder {
 public:
-    Ffmpeg(const FitPlan& plan, Scratch& scratch, ProgressSink& progress) : plan_(plan), scratch_(scratch)
+    Ffmpeg(const FitPlan& plan, Scratch& scratch, ProgressSink& progress, const CancelToken* cancel)
+        : plan_(plan), scratch_(scratch), cancel_(cancel)
     {
         progress_.Sink = &progress;
         progress_.Seconds = plan.Seconds();
@@ -331,7 +332,8 @@ private:
     ProcessEnd RunShown(const std::vector<std::string>& args, const std::string& what, const fs::path& log)
     {
         progress_.Start(what);
-        const ProcessEnd end = RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line); }, TextOf(log)});
+        const ProcessEnd end =
+            RunProgram({plan_.Ffmpeg, args, [&](std::string_view line) { progress_.Line(line); }, TextOf(log), cancel_});
         progress_.End();
         return end;
     }
@@ -530,6 +532,8 @@ private:
     {
         if (end.Interrupted || Interrupted())
             throw EStatus(Exit::Interrupted, "interrupted: FFmpeg was stopped, and nothing it wrote is left behind");
+        if (end.Cancelled || Cancelled())
+            throw EStatus(Exit::Interrupted, "cancelled: FFmpeg was stopped, and nothing it wrote is left behind");
         if (end.How == ProcessEnd::Start::NotFound)
             throw EStatus(Exit::NoAnswer,
                           "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give --ffmpeg PATH");
@@ -605,9 +609,11 @@ private:
                                                    names.insert(std::string(rest.substr(0, rest.find(' '))));
                                                }
                                            },
-                                           ""});
+                                           "", cancel_});
         if (end.Interrupted || Interrupted())
             throw EStatus(Exit::Interrupted, "interrupted before an encode began; nothing was written");
+        if (end.Cancelled || Cancelled())
+            throw EStatus(Exit::Interrupted, "cancelled before an encode began; nothing was written");
         // An FFmpeg that cannot even list its encoders has said what is wrong in the run before.
         if (!end.Started() || end.ExitCode != 0 || names.empty() || names.count(std::string(plan_.With->Name)))
             return;
@@ -620,8 +626,11 @@ private:
                                         " ('ffmpeg -encoders' lists them all)");
     }
 
+    bool Cancelled() const { return cancel_ && cancel_->Cancelled(); }
+
     const FitPlan& plan_;
     Scratch& scratch_;
+    const CancelToken* cancel_;
     Progress progress_;
     bool ran_ = false;
     bool oldTiming_ = false;
@@ -629,9 +638,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, ProgressSink& progress)
+std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, ProgressSink& progress, const CancelToken* cancel)
 {
-    return std::make_unique<Ffmpeg>(plan, scratch, progress);
+    return std::make_unique<Ffmpeg>(plan, scratch, progress, cancel);
 }
 
 } // namespace lumeto::fit

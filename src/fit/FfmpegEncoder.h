@@ -8,11 +8,16 @@
 
 #include <memory>
 
+namespace lumeto {
+class CancelToken;
+}
+
 namespace lumeto::fit {
 
 struct FitPlan;
 class Scratch;
 
-std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, ProgressSink& progress);
+// Where `cancel` is cancelled, the FFmpeg running is stopped and no other starts.
+std::unique_ptr<FilmEncoder> FfmpegEncoder(const FitPlan& plan, Scratch& scratch, ProgressSink& progress, const CancelToken* cancel);
 
 } // namespace lumeto::fit

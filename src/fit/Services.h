@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace lumeto {
+class CancelToken;
+}
+
 namespace lumeto::fit {
 
 struct FitPlan;
@@ -71,8 +75,11 @@ struct Services {
     // What the header of a film fit wrote says of its streams, none of its packets read.
     std::function<FilmFacts(const std::string& path, const std::string& ffmpeg)> WrittenFilmOf;
     // What encodes the film at a rate for fit: FFmpeg in the program. Its files go where
-    // `scratch` says; it tells `progress` how far each run has come.
-    std::function<std::unique_ptr<FilmEncoder>(const FitPlan& plan, Scratch& scratch, ProgressSink& progress)> EncoderFor;
+    // `scratch` says; it tells `progress` how far each run has come, and stops where `cancel`
+    // (where there is one) is cancelled.
+    std::function<std::unique_ptr<FilmEncoder>(const FitPlan& plan, Scratch& scratch, ProgressSink& progress,
+                                               const CancelToken* cancel)>
+        EncoderFor;
 };
 
 } // namespace lumeto::fit

@@ -154,13 +154,17 @@ ProcessEnd RunProgram(const ProgramRun& run)
     bool stopping = false, killed = false;
     std::chrono::steady_clock::time_point deadline;
     while (true) {
-        if (caught && !stopping) {
+        const bool cancelled = run.Cancel && run.Cancel->Cancelled();
+        if ((caught || cancelled) && !stopping) {
             kill(child, SIGTERM);
             stopping = true;
-            end.Interrupted = true;
+            end.Interrupted = caught != 0;
+            end.Cancelled = !end.Interrupted;
             deadline = std::chrono::steady_clock::now() + StopGrace;
         }
-        int timeout = -1;
+        // A cancel comes from another thread, which wakes no wait: it is looked for as often as
+        // a user would notice.
+        int timeout = run.Cancel && !stopping ? 100 : -1;
         if (stopping && !killed) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {

@@ -4,6 +4,7 @@
 // lumeto-cli needs of the system around it: the same calls on Linux (PosixProcess.cpp) and on
 // Windows (WinProcess.cpp).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,17 @@
 
 namespace lumeto {
 
+// A stop asked for from any thread (a window's Cancel): a program run with it is stopped as an
+// interrupt stops one, and whoever runs the next one can ask first.
+class CancelToken {
+public:
+    void Cancel() { cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    std::atomic<bool> cancelled_{false};
+};
+
 struct ProgramRun {
     // A path, or a name looked up on PATH (never in the current folder).
     std::string Program;
@@ -23,6 +35,8 @@ struct ProgramRun {
     std::function<void(std::string_view line)> OnOutputLine;
     // Standard error goes to this file; where it is empty, with standard output.
     std::string ErrorLog;
+    // Where it is cancelled, the program is stopped.
+    const CancelToken* Cancel = nullptr;
 };
 
 struct ProcessEnd {
@@ -43,6 +57,8 @@ struct ProcessEnd {
     std::string Crash;
     // lumeto-cli was interrupted (Ctrl+C, SIGTERM, a closed terminal) and stopped the program.
     bool Interrupted = false;
+    // The run's cancel token stopped it.
+    bool Cancelled = false;
 
     bool Started() const { return How == Start::Started; }
 };

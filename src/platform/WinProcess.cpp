@@ -219,6 +219,10 @@ ProcessEnd RunProgram(const ProgramRun& run)
     char buffer[4096];
     DWORD endedAt = 0;
     while (true) {
+        if (run.Cancel && run.Cancel->Cancelled() && !end.Cancelled && !interruptedFlag) {
+            TerminateProcess(child.Value, 130);
+            end.Cancelled = true;
+        }
         DWORD waiting = 0;
         if (!PeekNamedPipe(readEnd.Value, nullptr, 0, nullptr, &waiting, nullptr))
             break;
@@ -242,7 +246,7 @@ ProcessEnd RunProgram(const ProgramRun& run)
     DWORD code = 0;
     GetExitCodeProcess(child.Value, &code);
     // An exception that ended the program leaves its code as the exit status.
-    if (code >= 0xC0000000u && !interruptedFlag) {
+    if (code >= 0xC0000000u && !interruptedFlag && !end.Cancelled) {
         char text[32];
         std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
         end.Crash = text;

@@ -182,7 +182,7 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         facts.FrameRate = 25;
         return facts;
     };
-    services.EncoderFor = [&](const fit::FitPlan& plan, fit::Scratch&, fit::ProgressSink&) {
+    services.EncoderFor = [&](const fit::FitPlan& plan, fit::Scratch&, fit::ProgressSink&, const CancelToken*) {
         return std::make_unique<Simulated>(size, film, out, f.Encoder, plan);
     };
     std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size, "--audio", "128"};

@@ -3,7 +3,10 @@
 // every argument arrives as it was given, the output comes through the pipe a line at a time,
 // errors go to the log, the exit code is the child's, a crash is named, and PATH is searched
 // without the current folder.
+#include "cli/Cli.h"
+#include "fit/FfmpegEncoder.h"
 #include "fit/FilmProbe.h"
+#include "fit/Progress.h"
 #include "fit/Services.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -12,7 +15,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
+#include <thread>
 
 #ifdef _WIN32
 #include "platform/WinProcess.h"
@@ -119,6 +125,28 @@ TEST(Process, OutputComesLineByLineAndErrorsGoToTheLog)
     fs::remove(PathOf(log));
 }
 
+// A window's Cancel, from its own thread, while the program runs: it is stopped where it
+// would have waited a minute and exited with 0, and the run says it was cancelled.
+TEST(Process, ACancelFromAnotherThreadStopsTheProgram)
+{
+    CancelToken cancel;
+    std::thread canceller;
+    ProgramRun run{PrintArgs(), {"print_args", "--wait"}, [&](std::string_view line) {
+                       if (line == "waiting")
+                           canceller = std::thread([&] { cancel.Cancel(); });
+                   },
+                   ""};
+    run.Cancel = &cancel;
+    const ProcessEnd end = RunProgram(run);
+    if (canceller.joinable())
+        canceller.join();
+    ASSERT_TRUE(end.Started()) << end.Why;
+    EXPECT_TRUE(cancel.Cancelled());
+    EXPECT_TRUE(end.Cancelled);
+    EXPECT_FALSE(end.Interrupted);
+    EXPECT_FALSE(end.ExitCode == 0 && end.Crash.empty()) << "the program ran to its end";
+}
+
 TEST(Process, WhatKeepsAProgramFromStartingIsSaid)
 {
     const ProcessEnd missing = RunProgram({TestFolder() + "/no_such_program", {"no_such_program"}, nullptr, ""});
@@ -212,6 +240,58 @@ TEST(Process, FfprobeIsLookedForBesideTheFfmpegNamed)
         EXPECT_EQ(facts.FrameRate, 25);
         EXPECT_THROW(ProbeFilmByFfprobe(film, true, "ffmpeg"), EProbeError);
     }
+    fs::remove_all(folder);
+}
+#endif
+
+#ifndef _WIN32
+// A fit cancelled from another thread, as a window's Cancel is, once its encode has begun:
+// FFmpeg is stopped, the fit says so, and nothing of it is left beside the film.
+TEST(Process, AFitCancelledMidEncodeLeavesNothingBehind)
+{
+    const auto ffmpeg = FindProgram("ffmpeg");
+    if (!ffmpeg)
+        GTEST_SKIP() << "no ffmpeg here to make a film and encode it";
+    const fs::path folder = fs::temp_directory_path() / ("lumeto-cancel-" + std::to_string(ProcessId()));
+    fs::create_directories(folder);
+    const std::string film = (folder / "film.mkv").string();
+    ASSERT_EQ(RunProgram({*ffmpeg, {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t", "20", "-c:v",
+                                    "libx264", "-preset", "ultrafast", film},
+                          nullptr, ""})
+                  .ExitCode,
+              0);
+    CancelToken cancel;
+    std::thread canceller;
+    struct CancelOnProgress final : ProgressSink {
+        std::function<void()> OnUnderWay;
+        bool Told = false;
+        void Progressed(const RunProgress& p) override
+        {
+            if (p.Share > 0 && !Told) {
+                Told = true;
+                OnUnderWay();
+            }
+        }
+        void RunEnded() override {}
+    } sink;
+    sink.OnUnderWay = [&] { canceller = std::thread([&] { cancel.Cancel(); }); };
+    Services services = cli::SystemServices();
+    services.EncoderFor = [&](const FitPlan& plan, Scratch& scratch, ProgressSink&, const CancelToken*) {
+        return FfmpegEncoder(plan, scratch, sink, &cancel);
+    };
+    std::ostringstream out, err;
+    const int status = cli::Run({"lumeto-cli", "fit", film, "-o", (folder / "fitted.mkv").string(), "--size", "1MB", "--passes", "1",
+                                 "--", "-preset", "slower"},
+                                out, err, services);
+    if (canceller.joinable())
+        canceller.join();
+    EXPECT_TRUE(sink.Told) << "the encode never got under way";
+    EXPECT_EQ(status, 130);
+    EXPECT_NE(err.str().find("cancelled: FFmpeg was stopped, and nothing it wrote is left behind"), std::string::npos) << err.str();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"film.mkv"});
     fs::remove_all(folder);
 }
 #endif
