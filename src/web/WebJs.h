@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The page's half of the front end as the program calls it: windows and controls by handle and
-// index, texts in UTF-8, records in JSON. Each is a function of library.js, which hands it to
-// page.js. Strings the page returns are the caller's to free.
+// index, texts in UTF-8, records in JSON. Each is written in JavaScript in WebJs.cpp, which hands
+// it to page.js. Strings the page returns are the caller's to free.
 
 #include <cstdlib>
 #include <string>

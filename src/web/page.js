@@ -730,6 +730,19 @@ const LumetoPage = (() => {
     }
   }
 
+  // The browser's words for an error, as the program is handed them.
+  function messageOf(error) { return error && error.message ? String(error.message) : String(error); }
+
+  // Does `work` on the page's storage: null where it went through, else the browser's message.
+  function tried(work) {
+    try {
+      work(storage());
+      return null;
+    } catch (e) {
+      return messageOf(e);
+    }
+  }
+
   // ---- Ending
 
   // The program ended: its window is gone; a button starts it again.
@@ -788,6 +801,6 @@ const LumetoPage = (() => {
     newWindow, make, text, setText, setHint, setAccessibleName, checked, setChecked, enabled, setEnabled,
     setItemIndex, setFocus, frameRect, moveFrame, clientSize, bounds, screenSize, showMain, showModal,
     closeWindow, destroyWindow, messageBox, popupMenu, acceptDrops, droppedCount, droppedName, droppedSize,
-    storage, setAside, lastPressByKey: () => pressedByKey, ended, start, setLanguage, runPendingActivation,
+    storage, setAside, messageOf, tried, lastPressByKey: () => pressedByKey, ended, start, setLanguage, runPendingActivation,
   });
 })();
