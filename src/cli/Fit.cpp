@@ -5,6 +5,7 @@
 #include "cli/Options.h"
 #include "fit/FitChoices.h"
 #include "fit/FitLoop.h"
+#include "fit/Fitting.h"
 #include "fit/Progress.h"
 #include "fit/Planning.h"
 #include "fit/Rates.h"
@@ -49,61 +50,6 @@ std::string Distance(std::uint64_t bytes, std::uint64_t target)
 }
 
 std::string Kbps(std::int64_t bps) { return Fixed(static_cast<double>(bps) / 1000, 3); }
-
-// Why the loop ended where it did, where it did not land in the window.
-std::string EndingText(const FitPlan& plan, const LoopOutcome& o)
-{
-    const std::string encodes = IntToText(static_cast<std::int64_t>(o.Encodes.size())) + " encode" +
-                                (o.Encodes.size() == 1 ? "" : "s");
-    switch (o.End) {
-    case Ending::Landed:
-        return "";
-    case Ending::ClosestUnder:
-        return "the closest under the target in " + encodes;
-    case Ending::NoRateBetween: {
-        std::int64_t under = 0, over = 0;
-        for (const EncodeRecord& e : o.Encodes) {
-            if (e.Bytes < plan.Goal.Low && e.Bps > under)
-                under = e.Bps;
-            if (e.Bytes > plan.Goal.Target && (over == 0 || e.Bps < over))
-                over = e.Bps;
-        }
-        return "no rate lies between " + Kbps(under) + " kbit/s, under it, and " + Kbps(over) +
-               " kbit/s, over the target, as FFmpeg hands " + std::string(plan.With->Name) +
-               (plan.With->WholeKbps ? " whole kbit/s" : " whole bit/s") + "; " + encodes;
-    }
-    case Ending::AllAbove:
-        return "all " + encodes + " came above the target";
-    case Ending::NoRate:
-        if (o.First && o.Encodes.empty()) {
-            const double smallest =
-                (static_cast<double>(o.First->OtherBytes) + static_cast<double>(RateStep(*plan.With)) * plan.Seconds() / 8) /
-                (1 - CloseEnough / 2);
-            return "the audio, subtitles and container alone come to " + IntToText(static_cast<std::int64_t>(o.First->OtherBytes)) +
-                   " bytes, as the first pass measured them, and leave the video no room; the smallest target with room for "
-                   "it is about " + IntToText(static_cast<std::int64_t>(std::ceil(smallest))) + " bytes";
-        }
-        return "no rate above nothing puts the film under the target, after " + encodes;
-    case Ending::NoSmaller: {
-        const EncodeRecord& last = o.Encodes.back();
-        return std::string(plan.With->Name) + " makes this film no smaller than " + IntToText(static_cast<std::int64_t>(last.Bytes)) +
-               " bytes: lower rates, down to " + Kbps(last.Bps) + " kbit/s, came to the same size";
-    }
-    case Ending::SourceRate:
-        return "no encode is set above the source's own video rate, " + Kbps(plan.MostBps) +
-               " kbit/s: more would make the film bigger, not better; " + encodes;
-    case Ending::LeastAbove: {
-        std::uint64_t bytes = 0;
-        for (const EncodeRecord& e : o.Encodes)
-            if (o.LeastBps && e.Bps == *o.LeastBps)
-                bytes = e.Bytes;
-        return std::string(plan.With->Name) + " takes no rate below " + Kbps(o.LeastBps.value_or(0)) +
-               " kbit/s for this film, and there it came to " + IntToText(static_cast<std::int64_t>(bytes)) +
-               " bytes: the smallest film it makes of it";
-    }
-    }
-    return "";
-}
 
 Json EncodeJson(const EncodeRecord& e, std::uint64_t target)
 {
@@ -224,141 +170,6 @@ void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
     doc["passes"] = o.PassesRun();
 }
 
-// Only now, with the work done, does the output take the place of the file kept: `bytes` long,
-// and `said` after its size where there is more to say of it.
-Exit Deliver(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, const std::string& said, Scratch& scratch,
-            std::ostream& out, Json& doc, const std::string& video = "")
-{
-    std::error_code error;
-    if (plan.Force) {
-        fs::rename(file, PathOf(plan.Output), error);
-    } else {
-        error = RenameNoReplace(TextOf(file), plan.Output);
-        // Written meanwhile by something else than a fit, which would have been refused.
-        if (error == std::errc::file_exists)
-            throw EStatus(Exit::NoAnswer, "'" + plan.Output + "' appeared while the fit ran, and is kept; the fitted film was left " +
-                                            "out (give --force to replace it)");
-    }
-    if (error)
-        throw EStatus(Exit::NoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
-                                        "; it was left out, and nothing was written");
-    scratch.Keep(file);
-    const std::uint64_t target = plan.Goal.Target;
-    doc["fitted"] = true;
-    doc["bytes"] = bytes;
-    doc["within_window"] = plan.Goal.Holds(bytes);
-    if (plan.Json) {
-        out << JsonText(doc) << '\n';
-        return Exit::Answer;
-    }
-    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << video;
-    if (!said.empty())
-        out << "; " << said;
-    out << '\n';
-    return Exit::Answer;
-}
-
-// Where the options after "--" set the picture or its frames, what the file holds of them, read
-// off its header: fit chose neither, and the plan knows only the source's.
-void ReportWrittenPicture(const FitPlan& plan, const fs::path& file, const Services& services, std::ostream& out, Json& doc)
-{
-    if (!services.WrittenFilmOf || (!SetsPicture(plan.VideoArgs, false) && !SetsPicture(plan.VideoArgs, true)))
-        return;
-    FilmFacts written;
-    try {
-        written = services.WrittenFilmOf(TextOf(file), plan.Ffmpeg);
-    } catch (const EProbeError&) {
-        return;
-    }
-    doc["picture"]["width"] = written.Width;
-    doc["picture"]["height"] = written.Height;
-    doc["picture"]["bits_per_pixel"] = BitsPerPixel(static_cast<double>(plan.FirstBps), written.Width, written.Height, written.FrameRate);
-    doc["fps"]["fps"] = written.FrameRate;
-    if (!plan.Json)
-        out << "picture: " << written.Width << 'x' << written.Height << " at " << Fixed(written.FrameRate, 3)
-            << " frames a second, as the options after -- made it\n";
-}
-
-Exit Report(const FitPlan& plan, const LoopOutcome& o, Scratch& scratch, std::ostream& out, Json& doc, const Services& services)
-{
-    const std::uint64_t target = plan.Goal.Target;
-    DescribeEncodes(plan, o, doc);
-    doc["ending"] = EndingName(o.End);
-    const std::string ending = EndingText(plan, o);
-    if (!ending.empty())
-        doc["note"] = ending;
-    if (!o.Kept)
-        throw EStatus(Exit::NoAnswer, ending + "; nothing came within " + IntToText(static_cast<std::int64_t>(target)) +
-                                        " bytes, so nothing was written to '" + plan.Output + "'");
-    const std::uint64_t bytes = o.Encodes[*o.Kept].Bytes;
-    ReportWrittenPicture(plan, o.KeptFile, services, out, doc);
-    // The rate the video came to, which the encoder may have spent other than it was set to:
-    // the figure to give a plain encode of the same film.
-    std::string video;
-    if (const auto bps = o.KeptVideoBps(plan.Seconds())) {
-        doc["video_kbps"] = *bps / 1000;
-        video = "; its video " + Kbps(std::llround(*bps)) + " kbit/s as written, set to " + Kbps(o.Encodes[*o.Kept].Bps);
-    }
-    return Deliver(plan, o.KeptFile, bytes,
-                   plan.Goal.Holds(bytes) ? "" : "outside the window of " + Fixed(CloseEnough * 100, 2) + " % under it: " + ending,
-                   scratch, out, doc, video);
-}
-
-// A film already within the target is copied as it is, stream by stream, where the output's
-// container takes its streams so and the copy still fits: an encode would make it bigger, or
-// worse. Whether it was.
-bool CopiedAsItIs(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch, std::ostream& out, std::ostream& err, Json& doc)
-{
-    if (!plan.CopyBytes)
-        return false;
-    const std::uint64_t target = plan.Goal.Target;
-    const fs::path file = scratch.Encode(1, plan.Into->Extension);
-    if (!encoder.Copy(file)) {
-        err << ProgramName << ": the film is within the target as it is, but its streams do not go into a " << plan.Into->Extension
-            << " file as they are: it is encoded\n";
-        return false;
-    }
-    std::error_code unread;
-    const std::uint64_t bytes = fs::file_size(file, unread);
-    if (unread || bytes > target) {
-        scratch.Remove(file);
-        err << ProgramName << ": the film is within the target as it is, but copied into a " << plan.Into->Extension
-            << " file it comes above it: it is encoded\n";
-        return false;
-    }
-    const std::string note = "within the target as it is: its streams were copied, not encoded (--reencode encodes it)";
-    doc["first_pass"] = nullptr;
-    doc["encodes"] = Json::array();
-    doc["passes"] = 0;
-    doc["ending"] = "copied";
-    doc["note"] = note;
-    Deliver(plan, file, bytes, note, scratch, out, doc);
-    return true;
-}
-
-// --scale best: each candidate encoded on samples of the film at the first rate and scored
-// against the source; the fit is at the best.
-void ChooseBest(FitPlan& plan, FilmEncoder& encoder, Json& doc)
-{
-    Json scored = Json::array();
-    const Candidate* top = nullptr;
-    encoder.Score(plan.Candidates, plan.FirstBps);
-    const double seconds = plan.Candidates.front().FfmpegSeconds;
-    for (const Candidate& c : plan.Candidates) {
-        if (!top || c.Ssim > top->Ssim)
-            top = &c;
-        scored.push_back({{"width", c.Width}, {"height", c.Height}, {"ssim", c.Ssim}, {"sample_kbps", c.SampleBps / 1000}});
-    }
-    std::string scores;
-    for (const Candidate& c : plan.Candidates)
-        scores += (scores.empty() ? "" : ", ") + IntToText(c.Width) + "x" + IntToText(c.Height) + " " + Fixed(c.Ssim, 4);
-    plan.SetPicture({top->Width, top->Height}, "--scale best: the best SSIM on samples of the film at " +
-                                                   Fixed(static_cast<double>(plan.FirstBps) / 1000, 0) + " kbit/s (" + scores + ")");
-    doc["picture"].update(PictureJson(plan));
-    doc["picture"]["candidates"] = std::move(scored);
-    doc["picture"]["scoring_seconds"] = seconds;
-}
-
 // One line on standard error, where it is a terminal, kept up to date with the run of FFmpeg
 // under way. Where the terminal takes no escapes (an old Windows console), the line is
 // overwritten with spaces instead.
@@ -429,55 +240,128 @@ Services SayingItReads(const FitOptions& options, std::ostream& err, const Servi
     return saying;
 }
 
+// The fit's lines and its document as it goes: what was chosen and each encode on standard
+// output (none with --json), notes on standard error, and the progress line.
+class Reporter final : public FitEvents {
+public:
+    Reporter(std::ostream& out, std::ostream& err, Json& doc, bool json, bool progress)
+        : out_(out), err_(err), doc_(doc), json_(json), line_(progress, err)
+    {
+    }
+
+    void Progressed(const RunProgress& p) override { line_.Progressed(p); }
+    void RunEnded() override { line_.RunEnded(); }
+
+    void Planned(const FitPlan& plan) override
+    {
+        DescribePlan(plan, doc_);
+        for (const std::string& note : plan.Notes)
+            err_ << ProgramName << ": " << note << '\n';
+    }
+    void NotCopied(const FitPlan&, const std::string& why) override { err_ << ProgramName << ": " << why << '\n'; }
+    void Scored(const FitPlan& plan) override
+    {
+        Json scored = Json::array();
+        for (const Candidate& c : plan.Candidates)
+            scored.push_back({{"width", c.Width}, {"height", c.Height}, {"ssim", c.Ssim}, {"sample_kbps", c.SampleBps / 1000}});
+        doc_["picture"].update(PictureJson(plan));
+        doc_["picture"]["candidates"] = std::move(scored);
+        doc_["picture"]["scoring_seconds"] = plan.Candidates.front().FfmpegSeconds;
+    }
+    void Encoding(const FitPlan& plan) override
+    {
+        if (!json_)
+            WriteChoices(plan, out_);
+    }
+    void Encoded(const FitPlan& plan, const LoopOutcome& sofar) override
+    {
+        DescribeEncodes(plan, sofar, doc_);
+        if (!json_) {
+            WriteEncode(plan, sofar, out_);
+            out_.flush();
+        }
+    }
+    void SourceSizeInstead(const FitPlan& plan, const LoopOutcome& first, int width, int height) override
+    {
+        err_ << ProgramName << ": at " << width << 'x' << height << " nothing came within the target (" << EndingWhy(plan, first)
+             << "): fitted at the source's own size instead\n";
+        doc_["picture"]["tried_first"] = {{"width", width}, {"height", height}, {"ending", EndingName(first.End)},
+                                          {"encodes", first.Encodes.size()}};
+        doc_["picture"].update(PictureJson(plan));
+        if (!json_)
+            WritePicture(plan, out_);
+    }
+    void Ended(const FitPlan& plan, const LoopOutcome& o) override
+    {
+        DescribeEncodes(plan, o, doc_);
+        doc_["ending"] = EndingName(o.End);
+        if (const std::string why = EndingWhy(plan, o); !why.empty())
+            doc_["note"] = why;
+    }
+    void Written(const FitPlan& plan, const FilmFacts& written) override
+    {
+        doc_["picture"]["width"] = written.Width;
+        doc_["picture"]["height"] = written.Height;
+        doc_["picture"]["bits_per_pixel"] =
+            BitsPerPixel(static_cast<double>(plan.FirstBps), written.Width, written.Height, written.FrameRate);
+        doc_["fps"]["fps"] = written.FrameRate;
+        if (!json_)
+            out_ << "picture: " << written.Width << 'x' << written.Height << " at " << Fixed(written.FrameRate, 3)
+                 << " frames a second, as the options after -- made it\n";
+    }
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    Json& doc_;
+    bool json_;
+    ProgressLine line_;
+};
+
+// The file written, `said` after its size where there is more to say of it.
+Exit Delivered(const FitRecord& record, std::ostream& out, Json& doc)
+{
+    const FitPlan& plan = record.Plan;
+    const LoopOutcome& o = record.Outcome;
+    const std::uint64_t bytes = record.Bytes, target = plan.Goal.Target;
+    std::string said, video;
+    if (record.Copied) {
+        said = "within the target as it is: its streams were copied, not encoded (--reencode encodes it)";
+        doc["first_pass"] = nullptr;
+        doc["encodes"] = Json::array();
+        doc["passes"] = 0;
+        doc["ending"] = "copied";
+        doc["note"] = said;
+    } else {
+        if (!plan.Goal.Holds(bytes))
+            said = "outside the window of " + Fixed(CloseEnough * 100, 2) + " % under it: " + EndingWhy(plan, o);
+        // The rate the video came to, which the encoder may have spent other than it was set
+        // to: the figure to give a plain encode of the same film.
+        if (const auto bps = o.KeptVideoBps(plan.Seconds())) {
+            doc["video_kbps"] = *bps / 1000;
+            video = "; its video " + Kbps(std::llround(*bps)) + " kbit/s as written, set to " + Kbps(o.Encodes[*o.Kept].Bps);
+        }
+    }
+    doc["fitted"] = true;
+    doc["bytes"] = bytes;
+    doc["within_window"] = plan.Goal.Holds(bytes);
+    if (plan.Json) {
+        out << JsonText(doc) << '\n';
+        return Exit::Answer;
+    }
+    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << video;
+    if (!said.empty())
+        out << "; " << said;
+    out << '\n';
+    return Exit::Answer;
+}
+
 Exit RunFit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services, Json& doc)
 {
-    FitPlan plan = MakePlan(options, SayingItReads(options, err, services));
-    DescribePlan(plan, doc);
-    for (const std::string& note : plan.Notes)
-        err << ProgramName << ": " << note << '\n';
-    Scratch scratch{plan.Output, ProcessId()};
-    if (const std::string why = scratch.Writable(); !why.empty())
-        throw EStatus(Exit::NoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
-    if (const auto holder = scratch.Claim())
-        throw EStatus(Exit::NoAnswer, "another fit is writing '" + plan.Output + "'" +
-                                        (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) +
-                                        "; wait for it to end, or give another -o");
-    scratch.RemoveLeftovers();
-    ProgressLine progress(!plan.Quiet && StandardErrorIsTerminal(), err);
+    Reporter reporter(out, err, doc, options.Json, !options.Quiet && StandardErrorIsTerminal());
     // A terminal stops a fit by its signals, which stop FFmpeg too: no cancel of its own.
-    const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, progress, nullptr);
-    if (CopiedAsItIs(plan, *encoder, scratch, out, err, doc))
-        return Exit::Answer;
-    if (!plan.Candidates.empty())
-        ChooseBest(plan, *encoder, doc);
-    if (!plan.Json)
-        WriteChoices(plan, out);
-    const auto onEncode = [&](const LoopOutcome& sofar) {
-        DescribeEncodes(plan, sofar, doc);
-        if (!plan.Json) {
-            WriteEncode(plan, sofar, out);
-            out.flush();
-        }
-    };
-    LoopOutcome o = RunEncodes(plan, *encoder, scratch, onEncode);
-    const bool chosenSmaller = plan.Out.Height > 0 && (options.Scale.How == ScaleChoice::Kind::Auto || options.Scale.How == ScaleChoice::Kind::Best);
-    // Unless the rest of the film left the video no room at all, which no picture changes.
-    if (!o.Kept && chosenSmaller && !o.Encodes.empty()) {
-        // Some encoders make a smaller picture of some films no smaller a file (x264 on grain
-        // at 720p came out larger at lower rates): the source's own size is tried before
-        // nothing is written.
-        const std::string size = IntToText(plan.Out.Width) + "x" + IntToText(plan.Out.Height);
-        err << ProgramName << ": at " << size << " nothing came within the target (" << EndingText(plan, o)
-            << "): fitted at the source's own size instead\n";
-        doc["picture"]["tried_first"] = {{"width", plan.Out.Width}, {"height", plan.Out.Height}, {"ending", EndingName(o.End)},
-                                         {"encodes", o.Encodes.size()}};
-        plan.SetPicture({plan.Facts.Width, plan.Facts.Height}, "the source's own: at " + size + " nothing came within the target");
-        doc["picture"].update(PictureJson(plan));
-        if (!plan.Json)
-            WritePicture(plan, out);
-        o = RunEncodes(plan, *encoder, scratch, onEncode);
-    }
-    return Report(plan, o, scratch, out, doc, services);
+    const FitRecord record = fit::RunFit(options, SayingItReads(options, err, services), reporter, nullptr);
+    return Delivered(record, out, doc);
 }
 
 // The file-system error no check foresaw, as a sentence that names the file.
