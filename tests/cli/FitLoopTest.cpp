@@ -5,8 +5,10 @@
 // says the audio and container come to 1,650,000 bytes, so the first rate is
 // (9,980,000 - 1,650,000) x 8 / 100 = 666,400 bit/s, 666 kbit/s for libx264.
 #include "cli/Cli.h"
+#include "cli/Fit.h"
 #include "fit/FilmEncoder.h"
 #include "fit/FitLoop.h"
+#include "fit/Fitting.h"
 #include "platform/Process.h"
 
 #include "support/TempFolder.h"
@@ -155,14 +157,11 @@ struct Fitted {
     std::vector<std::string> Left;
 };
 
-// A film of 25 frames a second with one audio track, fitted through the whole command.
-Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::string& output = "film.mkv", const Film& film = {})
+// The world of a film of 25 frames a second with one audio track, its encoder simulated.
+fit::Services SimulatedWorld(const SizeOf& size, const Film& film, const fs::path& out, Seen& seen)
 {
-    TempFolder folder;
-    const fs::path out = folder.Path() / output;
-    Fitted f;
     fit::Services services;
-    services.FilmFactsOf = [&](const std::string&, const std::string&) {
+    services.FilmFactsOf = [&film](const std::string&, const std::string&) {
         fit::FilmFacts facts;
         facts.Length = {film.Microseconds};
         facts.FrameRate = 25;
@@ -174,17 +173,27 @@ Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::strin
         facts.VideoBps = film.VideoBps;
         return facts;
     };
-    services.FileSize = [&](const std::string&) -> std::optional<std::uint64_t> { return film.SourceBytes; };
-    services.WrittenFilmOf = [&](const std::string&, const std::string&) {
+    services.FileSize = [&film](const std::string&) -> std::optional<std::uint64_t> { return film.SourceBytes; };
+    services.WrittenFilmOf = [&film](const std::string&, const std::string&) {
         fit::FilmFacts facts;
         facts.Width = film.WrittenWidth;
         facts.Height = film.WrittenHeight;
         facts.FrameRate = 25;
         return facts;
     };
-    services.EncoderFor = [&](const fit::FitPlan& plan, fit::Scratch&, fit::ProgressSink&, const CancelToken*) {
-        return std::make_unique<Simulated>(size, film, out, f.Encoder, plan);
+    services.EncoderFor = [size, &film, out, &seen](const fit::FitPlan& plan, fit::Scratch&, fit::ProgressSink&, const CancelToken*) {
+        return std::make_unique<Simulated>(size, film, out, seen, plan);
     };
+    return services;
+}
+
+// A film of 25 frames a second with one audio track, fitted through the whole command.
+Fitted RunFit(SizeOf size, std::vector<std::string> extra = {}, const std::string& output = "film.mkv", const Film& film = {})
+{
+    TempFolder folder;
+    const fs::path out = folder.Path() / output;
+    Fitted f;
+    const fit::Services services = SimulatedWorld(size, film, out, f.Encoder);
     std::vector<std::string> args = {"lumeto-cli", "fit", "source.mkv", "-o", out.string(), "--size", film.Size, "--audio", "128"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream o, e;
@@ -1021,3 +1030,91 @@ TEST(FitLoop, WhereTheSmallerPictureChosenComesAboveTheTargetTheSourcesOwnSizeIs
     EXPECT_EQ(fixed.Encoder.Heights.size(), 6u);
     EXPECT_FALSE(fixed.OutputBytes);
 }
+
+namespace {
+
+// What a front end hears of a fit, in order.
+struct Heard final : fit::FitEvents {
+    std::vector<std::string> Said;
+    void Progressed(const fit::RunProgress&) override {}
+    void RunEnded() override {}
+    void Planned(const fit::FitPlan&) override { Said.push_back("planned"); }
+    void NotCopied(const fit::FitPlan&, const std::string&) override { Said.push_back("not copied"); }
+    void Scored(const fit::FitPlan& plan) override { Said.push_back("scored: " + std::to_string(plan.OutSize().second)); }
+    void Encoding(const fit::FitPlan&) override { Said.push_back("encoding"); }
+    void Encoded(const fit::FitPlan&, const fit::LoopOutcome& sofar) override
+    {
+        Said.push_back("encode " + std::to_string(sofar.Encodes.size()));
+    }
+    void SourceSizeInstead(const fit::FitPlan& plan, const fit::LoopOutcome&, int, int height) override
+    {
+        Said.push_back("at " + std::to_string(plan.OutSize().second) + " after " + std::to_string(height));
+    }
+    void Ended(const fit::FitPlan&, const fit::LoopOutcome& o) override { Said.push_back("ended: " + std::string(fit::EndingName(o.End))); }
+    void Written(const fit::FitPlan&, const fit::FilmFacts&) override { Said.push_back("written"); }
+};
+
+struct EngineCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    Film World;
+    std::vector<std::string> Said;
+    bool Copied;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.Name; }
+
+class Engine : public ::testing::TestWithParam<EngineCase> {};
+
+Film SmallerPictureNoSmaller()
+{
+    Film film;
+    film.Ssim = [](int height) { return height == 240 ? 0.98 : 0.97; };
+    film.SizeByPicture = [](int height, std::int64_t bps) {
+        return height == 240 ? std::uint64_t{10'001'000} : static_cast<std::uint64_t>(Other + static_cast<double>(bps) * Seconds / 8);
+    };
+    return film;
+}
+
+Film FitsAsItIs()
+{
+    Film film;
+    film.SourceBytes = 6'000'000;
+    film.CopyBytes = 6'000'000;
+    return film;
+}
+
+} // namespace
+
+// The engine as a window runs it, with no command line: each step told as it ends, and the
+// record of the film written under the output's name.
+TEST_P(Engine, TellsEachStepAsItEndsAndRecordsTheFilmWritten)
+{
+    const EngineCase& c = GetParam();
+    TempFolder folder;
+    const fs::path out = folder.Path() / "film.mkv";
+    Seen seen;
+    const fit::Services services = SimulatedWorld(Proportional(1.01), c.World, out, seen);
+    std::vector<std::string> args = {"source.mkv", "-o", out.string(), "--size", c.World.Size, "--audio", "128"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    Heard heard;
+    const fit::FitRecord record = fit::RunFit(cli::ReadFitOptions(args), services, heard, nullptr);
+    EXPECT_EQ(heard.Said, c.Said);
+    EXPECT_EQ(record.Copied, c.Copied);
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(record.Bytes, fs::file_size(out));
+    EXPECT_LE(record.Bytes, Target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Engine,
+    ::testing::Values(
+        EngineCase{"TwoEncodesLand", {}, {}, {"planned", "encoding", "encode 1", "encode 2", "ended: landed"}, false},
+        EngineCase{"AFilmThatFitsIsCopied", {}, FitsAsItIs(), {"planned"}, true},
+        EngineCase{"TheSourcesSizeAfterASmallerPictureCameAbove",
+                   {"--scale", "best"},
+                   SmallerPictureNoSmaller(),
+                   {"planned", "scored: 240", "encoding", "encode 1", "encode 2", "encode 3", "encode 4", "encode 5", "encode 6",
+                    "at 360 after 240", "encode 1", "ended: landed"},
+                   false}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.Name); });
