@@ -81,7 +81,8 @@ private:
 std::vector<std::string> SplitLines(std::string_view text);
 
 // The full name of `name` ("ffprobe"; ".exe" is added on Windows) in `folder` where that is not
-// empty, else in the first folder of PATH that holds it.
+// empty, else in the first folder of PATH that holds it, and on Windows then beside this
+// program. The current folder is never searched.
 std::optional<std::string> FindProgram(const std::string& name, const std::string& folder = "");
 
 // From here on, an interrupt stops a running program instead of ending lumeto-cli at once, so

@@ -145,7 +145,7 @@ ProcessEnd RunProgram(const ProgramRun& run)
         const auto found = FindProgram(run.Program);
         if (!found) {
             end.How = ProcessEnd::Start::NotFound;
-            end.Why = "not found on PATH";
+            end.Why = "not found on PATH nor beside this program";
             return end;
         }
         path = Widen(*found);
@@ -260,15 +260,28 @@ ProcessEnd RunProgram(const ProgramRun& run)
 std::optional<std::string> FindProgram(const std::string& name, const std::string& folder)
 {
     const std::wstring file = Widen(name) + L".exe";
-    if (folder.empty()) {
-        const auto found = FindOnPath(file);
-        return found ? std::optional<std::string>(Narrow(*found)) : std::nullopt;
-    }
-    const std::wstring candidate = Widen(folder) + L"\\" + file;
-    const DWORD attributes = GetFileAttributesW(candidate.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    const auto in = [&file](const std::wstring& dir) -> std::optional<std::string> {
+        const std::wstring candidate = dir + L"\\" + file;
+        const DWORD attributes = GetFileAttributesW(candidate.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::nullopt;
+        return Narrow(candidate);
+    };
+    if (!folder.empty())
+        return in(Widen(folder));
+    if (const auto found = FindOnPath(file))
+        return Narrow(*found);
+    // Then beside this program, where a Windows user unpacks FFmpeg as often as anywhere: its
+    // own folder, which a film's folder cannot be made to be.
+    std::wstring self(MAX_PATH, L'\0');
+    DWORD length;
+    while ((length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
+        self.resize(self.size() * 2);
+    self.resize(length);
+    const std::size_t slash = self.find_last_of(L"\\/");
+    if (length == 0 || slash == std::wstring::npos)
         return std::nullopt;
-    return Narrow(candidate);
+    return in(self.substr(0, slash));
 }
 
 void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
@@ -359,7 +372,7 @@ std::error_code RenameNoReplace(const std::string& from, const std::string& to)
 std::string_view FfmpegAdvice()
 {
     return "install FFmpeg for Windows (ffmpeg.org lists builds) and put the folder that holds ffmpeg.exe and ffprobe.exe "
-           "on PATH";
+           "on PATH, or the two beside this program";
 }
 
 } // namespace lumeto

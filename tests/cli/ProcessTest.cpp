@@ -173,17 +173,30 @@ TEST(Process, ACrashIsNamedAsOne)
 TEST(Process, PathIsSearchedButNotTheCurrentFolder)
 {
     const std::string folder = TestFolder();
-    fs::current_path(PathOf(folder));
     {
         const PathSetTo path(std::string("/no/such/folder") + (fs::path::preferred_separator == '\\' ? ";" : ":") + folder);
         EXPECT_EQ(FindProgram("print_args"), PrintArgs());
     }
+    // A copy planted in the current folder, as a film's folder might hold one.
+    const fs::path planted = fs::temp_directory_path() / ("lumeto-planted-" + std::to_string(ProcessId()));
+    fs::create_directories(planted);
+    const fs::path copy = planted / PathOf(PrintArgs()).filename();
+    fs::copy_file(PathOf(PrintArgs()), copy);
+    const fs::path before = fs::current_path();
+    fs::current_path(planted);
     {
         // An empty entry names the current folder to some shells; it is not searched.
         const PathSetTo path(fs::path::preferred_separator == '\\' ? "C:\\no\\such\\folder;" : "/no/such/folder::");
+#ifdef _WIN32
+        // On Windows the one beside this program is found, never the planted one.
+        EXPECT_EQ(FindProgram("print_args"), PrintArgs());
+#else
         EXPECT_EQ(FindProgram("print_args"), std::nullopt);
         EXPECT_EQ(RunProgram({"print_args", {"print_args"}, nullptr, ""}).How, ProcessEnd::Start::NotFound);
+#endif
     }
+    fs::current_path(before);
+    fs::remove_all(planted);
 }
 
 TEST(Process, LinesEndAtAnEndOfLineOfEitherKind)

@@ -5,7 +5,7 @@
 # named in several scripts, land within 0.4 % under their targets in MP4 and MKV, one of them
 # after a first encode that missed; --length-of reads through ffprobe.exe to the microsecond
 # ffprobe.exe gives; a portrait clip made upright and an MPEG-TS cut to the frame; ffprobe.exe is
-# found beside --ffmpeg; Ctrl+C in a terminal, a closed console and lumeto-cli.exe killed
+# found beside --ffmpeg, and FFmpeg beside lumeto-cli.exe; Ctrl+C in a terminal, a closed console and lumeto-cli.exe killed
 # outright each stop FFmpeg, and what is left is removed at once or by the next fit of the same
 # output; the progress line shows no escape sequence as text; the messages say what a Windows
 # user does.
@@ -160,6 +160,12 @@ WINEPATH='C:\windows' wine "$exe" fit "$film" -o out/beside.mkv --size 2MB --ffm
     >out.txt 2>err || { cat err >&2; fail "fit with --ffmpeg and no ffprobe.exe on PATH did not find the one beside it"; }
 [ -f out/beside.mkv ] || fail "fit with --ffmpeg wrote nothing"
 rm out/beside.mkv
+# FFmpeg unpacked beside lumeto-cli.exe, with neither on PATH nor named: found there.
+cp "$exe" beside/
+WINEPATH='C:\windows' wine beside/lumeto-cli.exe fit "$film" -o out/beside.mkv --size 2MB --passes 1 >out.txt 2>err ||
+    { cat err >&2; fail "fit did not find the FFmpeg beside lumeto-cli.exe"; }
+[ -f out/beside.mkv ] || fail "fit with FFmpeg beside lumeto-cli.exe wrote nothing"
+rm out/beside.mkv beside/lumeto-cli.exe
 # No FFmpeg at all: what a Windows user does.
 status=0
 WINEPATH='C:\windows' wine "$exe" fit "$film" -o out/none.mkv --size 2MB >out.txt 2>err || status=$?
