@@ -409,6 +409,8 @@ Given<FilmLength> GivenLength(const std::string& text) { return {LengthIn(text),
 
 void DeclareFitOptions(CLI::App& fit, FitOptions& o)
 {
+    o.Names = {"-o", "--size", "--passes", "--audio", "--audio-track", "--no-audio", "--scale", "--fps", "--from", "--to", "--length",
+               "--ffmpeg", "--force", "the options after --"};
     fit.add_option("INPUT", o.Input, "The film to encode")->type_name("FILM")->required();
     fit.add_option("-o,--output", o.Output, "The file to write; its ending picks the container")->type_name("FILE")->required();
     AddParsed(fit, "--size", o.Size, "The target: 700 (MB of 1,048,576 bytes), 25MB, 4.7GB, cd80, dvd", "SIZE",

@@ -23,6 +23,21 @@ namespace lumeto::cli {
 // The engine's names, as the commands use them.
 using namespace lumeto::fit;
 
+// What each way lumeto-cli ends means; the help, the manual page and the code all take them
+// from here. Ctrl+C ends it as Interrupted; SIGTERM and SIGHUP end it by their own signals.
+struct ExitMeaning {
+    Exit Status;
+    // What it means for rate and tune, and for fit; empty where a command never ends so.
+    std::string_view OfAnswer;
+    std::string_view OfFit;
+};
+inline constexpr ExitMeaning ExitMeanings[] = {
+    {Exit::Answer, "with an answer", "fitted"},
+    {Exit::NoAnswer, "with none", "not (nothing is written)"},
+    {Exit::Usage, "for a usage error", "a usage error"},
+    {Exit::Interrupted, "", "interrupted by Ctrl+C (it ends by the signal, as for SIGTERM and SIGHUP)"},
+};
+
 using Json = nlohmann::ordered_json;
 
 // A document as text. A file name on Linux may hold bytes that are no UTF-8: they are written as

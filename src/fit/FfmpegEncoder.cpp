@@ -536,7 +536,7 @@ private:
             throw EStatus(Exit::Interrupted, "cancelled: FFmpeg was stopped, and nothing it wrote is left behind");
         if (end.How == ProcessEnd::Start::NotFound)
             throw EStatus(Exit::NoAnswer,
-                          "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give --ffmpeg PATH");
+                          "FFmpeg (" + plan_.Ffmpeg + ") was not found; " + std::string(FfmpegAdvice()) + ", or give " + plan_.Names.Ffmpeg + " PATH");
         if (end.How == ProcessEnd::Start::NoLog)
             throw EStatus(Exit::NoAnswer, "nothing can be written beside '" + plan_.Output + "': " + end.Why);
         if (!end.Started())

@@ -121,29 +121,29 @@ void ChoosePart(FitPlan& plan, const FitOptions& o)
     if (o.From) {
         plan.Start = o.From->Value;
         if (plan.Start.Microseconds >= whole.Microseconds)
-            NoAnswer(TimeGiven("--from", *o.From) + ": the film is only " + Seconds3(whole) + " s long");
+            NoAnswer(TimeGiven(o.Names.From, *o.From) + ": the film is only " + Seconds3(whole) + " s long");
     }
     film.Length = {whole.Microseconds - plan.Start.Microseconds};
     if (o.To) {
         const FilmLength to = o.To->Value;
         if (to.Microseconds <= plan.Start.Microseconds)
-            Usage(TimeGiven("--to", *o.To) + ": the part ends before it starts");
+            Usage(TimeGiven(o.Names.To, *o.To) + ": the part ends before it starts");
         // Past the end is to the end, as a player's "to" is.
         if (to.Microseconds >= whole.Microseconds)
-            plan.Notes.push_back(TimeGiven("--to", *o.To) + ": the film ends at " + Seconds3(whole) + " s, so the part runs to its end");
+            plan.Notes.push_back(TimeGiven(o.Names.To, *o.To) + ": the film ends at " + Seconds3(whole) + " s, so the part runs to its end");
         else
             film.Length = {to.Microseconds - plan.Start.Microseconds};
     }
     if (o.Length)
         film.Length = o.Length->Value;
     if (film.Length.Microseconds == 0)
-        NoAnswer("--length: the film's length is 0: no rate fills a size in no time");
+        NoAnswer(o.Names.Length + ": the film's length is 0: no rate fills a size in no time");
     const std::int64_t end = plan.Start.Microseconds + film.Length.Microseconds;
     if (plan.Start.Microseconds > 0 || end < whole.Microseconds) {
         plan.Cut = film.Length;
         const FilmLength encoded{std::min(end, whole.Microseconds) - plan.Start.Microseconds};
         plan.Notes.push_back(plan.Start.Microseconds == 0
-                                 ? (o.Length ? TimeGiven("--length", *o.Length) : TimeGiven("--to", *o.To)) + ": only the first " +
+                                 ? (o.Length ? TimeGiven(o.Names.Length, *o.Length) : TimeGiven(o.Names.To, *o.To)) + ": only the first " +
                                        Seconds3(film.Length) + " s of the film's " +
                                        Seconds3(whole) + " s are encoded"
                                  : "the " + Seconds3(encoded) + " s from " + Seconds3(plan.Start) + " s to " +
@@ -168,12 +168,12 @@ void ChooseAudio(FitPlan& plan, const FitOptions& o)
     const int tracks = static_cast<int>(facts.Audio.size());
     for (int n : picked)
         if (n >= tracks)
-            Usage("--audio-track " + IntToText(n + 1) + ": the film has " + IntToText(tracks) + " audio track(s)");
+            Usage(o.Names.AudioTrack + " " + IntToText(n + 1) + ": the film has " + IntToText(tracks) + " audio track(s)");
     if (picked.empty() && !o.NoAudio)
         for (int n = 0; n < tracks; ++n)
             picked.push_back(n);
     const double budgetBps = static_cast<double>(plan.Goal.Target) * 8 / plan.Seconds();
-    plan.AudioHowChosen = copyAudio ? "copy" : givenKbps > 0 ? "--audio " + IntToText(givenKbps) : "budget";
+    plan.AudioHowChosen = copyAudio ? "copy" : givenKbps > 0 ? o.Names.Audio + " " + IntToText(givenKbps) : "budget";
     for (int n : picked) {
         const AudioTrack& source = facts.Audio[static_cast<std::size_t>(n)];
         PlannedTrack t;
@@ -181,8 +181,8 @@ void ChooseAudio(FitPlan& plan, const FitOptions& o)
         const double sourceKbps = static_cast<double>(source.Bytes.Total()) * 8 / static_cast<double>(whole.Seconds()) / 1000;
         if (copyAudio) {
             if (!TakesAudio(*plan.Into, source.Codec))
-                Usage("--audio copy: a file ending in " + std::string(plan.Into->Extension) + " takes no " + source.Codec +
-                      " audio as it is, which audio track " + IntToText(n + 1) + " is; give --audio KBPS to encode it");
+                Usage(o.Names.Audio + " copy: a file ending in " + std::string(plan.Into->Extension) + " takes no " + source.Codec +
+                      " audio as it is, which audio track " + IntToText(n + 1) + " is; give " + o.Names.Audio + " KBPS to encode it");
             t.Copy = true;
             t.CopyBytes = PartBytes(plan, source.Bytes);
             t.Kbps = static_cast<std::int32_t>(std::ceil(t.CopyBytes * 8 / plan.Seconds() / 1000));
@@ -196,7 +196,7 @@ void ChooseAudio(FitPlan& plan, const FitOptions& o)
                                      std::string(plan.Into->AudioCodec) + " holds");
             if (givenKbps > 0) {
                 t.Kbps = givenKbps;
-                const std::string given = "--audio " + IntToText(givenKbps) + ": " + track;
+                const std::string given = o.Names.Audio + " " + IntToText(givenKbps) + ": " + track;
                 if (channels > 2 && givenKbps < Surround.Floor) {
                     t.Channels = 2;
                     plan.Notes.push_back(given + " is mixed down to stereo: its " + IntToText(channels) + " channels take " +
@@ -224,7 +224,7 @@ void ChooseAudio(FitPlan& plan, const FitOptions& o)
         film.AudioKbps.push_back(t.Kbps);
     }
     if (o.NoAudio && tracks > 0)
-        plan.Notes.push_back("--no-audio: the film's " + IntToText(tracks) + " audio track(s) are left out");
+        plan.Notes.push_back(o.Names.NoAudio + ": the film's " + IntToText(tracks) + " audio track(s) are left out");
 }
 
 void ChooseFrameRate(FitPlan& plan, const FitOptions& o, double fittedBps)
@@ -235,15 +235,15 @@ void ChooseFrameRate(FitPlan& plan, const FitOptions& o, double fittedBps)
     if (o.Fps.How == FpsChoice::Kind::Given) {
         // As a bigger picture is refused: frames made up between the source's hold nothing more.
         if (sourceFps > 0 && o.Fps.Fps > sourceFps * 1.001)
-            Usage("--fps " + o.Fps.Text + ": the source has " + Fixed(sourceFps, 3) +
+            Usage(o.Names.Fps + " " + o.Fps.Text + ": the source has " + Fixed(sourceFps, 3) +
                   " frames a second, and more frames hold no more of it");
         plan.Out.Fps = o.Fps.Text;
         plan.Out.FrameRate = o.Fps.Fps;
-        plan.Out.FpsHowChosen = "--fps " + o.Fps.Text;
+        plan.Out.FpsHowChosen = o.Names.Fps + " " + o.Fps.Text;
     } else if (o.Fps.How == FpsChoice::Kind::Source) {
-        plan.Out.FpsHowChosen = "the source's own (--fps source)";
+        plan.Out.FpsHowChosen = "the source's own (" + o.Names.Fps + " source)";
     } else if (SetsPicture(o.VideoArgs, true)) {
-        plan.Out.FpsHowChosen = "as the options after -- set it";
+        plan.Out.FpsHowChosen = "as " + o.Names.VideoArgs + " set it";
     } else if (sourceFps >= 47 && facts.FrameRateNum > 0 && facts.Width > 0 &&
                BitsPerPixel(fittedBps, facts.Width, facts.Height, sourceFps) < floor) {
         plan.Out.Fps = IntToText(facts.FrameRateNum) + "/" + IntToText(facts.FrameRateDen * 2);
@@ -266,18 +266,18 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
     const auto bpp = [&](int w, int h) { return BitsPerPixel(static_cast<double>(plan.FirstBps), w, h, outFps); };
     if (o.Scale.How == ScaleChoice::Kind::Given) {
         if (facts.Height > 0 && fixedHeight > facts.Height)
-            Usage("--scale " + o.Scale.Text + ": the source is " + IntToText(facts.Height) +
+            Usage(o.Names.Scale + " " + o.Scale.Text + ": the source is " + IntToText(facts.Height) +
                   " pixels high, and a bigger picture holds no more of it");
         if (fixedWidth == 0 && (facts.Width <= 0 || facts.Height <= 0))
-            NoAnswer("--scale " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
+            NoAnswer(o.Names.Scale + " " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
         plan.Out.Height = fixedHeight;
         plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
-        plan.Out.HowChosen = "--scale " + o.Scale.Text;
+        plan.Out.HowChosen = o.Names.Scale + " " + o.Scale.Text;
     } else if (o.Scale.How == ScaleChoice::Kind::Source) {
-        plan.Out.HowChosen = "the source's own (--scale source)";
+        plan.Out.HowChosen = "the source's own (" + o.Names.Scale + " source)";
     } else if (SetsPicture(o.VideoArgs, false)) {
-        plan.Out.HowChosen = "as the options after -- set it";
-        plan.Notes.push_back("the options after -- set the picture: --scale auto leaves it to them");
+        plan.Out.HowChosen = "as " + o.Names.VideoArgs + " set it";
+        plan.Notes.push_back(o.Names.VideoArgs + " set the picture: " + o.Names.Scale + " auto leaves it to them");
     } else if (facts.Width <= 0 || facts.Height <= 0) {
         plan.Out.HowChosen = "the source's own: the probe gave no size to step down from";
     } else {
@@ -308,7 +308,7 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
                                 Fixed(floor, 3) + (atSource >= floor ? "" : ", but the ladder has no rung below its " +
                                                                               IntToText(facts.Height) + " lines");
         plan.SetPicture(size, chosen == 0 ? own
-                                          : "--scale auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
+                                          : o.Names.Scale + " auto: at the source's " + IntToText(facts.Width) + "x" + IntToText(facts.Height) +
                                                 " each pixel of a frame would get " + Fixed(atSource, 4) + " bits, below " +
                                                 std::string(plan.With->Name) + "'s floor of " + Fixed(floor, 3) + "; at " +
                                                 IntToText(size.first) + "x" + IntToText(size.second) + ", " +

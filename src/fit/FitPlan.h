@@ -48,6 +48,14 @@ struct Container;
 // The containers fit writes, by the output's ending.
 std::span<const Container> KnownContainers();
 
+// How the front end names each of a fit's inputs, for the messages and reasons that quote them:
+// the command line its options ("--scale"), a window its fields.
+struct InputNames {
+    std::string Output, Size, Passes, Audio, AudioTrack, NoAudio, Scale, Fps, From, To, Length, Ffmpeg, Force;
+    // Where FFmpeg's own options for the video are given.
+    std::string VideoArgs;
+};
+
 struct FitOptions {
     std::string Input;
     std::string Output;
@@ -73,8 +81,10 @@ struct FitOptions {
     bool Json = false;
     // Encode a film already within the target all the same.
     bool Reencode = false;
-    // What follows "--": FFmpeg's own options for the video.
+    // FFmpeg's own options for the video.
     std::vector<std::string> VideoArgs;
+    // What the front end calls each of them.
+    InputNames Names;
 };
 
 struct Container {
@@ -179,6 +189,7 @@ struct FitPlan {
     bool Json = false;
     // An output that is there may be replaced.
     bool Force = false;
+    InputNames Names;
     Window Goal;
     FilmFacts Facts;
     // The film as the tuning dialog sees it: its length, every audio track at its rate, the

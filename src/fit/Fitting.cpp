@@ -32,7 +32,7 @@ void GiveName(const FitPlan& plan, const fs::path& file, Scratch& scratch)
         // Written meanwhile by something else than a fit, which would have been refused.
         if (error == std::errc::file_exists)
             throw EStatus(Exit::NoAnswer, "'" + plan.Output + "' appeared while the fit ran, and is kept; the fitted film was left " +
-                                            "out (give --force to replace it)");
+                                            "out (give " + plan.Names.Force + " to replace it)");
     }
     if (error)
         throw EStatus(Exit::NoAnswer, "the fitted film cannot take the name '" + plan.Output + "': " + error.message() +
@@ -77,7 +77,7 @@ void ChooseBest(FitPlan& plan, FilmEncoder& encoder)
     std::string scores;
     for (const Candidate& c : plan.Candidates)
         scores += (scores.empty() ? "" : ", ") + IntToText(c.Width) + "x" + IntToText(c.Height) + " " + Fixed(c.Ssim, 4);
-    plan.SetPicture({top->Width, top->Height}, "--scale best: the best SSIM on samples of the film at " +
+    plan.SetPicture({top->Width, top->Height}, plan.Names.Scale + " best: the best SSIM on samples of the film at " +
                                                    Fixed(static_cast<double>(plan.FirstBps) / 1000, 0) + " kbit/s (" + scores + ")");
 }
 
@@ -145,11 +145,11 @@ FitRecord RunFit(const FitOptions& options, const Services& services, FitEvents&
     events.Planned(plan);
     Scratch scratch{plan.Output, ProcessId()};
     if (const std::string why = scratch.Writable(); !why.empty())
-        throw EStatus(Exit::NoAnswer, "-o: nothing can be written beside '" + plan.Output + "': " + why);
+        throw EStatus(Exit::NoAnswer, plan.Names.Output + ": nothing can be written beside '" + plan.Output + "': " + why);
     if (const auto holder = scratch.Claim())
         throw EStatus(Exit::NoAnswer, "another fit is writing '" + plan.Output + "'" +
                                         (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) +
-                                        "; wait for it to end, or give another -o");
+                                        "; wait for it to end, or give another " + plan.Names.Output);
     scratch.RemoveLeftovers();
     const std::unique_ptr<FilmEncoder> encoder = services.EncoderFor(plan, scratch, events, cancel);
     if (const auto bytes = CopiedAsItIs(plan, *encoder, scratch, events)) {

@@ -40,7 +40,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
         std::vector<std::string_view> endings;
         for (const Container& c : KnownContainers())
             endings.push_back(c.Extension);
-        Usage("-o: '" + o.Output + "': fit writes a file ending in " + NamesOf(endings));
+        Usage(o.Names.Output + ": '" + o.Output + "': fit writes a file ending in " + NamesOf(endings));
     }
     plan.With = o.With;
     if (!plan.With)
@@ -49,26 +49,26 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
                 plan.With = &e;
     const auto& suits = plan.With->Extensions;
     if (!plan.Into || std::find(suits.begin(), suits.end(), plan.Into->Extension) == suits.end())
-        Usage("-o: '" + o.Output + "': " + std::string(plan.With->Name) + " goes into a file ending in " + NamesOf(suits));
+        Usage(o.Names.Output + ": '" + o.Output + "': " + std::string(plan.With->Name) + " goes into a file ending in " + NamesOf(suits));
     plan.Passes = o.Passes.value_or(plan.With->TwoPasses ? 2 : 1);
     if (plan.Passes == 2 && !plan.With->TwoPasses)
-        Usage("--passes: this FFmpeg's " + std::string(plan.With->Name) + " encodes in one pass only; give --passes 1");
+        Usage(o.Names.Passes + ": this FFmpeg's " + std::string(plan.With->Name) + " encodes in one pass only; give " + o.Names.Passes + " 1");
     if (o.NoAudio && (o.Audio || !o.AudioTracks.empty()))
-        Usage("--no-audio: the film is to have no audio, so there is no track to keep or rate to give");
+        Usage(o.Names.NoAudio + ": the film is to have no audio, so there is no track to keep or rate to give");
     using ScaleKind = ScaleChoice::Kind;
     using FpsKind = FpsChoice::Kind;
     if (o.Scale.How != ScaleKind::Auto && SetsPicture(o.VideoArgs, false))
-        Usage("--scale " + o.Scale.Text + ": the options after -- set the picture of their own; give one or the other");
+        Usage(o.Names.Scale + " " + o.Scale.Text + ": " + o.Names.VideoArgs + " set the picture of their own; give one or the other");
     if (o.Fps.How != FpsKind::Auto && SetsPicture(o.VideoArgs, true))
-        Usage("--fps " + o.Fps.Text + ": the options after -- set the frames a second of their own; give one or the other");
+        Usage(o.Names.Fps + " " + o.Fps.Text + ": " + o.Names.VideoArgs + " set the frames a second of their own; give one or the other");
     if (o.To && o.Length)
-        Usage("--to and --length: give where the part ends, or how long it is, not both");
+        Usage(o.Names.To + " and " + o.Names.Length + ": give where the part ends, or how long it is, not both");
     std::error_code ignored;
     const fs::path output = PathOf(o.Output);
     if (fs::exists(output, ignored) && !o.Force)
-        NoAnswer("'" + o.Output + "' is there already; give --force to replace it");
+        NoAnswer("'" + o.Output + "' is there already; give " + o.Names.Force + " to replace it");
     if (fs::exists(output, ignored) && fs::equivalent(PathOf(o.Input), output, ignored))
-        Usage("-o: the output is the input itself");
+        Usage(o.Names.Output + ": the output is the input itself");
     plan.Input = o.Input;
     plan.Output = o.Output;
     plan.Ffmpeg = o.Ffmpeg;
@@ -76,6 +76,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     plan.Quiet = o.Quiet;
     plan.Json = o.Json;
     plan.Force = o.Force;
+    plan.Names = o.Names;
 
     try {
         plan.Facts = services.FilmFactsOf(o.Input, o.Ffmpeg);
@@ -119,7 +120,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
             if (each.empty() || each.back() != IntToText(t.Kbps))
                 each.push_back(IntToText(t.Kbps));
         const std::string rates = NamesOf({each.begin(), each.end()}, " and ");
-        NoAnswer("--size " + o.Size.Text + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
+        NoAnswer(o.Names.Size + " " + o.Size.Text + ": " + IntToText(static_cast<std::int64_t>(target)) + " bytes cannot hold " +
               IntToText(static_cast<std::int64_t>(plan.Tracks.size())) + " audio track(s)" +
               (rates.empty() ? "" : " at " + rates + " kbit/s") + ", " + IntToText(static_cast<std::int64_t>(film.ExtraBytes())) +
               " bytes of subtitles and the container with any video; " +

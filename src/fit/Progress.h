@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What a fit tells the front end that runs it, as it goes: each run of FFmpeg as it starts, how
-// far it has come, and that it ended. A terminal keeps a line up to date from it; a window, a bar.
+// far it has come, and that it ended; the front end shows it as a line kept up to date, or a bar.
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What lumeto-cli's commands ask of the world outside their arguments, and how they end.
+// What a fit asks of the world outside its options, and how it ends.
 
 #include "fit/FilmProbe.h"
 
@@ -23,31 +23,16 @@ class FilmEncoder;
 class Scratch;
 class ProgressSink;
 
-// How lumeto-cli ends, as the GNU tools do. The help, the manual page and the code all take
-// them from here.
+// How a fit ends: with a film, with none, for options that cannot be, or stopped (an interrupt
+// or a cancel). lumeto-cli exits with these numbers, as the GNU tools do.
 enum class Exit : int {
     Answer = 0,
     NoAnswer = 1,
     Usage = 2,
-    // By Ctrl+C; SIGTERM and SIGHUP end it by their own signals.
     Interrupted = 130,
 };
 
-struct ExitMeaning {
-    Exit Status;
-    // What it means for rate and tune, and for fit; empty where a command never ends so.
-    std::string_view OfAnswer;
-    std::string_view OfFit;
-};
-inline constexpr ExitMeaning ExitMeanings[] = {
-    {Exit::Answer, "with an answer", "fitted"},
-    {Exit::NoAnswer, "with none", "not (nothing is written)"},
-    {Exit::Usage, "for a usage error", "a usage error"},
-    {Exit::Interrupted, "", "interrupted by Ctrl+C (it ends by the signal, as for SIGTERM and SIGHUP)"},
-};
-
-// A command that ends here, with this status and this message; every failure of lumeto-cli is
-// one.
+// A fit, or a command, that ends here, with this status and this message; every failure is one.
 class EStatus : public std::runtime_error {
 public:
     EStatus(Exit status, const std::string& message) : std::runtime_error(message), Status(status) {}

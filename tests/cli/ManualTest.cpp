@@ -2,6 +2,7 @@
 // The manual page against the options the program defines: every option in both, with the
 // help's own words, and the same exit statuses.
 #include "cli/Cli.h"
+#include "cli/Options.h"
 
 #include <gtest/gtest.h>
 
