@@ -179,6 +179,16 @@ if grep -q Debian err; then fail "a Windows user is told about Debian: $(cat err
 # by side, each in a prefix of its own, see only their own FFmpeg and lumeto-cli.exe.
 run=$$
 ffmpeg_runs() { pgrep -f "file:.*\\.$1\.lumeto-" >/dev/null; }
+# FFmpeg at work on the output ($1): the same FFmpeg there a second later. An FFmpeg before 5.1,
+# as this one is, is first run for a moment that shows it takes -vsync rather than -fps_mode, and
+# a look that falls between the two runs sees none.
+ffmpeg_at_work() {
+    local first
+    first=$(pgrep -f "file:.*\\.$1\.lumeto-" | head -1)
+    [ -n "$first" ] || return 1
+    sleep 1
+    pgrep -f "file:.*\\.$1\.lumeto-" | grep -qx "$first"
+}
 wait_no_ffmpeg() { # the output's name; up to ten seconds
     for _ in $(seq 100); do
         ffmpeg_runs "$1" || return 0
@@ -190,7 +200,7 @@ wait_no_ffmpeg() { # the output's name; up to ten seconds
 # busy machine may take half a minute to start the two of them and ffprobe.exe between.
 wait_ffmpeg() {
     for _ in $(seq 1200); do
-        ffmpeg_runs "$1" && return 0
+        ffmpeg_at_work "$1" && return 0
         kill -0 "$2" 2>/dev/null || return 0
         sleep 0.1
     done
@@ -225,7 +235,7 @@ WINEPATH=$with_ffmpeg wine wineconsole cmd /c "$(winpath "$work/console.bat")" >
 # FFmpeg: until FFmpeg works on the output, or the fit in the console has said something and
 # ended, up to two minutes.
 for _ in $(seq 1200); do
-    ffmpeg_runs "closed-$run.mkv" && break
+    ffmpeg_at_work "closed-$run.mkv" && break
     [ -s console-err.txt ] && ! pgrep -f "lumeto-cli.exe.* fit .*closed-$run.mkv" >/dev/null && break
     sleep 0.1
 done
