@@ -49,8 +49,6 @@ std::string Distance(std::uint64_t bytes, std::uint64_t target)
     return (off > 0 ? "+" : "") + IntToText(off) + " bytes (" + p + " %)";
 }
 
-std::string Kbps(std::int64_t bps) { return Fixed(static_cast<double>(bps) / 1000, 3); }
-
 Json EncodeJson(const EncodeRecord& e, std::uint64_t target)
 {
     Json j = {{"kbps", static_cast<double>(e.Bps) / 1000},

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Kbps(std::int64_t bps) { return Fixed(static_cast<double>(bps) / 1000, 3); }
-
 // Only now, with the work done, does the output take the place of the file kept.
 void GiveName(const FitPlan& plan, const fs::path& file, Scratch& scratch)
 {

@@ -27,11 +27,4 @@ public:
     virtual void RunEnded() = 0;
 };
 
-// A fit that shows nothing.
-class NoProgress final : public ProgressSink {
-public:
-    void Progressed(const RunProgress&) override {}
-    void RunEnded() override {}
-};
-
 } // namespace lumeto::fit

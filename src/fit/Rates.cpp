@@ -86,4 +86,6 @@ std::string NamesOf(const std::vector<std::string_view>& names, std::string_view
     return text;
 }
 
+std::string Kbps(std::int64_t bps) { return Fixed(static_cast<double>(bps) / 1000, 3); }
+
 } // namespace lumeto::fit

@@ -56,6 +56,9 @@ std::optional<std::uint64_t> SmallestHolding(const Film& film);
 
 // Decimals as a reader wants them: fixed, at most `decimals` of them, no trailing zeros.
 std::string Fixed(double value, int decimals);
+// A rate in bit/s as kbit/s, to the bit: "1875", "336.32".
+std::string Kbps(std::int64_t bps);
+
 // "+0.8 %", "-2.0655 %".
 std::string PercentText(double overhead);
 // "128", "448+192".
