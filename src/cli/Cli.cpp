@@ -3,9 +3,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
-#include "fit/FfmpegEncoder.h"
 #include "fit/Rates.h"
-#include "platform/FileProbe.h"
 #include "core/Version.h"
 
 #include <nlohmann/json.hpp>
@@ -121,13 +119,6 @@ std::vector<OptionText> OptionTexts()
             if (option != command->get_help_ptr())
                 texts.push_back({command->get_name(), option->get_name(false, true), option->get_description()});
     return texts;
-}
-
-Services SystemServices()
-{
-    return {ProbeFilmLength, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, true, ffmpeg); },
-            ReadableFileSize, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, false, ffmpeg); },
-            FfmpegEncoder};
 }
 
 } // namespace lumeto::cli

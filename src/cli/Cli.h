@@ -14,9 +14,6 @@ namespace lumeto::cli {
 // The engine's names, as the commands use them.
 using namespace lumeto::fit;
 
-// The real world: the film probe of this build, the file system and FFmpeg.
-Services SystemServices();
-
 // args[0] is the program's name. Answers go to `out`, everything else to `err`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Services& services);
 

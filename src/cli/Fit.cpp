@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "fit/FitChoices.h"
+#include "fit/FitLines.h"
 #include "fit/FitLoop.h"
 #include "fit/Fitting.h"
 #include "fit/Progress.h"
@@ -30,25 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::int64_t Off(std::uint64_t bytes, std::uint64_t target)
-{
-    return static_cast<std::int64_t>(bytes) - static_cast<std::int64_t>(target);
-}
-
-double OffPercent(std::uint64_t bytes, std::uint64_t target)
-{
-    return 100.0 * static_cast<double>(Off(bytes, target)) / static_cast<double>(target);
-}
-
-std::string Distance(std::uint64_t bytes, std::uint64_t target)
-{
-    const std::int64_t off = Off(bytes, target);
-    std::string p = Fixed(OffPercent(bytes, target), 3);
-    if (p[0] != '-')
-        p = "+" + p;
-    return (off > 0 ? "+" : "") + IntToText(off) + " bytes (" + p + " %)";
-}
-
 Json EncodeJson(const EncodeRecord& e, std::uint64_t target)
 {
     Json j = {{"kbps", static_cast<double>(e.Bps) / 1000},
@@ -63,21 +45,6 @@ Json EncodeJson(const EncodeRecord& e, std::uint64_t target)
     if (!e.OwnFirstPass.empty())
         j["own_first_pass"] = e.OwnFirstPass;
     return j;
-}
-
-// The lines of one encode, as it ends.
-void WriteEncode(const FitPlan& plan, const LoopOutcome& sofar, std::ostream& out)
-{
-    const EncodeRecord& e = sofar.Encodes.back();
-    if (e.Number == 1 && sofar.First)
-        out << "first pass: " << sofar.First->Frames << " frames; the audio, subtitles and container come to "
-            << sofar.First->OtherBytes << " bytes\n";
-    if (!e.Why.empty())
-        out << "encode " << e.Number << ": " << e.Why << '\n';
-    if (!e.OwnFirstPass.empty())
-        out << "encode " << e.Number << ": " << e.OwnFirstPass << '\n';
-    out << "encode " << e.Number << ": " << Kbps(e.Bps) << " kbps, " << e.Bytes << " bytes, "
-        << Distance(e.Bytes, plan.Goal.Target) << '\n';
 }
 
 // The picture as the plan stands; the candidates scored and a first try are added beside it.
@@ -119,39 +86,6 @@ void DescribePlan(const FitPlan& plan, Json& doc)
     doc["part"] = {{"from_seconds", static_cast<double>(plan.Start.Seconds())},
                    {"seconds", plan.Seconds()},
                    {"cut", plan.Cut.has_value()}};
-}
-
-void WritePicture(const FitPlan& plan, std::ostream& out)
-{
-    // Not yet known where the options after "--" make it: the file's header tells, at the end.
-    if (SetsPicture(plan.VideoArgs, false)) {
-        out << "picture: " << plan.Out.HowChosen << '\n';
-        return;
-    }
-    const auto [width, height] = plan.OutSize();
-    out << "picture: " << width << 'x' << height << ", " << plan.Out.HowChosen << '\n';
-}
-
-// What fit chose of the film, in a few lines, before it encodes.
-void WriteChoices(const FitPlan& plan, std::ostream& out)
-{
-    const FilmFacts& f = plan.Facts;
-    WritePicture(plan, out);
-    if (SetsPicture(plan.VideoArgs, true))
-        out << "frames: " << plan.Out.FpsHowChosen << '\n';
-    else
-        out << "frames: " << Fixed(plan.Out.FrameRate, 3) << " a second, " << plan.Out.FpsHowChosen << '\n';
-    if (plan.Tracks.empty())
-        out << "audio: none\n";
-    for (const PlannedTrack& t : plan.Tracks) {
-        const AudioTrack& source = f.Audio[static_cast<std::size_t>(t.Source)];
-        out << "audio track " << t.Source + 1 << ": ";
-        if (t.Copy)
-            out << source.Codec << " copied as it is, " << t.Kbps << " kbit/s\n";
-        else
-            out << plan.Into->AudioCodec << ' ' << t.Kbps << " kbit/s" << (t.Channels == 2 ? ", mixed down to stereo" : "")
-                << (plan.AudioHowChosen == "budget" ? ", from the budget" : "") << '\n';
-    }
 }
 
 void DescribeEncodes(const FitPlan& plan, const LoopOutcome& o, Json& doc)
@@ -281,8 +215,7 @@ public:
     }
     void SourceSizeInstead(const FitPlan& plan, const LoopOutcome& first, int width, int height) override
     {
-        err_ << ProgramName << ": at " << width << 'x' << height << " nothing came within the target (" << EndingWhy(plan, first)
-             << "): fitted at the source's own size instead\n";
+        err_ << ProgramName << ": " << SourceSizeInsteadLine(plan, first, width, height) << '\n';
         doc_["picture"]["tried_first"] = {{"width", width}, {"height", height}, {"ending", EndingName(first.End)},
                                           {"encodes", first.Encodes.size()}};
         doc_["picture"].update(PictureJson(plan));
@@ -304,8 +237,7 @@ public:
             BitsPerPixel(static_cast<double>(plan.FirstBps), written.Width, written.Height, written.FrameRate);
         doc_["fps"]["fps"] = written.FrameRate;
         if (!json_)
-            out_ << "picture: " << written.Width << 'x' << written.Height << " at " << Fixed(written.FrameRate, 3)
-                 << " frames a second, as the options after -- made it\n";
+            WriteWritten(plan, written, out_);
     }
 
 private:
@@ -316,41 +248,27 @@ private:
     ProgressLine line_;
 };
 
-// The file written, `said` after its size where there is more to say of it.
+// The file written, and what more there is to say of it.
 Exit Delivered(const FitRecord& record, std::ostream& out, Json& doc)
 {
     const FitPlan& plan = record.Plan;
-    const LoopOutcome& o = record.Outcome;
-    const std::uint64_t bytes = record.Bytes, target = plan.Goal.Target;
-    std::string said, video;
+    const Delivery d = DeliveryOf(record);
     if (record.Copied) {
-        said = "within the target as it is: its streams were copied, not encoded (--reencode encodes it)";
         doc["first_pass"] = nullptr;
         doc["encodes"] = Json::array();
         doc["passes"] = 0;
         doc["ending"] = "copied";
-        doc["note"] = said;
-    } else {
-        if (!plan.Goal.Holds(bytes))
-            said = "outside the window of " + Fixed(CloseEnough * 100, 2) + " % under it: " + EndingWhy(plan, o);
-        // The rate the video came to, which the encoder may have spent other than it was set
-        // to: the figure to give a plain encode of the same film.
-        if (const auto bps = o.KeptVideoBps(plan.Seconds())) {
-            doc["video_kbps"] = *bps / 1000;
-            video = "; its video " + Kbps(std::llround(*bps)) + " kbit/s as written, set to " + Kbps(o.Encodes[*o.Kept].Bps);
-        }
+        doc["note"] = d.Said;
     }
+    if (d.VideoBps)
+        doc["video_kbps"] = *d.VideoBps / 1000;
     doc["fitted"] = true;
-    doc["bytes"] = bytes;
-    doc["within_window"] = plan.Goal.Holds(bytes);
-    if (plan.Json) {
+    doc["bytes"] = record.Bytes;
+    doc["within_window"] = plan.Goal.Holds(record.Bytes);
+    if (plan.Json)
         out << JsonText(doc) << '\n';
-        return Exit::Answer;
-    }
-    out << plan.Output << ": " << bytes << " bytes, " << Distance(bytes, target) << " from " << target << video;
-    if (!said.empty())
-        out << "; " << said;
-    out << '\n';
+    else
+        WriteDelivered(record, out);
     return Exit::Answer;
 }
 

@@ -67,4 +67,7 @@ struct Services {
         EncoderFor;
 };
 
+// The system's own: FFmpeg and ffprobe, and the file system.
+Services SystemServices();
+
 } // namespace lumeto::fit
