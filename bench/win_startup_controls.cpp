@@ -55,7 +55,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         case ControlKind::Label: break;
         case ControlKind::Window:
         case ControlKind::Menu:
-        case ControlKind::MenuItem: continue;
+        case ControlKind::MenuItem:
+        case ControlKind::Progress:
+        case ControlKind::Log: continue;
         }
         HWND c = CreateWindowExW(ex, cls, Caption(row.Control).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind,
                                  p.Left, p.Top, p.Width, height, window, nullptr, instance, nullptr);

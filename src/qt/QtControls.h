@@ -80,6 +80,7 @@ protected:
 
 private:
     void Make(const ControlRow<Id>& row);
+    bool HasDefaultButton() const;
     void Wire(const ControlRow<Id>& row);
     void WireWindow();
     void Watch(QObject* object);

@@ -17,11 +17,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
@@ -88,11 +90,23 @@ void QtControls<View, Logic>::Make(const ControlRow<Id>& row)
         widget->setGeometry(row.At.Left, row.At.Top, row.At.Width, row.At.Height);
     if (row.FontPixels)
         widget->setFont(UiFont(row.FontPixels));
+    // A window with a default button follows the desktop's rule: Enter presses the focused
+    // button, and elsewhere the default one.
+    if (auto* button = qobject_cast<QPushButton*>(widget); button && HasDefaultButton()) {
+        button->setAutoDefault(true);
+        button->setDefault(row.Default);
+    }
     if (row.Caption != Id{})
         Widget<QLabel>(row.Caption)->setBuddy(widget);
     // In a window that takes dropped files a file's name never lands in a field as text.
     if (row.Kind == ControlKind::Edit && TakesDrops<Logic>(Id{}))
         widget->setAcceptDrops(false);
+}
+
+template <typename View, typename Logic>
+bool QtControls<View, Logic>::HasDefaultButton() const
+{
+    return std::any_of(table_.Rows.begin(), table_.Rows.end(), [](const ControlRow<Id>& r) { return r.Default; });
 }
 
 template <typename View, typename Logic>
@@ -150,7 +164,8 @@ void QtControls<View, Logic>::WireWindow()
 {
     // The window's own events (being shown, a close request, files dropped) come without
     // signals of their own.
-    if (HasHandler<Logic>(Id{}, Event::Activate) || HasHandler<Logic>(Id{}, Event::Close) || TakesDrops<Logic>(Id{}))
+    if (HasHandler<Logic>(Id{}, Event::Activate) || HasHandler<Logic>(Id{}, Event::Close) ||
+        HasHandler<Logic>(Id{}, Event::Escape) || TakesDrops<Logic>(Id{}))
         Watch(&root_);
     if (TakesDrops<Logic>(Id{}))
         root_.setAcceptDrops(true);
@@ -215,6 +230,13 @@ bool QtControls<View, Logic>::FilterWindow(QEvent* event)
             Raise(Id{}, Event::Activate);
         }
         return false;
+    case QEvent::KeyPress:
+        // Escape reaches the window where the control with the focus has no use for it.
+        if (HasHandler<Logic>(Id{}, Event::Escape) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            Raise(Id{}, Event::Escape);
+            return true;
+        }
+        return false;
     case QEvent::Close:
         // The handler closes the window itself when it should; without one the window closes.
         if (!HasHandler<Logic>(Id{}, Event::Close))
@@ -271,7 +293,10 @@ std::string QtControls<View, Logic>::Text(Id control) const
         return static_cast<QGroupBox*>(object)->title().toStdString();
     case ControlKind::MenuItem:
         return static_cast<QAction*>(object)->text().toStdString();
+    case ControlKind::Log:
+        return static_cast<QPlainTextEdit*>(object)->toPlainText().toStdString();
     case ControlKind::Menu:
+    case ControlKind::Progress:
         break;
     }
     return {};
@@ -311,8 +336,12 @@ void QtControls<View, Logic>::SetText(Id control, std::string_view text)
     case ControlKind::MenuItem:
         static_cast<QAction*>(object)->setText(t);
         break;
+    case ControlKind::Log:
+        static_cast<QPlainTextEdit*>(object)->setPlainText(t);
+        break;
     case ControlKind::List:
     case ControlKind::Menu:
+    case ControlKind::Progress:
         break;
     }
 }

@@ -18,12 +18,32 @@ using mainwindow::Control;
 
 QtForm1::QtForm1(RegistryFactory registry, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      QtControls(static_cast<QWidget&>(*this), mainwindow::Controls), logic_(*this, *this, std::move(registry))
+      QtControls(static_cast<QWidget&>(*this), mainwindow::Controls), logic_(*this, *this, std::move(registry)),
+      fitServices_(fit::SystemServices())
 {
     Build(logic_);
 }
 
 QtForm1::~QtForm1() = default;
+
+void QtForm1::OpenFit(const FitStart& start)
+{
+    if (!fit_) {
+        fit_ = std::make_unique<QtFitWindow>(this, fitServices_);
+        // Beside the main window, its top at the main window's.
+        const QRect main = frameGeometry();
+        fit_->move(main.right() + 8, main.top());
+    }
+    fit_->Logic().Open(start);
+}
+
+void QtForm1::FitLanguage(int language)
+{
+    if (fit_)
+        fit_->Logic().ApplyLanguage(language);
+}
+
+bool QtForm1::MayEnd() { return !fit_ || fit_->Logic().StopForEnd(); }
 
 int QtForm1::ScreenWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
 int QtForm1::ScreenHeight() const { return QGuiApplication::primaryScreen()->geometry().height(); }

@@ -4,6 +4,7 @@
 // screen, the CD menu, the message boxes, the end of the program).
 
 #include "qt/QtControls.h"
+#include "qt/QtFitWindow.h"
 #include "ui/Unit1.h"
 #include "settings/Settings.h"
 
@@ -27,6 +28,14 @@ public:
     PressedBy LastPress() const override { return LastButtonPress(); }
     void PopupCdMenu(int screenX, int screenY) override;
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
+    void OpenFit(const FitStart& start) override;
+    void FitLanguage(int language) override;
+    bool MayEnd() override;
+
+    // The fit window, once it has been opened.
+    QtFitWindow* FitWindow() const { return fit_.get(); }
+    // What the fit window's engine runs on: the system's FFmpeg, unless a test gives another.
+    void SetFitServices(fit::Services services) { fitServices_ = std::move(services); }
 
     // SettingsUi: message boxes centred on the screen.
     void ShowMessage(const std::string& text) override;
@@ -39,6 +48,8 @@ signals:
 
 private:
     TForm1 logic_;
+    fit::Services fitServices_;
+    std::unique_ptr<QtFitWindow> fit_;
 };
 
 } // namespace lumeto

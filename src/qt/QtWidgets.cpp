@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
@@ -75,6 +77,20 @@ QWidget* NewWidget(const WidgetLook& look, QWidget* parent)
     }
     case ControlKind::Menu:
         return new QMenu(parent);
+    case ControlKind::Progress: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, ProgressSteps);
+        bar->setValue(0);
+        return bar;
+    }
+    case ControlKind::Log: {
+        auto* log = new QPlainTextEdit(parent);
+        log->setReadOnly(true);
+        // Read only, yet reached by Tab, so that a screen reader and the arrow keys can go through it.
+        log->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        log->setTabChangesFocus(true);
+        return log;
+    }
     case ControlKind::Window:
     case ControlKind::MenuItem:
         break;

@@ -56,6 +56,7 @@ void ApplyTexts(FormView<Id>& form, std::span<const TextEntry<Id>> texts, int la
         case TextRole::OkAnswer:
         case TextRole::YesAnswer:
         case TextRole::NoAnswer:
+        case TextRole::FitElsewhere:
             break;
         }
     }

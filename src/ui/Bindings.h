@@ -19,6 +19,7 @@ enum class Event {
     Pick,     // the user picked a list entry
     Click,    // a button pressed, a menu item chosen, a radio button or the check box changed
     Close,    // a close request from outside
+    Escape,   // the Escape key pressed anywhere in the window
 };
 
 // The pointer moving over a control, at a point relative to its corner.
@@ -38,6 +39,9 @@ struct DroppedItem {
 struct FileDrop {
     std::span<const DroppedItem> Items;
 };
+
+// Whether a drop of `items` is one file: exactly one regular file that could be opened.
+bool IsDroppableFile(std::span<const DroppedItem> items);
 
 // A drop of local paths, each looked up in the file system: what the desktop programs hand over.
 std::vector<DroppedItem> LocalDroppedItems(std::span<const std::string> paths);

@@ -10,7 +10,9 @@
 
 namespace lumeto {
 
-enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button, Menu, MenuItem };
+// Progress is a bar of how far a long task has come; Log, lines of text the program adds to, read
+// only, scrolled.
+enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button, Menu, MenuItem, Progress, Log };
 
 // The narrow face the layouts were drawn for, from Debian's fonts-liberation: every caption fits
 // its control in it, in both languages. The Windows program asks for the system's own face first.
@@ -25,6 +27,9 @@ static_assert(WindowFontPixels == 11);
 // A drop-down list opens below its field, 26 entries of 13 pixels high, so that every audio rate
 // is in view at once.
 inline constexpr int OpenListHeight = 26 * 13;
+
+// A Progress bar's value runs from 0 to this, whatever its width.
+inline constexpr int ProgressSteps = 1000;
 
 // A place and size: a control's within its parent, a window's frame on the screen.
 struct Rect {
@@ -51,6 +56,7 @@ struct ControlRow {
     int Tab = -1;               // place in the window's Tab order; -1: not a stop
     Id Opens = Id{};            // the menu a button pops up, for screen readers
     bool Announced = false;     // a line whose changes a screen reader reads out
+    bool Default = false;       // the button Enter presses wherever the focus is in the window
 };
 
 template <typename Id>

@@ -35,6 +35,7 @@ enum class Control {
     ComboBox1,
     Button1,
     Label9,
+    Button5,
     PopupMenu1,
     N1x74min1,
     N1x80min1,
@@ -55,7 +56,7 @@ using K = ControlKind;
 // In the layout's order, which is also how the controls are stacked where they overlap: a
 // caption's box reaches under its field, and the field is drawn above it.
 inline constexpr ControlRow<Control> Table[] = {
-    {.Control = Form1, .Name = "Form1", .Kind = K::Window, .At = {200, 117, 392, 248}},
+    {.Control = Form1, .Name = "Form1", .Kind = K::Window, .At = {200, 117, 392, 284}},
     {.Control = CheckBox1, .Name = "CheckBox1", .Kind = K::Check, .At = {24, 14, 153, 25}, .Tab = 0},
     {.Control = GroupBox3, .Name = "GroupBox3", .Kind = K::Group, .At = {16, 40, 145, 121}},
     {.Control = RadioButton7, .Name = "RadioButton7", .Kind = K::Radio, .At = {8, 24, 135, 17}, .Parent = GroupBox3,
@@ -88,6 +89,8 @@ inline constexpr ControlRow<Control> Table[] = {
      .Tab = 10},
     {.Control = Button1, .Name = "Button1", .Kind = K::Button, .At = {272, 208, 81, 21}, .Tab = 11},
     {.Control = Label9, .Name = "Label9", .Kind = K::Label, .At = {16, 232, 361, 25}, .Centred = true},
+    // Where films are made to fit: in a row of its own below the calculator's, which keep their places.
+    {.Control = Button5, .Name = "Button5", .Kind = K::Button, .At = {148, 254, 105, 23}, .Tab = 13},
     {.Control = PopupMenu1, .Name = "PopupMenu1", .Kind = K::Menu},
     {.Control = N1x74min1, .Name = "N1x74min1", .Kind = K::MenuItem, .Parent = PopupMenu1, .Text = "1 x 74 min."},
     {.Control = N1x80min1, .Name = "N1x80min1", .Kind = K::MenuItem, .Parent = PopupMenu1, .Text = "1 x 80 min."},

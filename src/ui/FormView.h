@@ -4,6 +4,7 @@
 // logic itself knows no toolkit. Controls are named by the ids of the window's control table.
 
 #include "ui/Form1Controls.h"
+#include "ui/FitControls.h"
 #include "ui/Form2Controls.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ namespace lumeto {
 // Each window's table, found by the type of its ids.
 constexpr const WindowTable<mainwindow::Control>& TableOf(mainwindow::Control) { return mainwindow::Controls; }
 constexpr const WindowTable<tuningdialog::Control>& TableOf(tuningdialog::Control) { return tuningdialog::Controls; }
+constexpr const WindowTable<fitwindow::Control>& TableOf(fitwindow::Control) { return fitwindow::Controls; }
 
 template <typename Id>
 class FormView {
@@ -62,6 +64,17 @@ public:
     virtual void Close() = 0;
 };
 
+// What the calculator hands the fit window as it opens: the film where one was dropped, and its
+// size, audio rate and mode as they stand.
+struct FitStart {
+    std::string Film;
+    std::string SizeText;
+    std::string AudioText;
+    bool OnePass = false;
+    // The language of the main window's list.
+    int Language = 0;
+};
+
 // How a press of a button came: a mouse click, or a key on the focused button.
 enum class PressedBy { Pointer, Keyboard };
 
@@ -76,6 +89,14 @@ public:
     virtual void PopupCdMenu(int screenX, int screenY) = 0;
     // A new, hidden tuning dialog whose events go to `handlers`.
     virtual std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) = 0;
+    // Opens the fit window, or brings it forward, with `start`; where films cannot be made to
+    // fit here (a page), says where they can.
+    virtual void OpenFit(const FitStart& start) = 0;
+    // The main window's language changed: a fit window that is open follows it.
+    virtual void FitLanguage(int /*language*/) {}
+    // Where a fit runs, asks whether to stop it, and stops it; false where the user would
+    // rather it went on, and the program does not end.
+    virtual bool MayEnd() { return true; }
 };
 
 } // namespace lumeto

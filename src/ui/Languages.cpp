@@ -7,6 +7,7 @@ namespace {
 using R = TextRole;
 using M = mainwindow::Control;
 using D = tuningdialog::Control;
+using F = fitwindow::Control;
 
 constexpr TextEntry<M> MainTexts[] = {
     {M::Form1, R::UninstallPrompt,
@@ -21,6 +22,15 @@ constexpr TextEntry<M> MainTexts[] = {
      {"Remove Lumeto settings from Windows registry and exit",
       "Rimuove le impostazioni di Lumeto dal registro di Windows ed esce"}},
     {M::Button4, R::Caption, {"Re-compressing?", "Perfezionista..."}},
+    {M::Button5, R::Caption, {"Make it fit…", "Adatta…"}},
+    {M::Button5, R::Hint,
+     {"Encode a film with FFmpeg to fit this size, never above it",
+      "Codifica un film con FFmpeg perché stia in questa dimensione, mai oltre"}},
+    {M::Form1, R::FitElsewhere,
+     {"Films are made to fit by the desktop programs, Lumeto for Linux and for Windows, and by lumeto-cli fit. "
+      "A page cannot run FFmpeg.",
+      "I film vengono adattati dai programmi per il desktop, Lumeto per Linux e per Windows, e da lumeto-cli fit. "
+      "Una pagina non può eseguire FFmpeg."}},
     {M::Button4, R::Hint,
      {"Adjust Lumeto engine for this movie (*experimental*)",
       "Ottieni un file di dimensioni perfette (*sperimentale*)"}},
@@ -69,9 +79,50 @@ constexpr TextEntry<D> DialogTexts[] = {
     {D::Button2, R::Caption, {"Abort", "Annulla"}},
 };
 
+constexpr TextEntry<F> FitTexts[] = {
+    {F::FitForm, R::Caption, {"Lumeto - make it fit", "Lumeto - adatta"}},
+    {F::FilmLabel, R::Caption, {"Film:", "Film:"}},
+    {F::FilmBrowse, R::Caption, {"Open…", "Apri…"}},
+    {F::FilmBrowse, R::AccessibleName, {"Choose the film", "Scegli il film"}},
+    {F::OutputLabel, R::Caption, {"Output:", "File finale:"}},
+    {F::OutputBrowse, R::Caption, {"Save as…", "Salva come…"}},
+    {F::OutputBrowse, R::AccessibleName, {"Choose the output", "Scegli il file finale"}},
+    {F::TargetLabel, R::Caption, {"Target (MB):", "Dimensione (MB):"}},
+    {F::TargetEdit, R::Hint,
+     {"MB as in the main window (700), a size with its unit (25MB, 4.7GB) or a disc (cd80, dvd)",
+      "MB come nella finestra principale (700), una dimensione con l'unità (25MB, 4.7GB) o un disco (cd80, dvd)"}},
+    {F::TargetList, R::AccessibleName, {"Disc", "Disco"}},
+    {F::TargetList, R::Hint, {"A disc whose size is the target", "Un disco la cui capacità è la dimensione"}},
+    {F::PictureLabel, R::Caption, {"Picture:", "Immagine:"}},
+    {F::PictureList, R::Hint,
+     {"auto: smaller where bits are scarce; best: scored on samples; source: as it is; or a height",
+      "auto: più piccola se i bit sono pochi; best: valutata su campioni; source: com'è; o un'altezza"}},
+    {F::EncoderLabel, R::Caption, {"Encoder:", "Codificatore:"}},
+    {F::EncoderList, R::Hint,
+     {"auto: the one the output's ending asks for", "auto: quello che chiede l'estensione del file finale"}},
+    {F::AudioLabel, R::Caption, {"Audio (kbps):", "Audio (kbps):"}},
+    {F::AudioList, R::Hint,
+     {"budget: a share of the target; copy: as it is; none; or a rate",
+      "budget: una parte della dimensione; copy: com'è; none: nessuno; o un bitrate"}},
+    {F::TrackLabel, R::Caption, {"Track:", "Traccia:"}},
+    {F::TrackEdit, R::Hint, {"The audio track kept, 1 the first; empty: all", "La traccia audio tenuta, 1 la prima; vuoto: tutte"}},
+    {F::FromLabel, R::Caption, {"From:", "Da:"}},
+    {F::FromEdit, R::Hint, {"Fit the film from this time on: 1:30, 95.5s", "Adatta il film da questo istante: 1:30, 95.5s"}},
+    {F::ToLabel, R::Caption, {"To:", "A:"}},
+    {F::ToEdit, R::Hint, {"Fit the film up to this time", "Adatta il film fino a questo istante"}},
+    {F::OnePassCheck, R::Caption, {"One pass", "Singola passata"}},
+    {F::StartButton, R::Caption, {"Start", "Avvia"}},
+    {F::CancelButton, R::Caption, {"Cancel", "Annulla"}},
+    {F::ShowButton, R::Caption, {"Show the file", "Mostra il file"}},
+    {F::CloseButton, R::Caption, {"Close", "Chiudi"}},
+    {F::Bar, R::AccessibleName, {"Progress of the whole fit", "Avanzamento dell'adattamento"}},
+    {F::LogBox, R::AccessibleName, {"What the fit reports", "Resoconto dell'adattamento"}},
+};
+
 } // namespace
 
 std::span<const TextEntry<M>> MainWindowTexts() { return MainTexts; }
 std::span<const TextEntry<D>> TuningDialogTexts() { return DialogTexts; }
+std::span<const TextEntry<F>> FitWindowTexts() { return FitTexts; }
 
 } // namespace lumeto

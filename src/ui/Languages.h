@@ -4,6 +4,7 @@
 // language list: 0 English, 1 Italiano.
 
 #include "ui/Form1Controls.h"
+#include "ui/FitControls.h"
 #include "ui/Form2Controls.h"
 
 #include <span>
@@ -27,6 +28,8 @@ enum class TextRole {
     OkAnswer,
     YesAnswer,
     NoAnswer,
+    // Where this program makes no film fit (a page), what says where that is done.
+    FitElsewhere,
 };
 
 // Each language's tag (BCP 47), for what a front end tells the system of the window's language.
@@ -43,5 +46,6 @@ struct TextEntry {
 // In the order the language switch writes them.
 std::span<const TextEntry<mainwindow::Control>> MainWindowTexts();
 std::span<const TextEntry<tuningdialog::Control>> TuningDialogTexts();
+std::span<const TextEntry<fitwindow::Control>> FitWindowTexts();
 
 } // namespace lumeto

@@ -5,6 +5,8 @@
 #include "ui/Unit2.h"
 #include "core/IntText.h"
 
+#include <algorithm>
+
 namespace lumeto {
 
 using mainwindow::Control;
@@ -85,7 +87,10 @@ void TForm1::ComboBox1Change() { ApplyLanguage(); }
 
 void TForm1::ApplyLanguage()
 {
-    ApplyTexts(view_, MainWindowTexts(), LanguageIndex(view_.Text(Control::ComboBox1)), &state_);
+    const int language = LanguageIndex(view_.Text(Control::ComboBox1));
+    ApplyTexts(view_, MainWindowTexts(), language, &state_);
+    if (language >= 0)
+        view_.FitLanguage(language);
     Recalculate();
 }
 
@@ -147,6 +152,8 @@ void TForm1::N2x80min1Click() { CdPresetClick(Control::N2x80min1); }
 
 void TForm1::Button1Click()
 {
+    if (!view_.MayEnd())
+        return;
     // Where the program cannot place its window it cannot tell where it is either (Wayland
     // reports a made-up place): what was stored stays.
     const Rect frame = view_.Frame();
@@ -157,9 +164,31 @@ void TForm1::Button1Click()
         ui_.EndProgram();
 }
 
-void TForm1::Button3Click() { RemoveSettings(registry_, state_, ui_); }
+void TForm1::Button3Click()
+{
+    if (view_.MayEnd())
+        RemoveSettings(registry_, state_, ui_);
+}
 
 void TForm1::Button4Click() { OpenTuning(*this); }
+
+FitStart TForm1::FitStartHere(std::string film) const
+{
+    const std::int32_t mode = state_.Mode;
+    return {std::move(film), view_.Text(Control::Edit3), view_.Text(Control::ComboBox2),
+            (mode & (ModeNewOnePass | ModeOnePass)) != 0 && (mode & (ModeMultiPass | ModeTwoPass)) == 0,
+            std::max(0, LanguageIndex(view_.Text(Control::ComboBox1)))};
+}
+
+void TForm1::Button5Click() { view_.OpenFit(FitStartHere({})); }
+
+bool TForm1::FilmDropped(std::span<const DroppedItem> items)
+{
+    if (!IsDroppableFile(items))
+        return false;
+    view_.OpenFit(FitStartHere(items.front().Path));
+    return true;
+}
 
 void TForm1::SetModeFromRadioButtons()
 {

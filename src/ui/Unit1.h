@@ -8,6 +8,9 @@
 #include "core/Calculator.h"
 #include "settings/Settings.h"
 
+#include <span>
+#include <string>
+
 namespace lumeto {
 
 class TForm1 {
@@ -42,6 +45,9 @@ public:
     void Button1Click();
     void Button3Click();
     void Button4Click();
+    void Button5Click(); // make a film fit
+    // A film dropped on the window opens the fit window with it.
+    bool FilmDropped(std::span<const DroppedItem> items);
 
     void Recalculate();
     void ApplyLanguage();
@@ -49,6 +55,7 @@ public:
     void SetModeFromRadioButtons();
 
 private:
+    FitStart FitStartHere(std::string film) const;
     void PlaceWindow();
     void ModeButtonClick(Control button);
     void CdPresetClick(Control item);
@@ -85,10 +92,16 @@ inline constexpr Binding<TForm1, Control> Handlers[] = {
     {Control::Button1, Event::Click, &TForm1::Button1Click},
     {Control::Button3, Event::Click, &TForm1::Button3Click},
     {Control::Button4, Event::Click, &TForm1::Button4Click},
+    {Control::Button5, Event::Click, &TForm1::Button5Click},
 };
 
 inline constexpr PointerBinding<TForm1, Control> PointerHandlers[] = {
     {Control::Button2, &TForm1::Button2MouseMove},
+};
+
+// A film dropped anywhere on the window is one to make fit.
+inline constexpr DropBinding<TForm1, Control> DropHandlers[] = {
+    {Control::Form1, &TForm1::FilmDropped, &IsDroppableFile},
 };
 
 } // namespace mainwindow
@@ -97,6 +110,7 @@ template <>
 struct HandlerTables<TForm1> {
     static constexpr auto& Events = mainwindow::Handlers;
     static constexpr auto& Pointer = mainwindow::PointerHandlers;
+    static constexpr auto& Drops = mainwindow::DropHandlers;
 };
 
 } // namespace lumeto

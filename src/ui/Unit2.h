@@ -50,9 +50,6 @@ inline constexpr Binding<TForm2, Control> Handlers[] = {
 
 } // namespace tuningdialog
 
-// Whether a drop of `items` would be taken: exactly one regular file that could be opened.
-bool IsDroppableFile(std::span<const DroppedItem> items);
-
 namespace tuningdialog {
 
 // The encoded file dropped anywhere on the dialog gives its size.

@@ -33,6 +33,8 @@ constexpr std::string_view KindName(ControlKind kind)
     case ControlKind::Button: return "Button";
     case ControlKind::Menu: return "Menu";
     case ControlKind::MenuItem: return "MenuItem";
+    case ControlKind::Progress: return "Progress";
+    case ControlKind::Log: return "Log";
     }
     return "";
 }

@@ -74,6 +74,11 @@ std::unique_ptr<TuningDialogView> WebForm1::CreateTuningDialog(TForm2& handlers)
 
 void WebForm1::ShowMessage(const std::string& text) { OkBox(AppTitle, text, false); }
 
+void WebForm1::OpenFit(const FitStart&)
+{
+    OkBox(AppTitle, TextOf(MainWindowTexts(), Control::Form1, TextRole::FitElsewhere, Language()), false);
+}
+
 int WebForm1::Language() const { return LanguageIndex(Text(Control::ComboBox1)); }
 
 bool WebForm1::Confirm(const std::string& question)

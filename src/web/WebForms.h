@@ -29,6 +29,8 @@ public:
     PressedBy LastPress() const override;
     void PopupCdMenu(int screenX, int screenY) override;
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
+    // A page cannot run FFmpeg: it says where films are made to fit.
+    void OpenFit(const FitStart& start) override;
 
     void ShowMessage(const std::string& text) override;
     bool Confirm(const std::string& question) override;

@@ -130,7 +130,7 @@ void Win32Controls<View, Logic>::Make(Id control, DWORD extraStyle)
         break;
     case ControlKind::Button:
         cls = L"BUTTON";
-        style |= BS_PUSHBUTTON;
+        style |= row.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         break;
     case ControlKind::Radio:
         cls = L"BUTTON";
@@ -147,6 +147,14 @@ void Win32Controls<View, Logic>::Make(Id control, DWORD extraStyle)
     case ControlKind::Group:
         cls = L"BUTTON";
         style |= BS_GROUPBOX;
+        break;
+    case ControlKind::Progress:
+        cls = PROGRESS_CLASSW;
+        break;
+    case ControlKind::Log:
+        cls = L"EDIT";
+        style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+        exStyle = WS_EX_CLIENTEDGE;
         break;
     case ControlKind::Window:
     case ControlKind::Menu:
@@ -285,6 +293,17 @@ LRESULT Win32Controls<View, Logic>::Receive(UINT msg, WPARAM wp, LPARAM lp)
         Raise(Id{}, Event::Activate);
         return 0;
     case WM_COMMAND:
+        // The dialog manager's Enter and Escape, where no control had a use for them: the
+        // default button, and the window's Escape handler.
+        if (lp == 0 && HIWORD(wp) == 0 && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+            if (LOWORD(wp) == IDCANCEL)
+                Raise(Id{}, Event::Escape);
+            else
+                for (const ControlRow<Id>& row : table_.Rows)
+                    if (row.Default && IsWindowEnabled(Hwnd(row.Control)))
+                        Raise(row.Control, Event::Click);
+            return 0;
+        }
         Command(LOWORD(wp), HIWORD(wp));
         return 0;
     case WM_CLOSE:

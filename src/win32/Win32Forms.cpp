@@ -4,9 +4,12 @@
 #include "core/Utf.h"
 #include "ui/Application.h"
 
+#include <commdlg.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <vector>
+#include <commctrl.h>
 
 namespace lumeto {
 
@@ -49,10 +52,33 @@ bool PumpMessages(Win32Form1& main, const std::function<bool()>& done)
     return true;
 }
 
-Win32Form1::Win32Form1(RegistryFactory registry) : Win32Controls(mainwindow::Controls), logic_(*this, *this, std::move(registry))
+Win32Form1::Win32Form1(RegistryFactory registry)
+    : Win32Controls(mainwindow::Controls), logic_(*this, *this, std::move(registry)), fitServices_(fit::SystemServices())
 {
     Create(nullptr, logic_);
 }
+
+Win32Form1::~Win32Form1() = default;
+
+void Win32Form1::OpenFit(const FitStart& start)
+{
+    if (!fit_) {
+        fit_ = std::make_unique<Win32FitWindow>(*this, fitServices_);
+        // Beside the main window, its top at the main window's.
+        RECT main{};
+        GetWindowRect(Hwnd(), &main);
+        SetWindowPos(fit_->Hwnd(), nullptr, main.right + 8, main.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    fit_->Logic().Open(start);
+}
+
+void Win32Form1::FitLanguage(int language)
+{
+    if (fit_)
+        fit_->Logic().ApplyLanguage(language);
+}
+
+bool Win32Form1::MayEnd() { return !fit_ || fit_->Logic().StopForEnd(); }
 
 void Win32Form1::Show()
 {
@@ -151,6 +177,108 @@ void Win32Form2::ShowModal()
     EnableWindow(main_.Hwnd(), TRUE);
     SetActiveWindow(main_.Hwnd());
     ShowWindow(Hwnd(), SW_HIDE);
+}
+
+namespace {
+
+// A task another thread posted to the fit window: its closure travels in the message.
+constexpr UINT PostedTask = WM_APP + 2;
+
+const wchar_t FilmFilter[] = L"Films\0*.mkv;*.mp4;*.m4v;*.mov;*.webm;*.avi;*.ts;*.m2ts;*.mts;*.mpg;*.mpeg;*.vob;*.wmv;*.flv;*.3gp\0"
+                             L"All files\0*.*\0";
+const wchar_t OutputFilter[] = L"MP4\0*.mp4\0MKV\0*.mkv\0WebM\0*.webm\0AVI\0*.avi\0";
+
+std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool save)
+{
+    std::wstring name(32768, L'\0');
+    const std::wstring given = Widen(start);
+    std::copy(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(std::min(given.size(), name.size() - 1)), name.begin());
+    OPENFILENAMEW o{};
+    o.lStructSize = sizeof o;
+    o.hwndOwner = owner;
+    o.lpstrFilter = save ? OutputFilter : FilmFilter;
+    o.lpstrFile = name.data();
+    o.nMaxFile = static_cast<DWORD>(name.size());
+    o.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
+    o.lpstrDefExt = save ? L"mp4" : nullptr;
+    if (!(save ? GetSaveFileNameW(&o) : GetOpenFileNameW(&o)))
+        return std::nullopt;
+    name.resize(wcslen(name.c_str()));
+    return Narrow(name);
+}
+
+} // namespace
+
+Win32FitWindow::Win32FitWindow(Win32Form1& main, fit::Services services)
+    : Win32Controls(fitwindow::Controls), logic_(*this, std::move(services))
+{
+    Create(main.Hwnd(), logic_);
+    SendMessageW(Hwnd(fitwindow::Control::Bar), PBM_SETRANGE32, 0, ProgressSteps);
+}
+
+Win32FitWindow::~Win32FitWindow()
+{
+    // The fit stops while the window is still there for what it posts; then what it posted is
+    // taken back, so that no task outlives the window it was for.
+    logic_.Stop();
+    MSG msg;
+    while (PeekMessageW(&msg, Hwnd(), PostedTask, PostedTask, PM_REMOVE))
+        delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+}
+
+void Win32FitWindow::ShowWindow()
+{
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    SetForegroundWindow(Hwnd());
+    SetActiveWindow(Hwnd());
+}
+
+void Win32FitWindow::HideWindow() { ::ShowWindow(Hwnd(), SW_HIDE); }
+
+std::optional<std::string> Win32FitWindow::ChooseFilm(const std::string& current) { return FileDialog(Hwnd(), current, false); }
+
+std::optional<std::string> Win32FitWindow::ChooseOutput(const std::string& suggested) { return FileDialog(Hwnd(), suggested, true); }
+
+bool Win32FitWindow::Ask(const std::string& question)
+{
+    return MessageBoxW(Hwnd(), Widen(question).c_str(), Widen(AppTitle).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void Win32FitWindow::SetProgress(int steps) { SendMessageW(Hwnd(fitwindow::Control::Bar), PBM_SETPOS, static_cast<WPARAM>(steps), 0); }
+
+void Win32FitWindow::AddLine(const std::string& line)
+{
+    HWND log = Hwnd(fitwindow::Control::LogBox);
+    const LRESULT end = GetWindowTextLengthW(log);
+    SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(end), end);
+    const std::wstring text = (end > 0 ? L"\r\n" : L"") + Widen(line);
+    SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(log, EM_SCROLLCARET, 0, 0);
+}
+
+void Win32FitWindow::Post(std::function<void()> task)
+{
+    auto* held = new std::function<void()>(std::move(task));
+    if (!PostMessageW(Hwnd(), PostedTask, 0, reinterpret_cast<LPARAM>(held)))
+        delete held;
+}
+
+void Win32FitWindow::ShowInFileManager(const std::string& path)
+{
+    // Explorer opens the file's folder with the file selected.
+    const std::wstring args = L"/select,\"" + Widen(path) + L"\"";
+    if (reinterpret_cast<INT_PTR>(ShellExecuteW(Hwnd(), L"open", L"explorer.exe", args.c_str(), nullptr, SW_SHOWNORMAL)) <= 32)
+        logic_.ShowManagerFailed();
+}
+
+LRESULT Win32FitWindow::Handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == PostedTask) {
+        const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lp));
+        Guarded(ShowErrorReport, *task);
+        return 0;
+    }
+    return DefWindowProcW(Hwnd(), msg, wp, lp);
 }
 
 } // namespace lumeto

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/FitWindow.h"
 
 #include <functional>
 #include <memory>
@@ -26,9 +27,12 @@ private:
     bool initialised_ = false;
 };
 
+class Win32FitWindow;
+
 class Win32Form1 : public Win32Controls<MainWindowView, TForm1>, public SettingsUi {
 public:
     explicit Win32Form1(RegistryFactory registry = CreateRegistry);
+    ~Win32Form1() override;
 
     TForm1& Logic() { return logic_; }
     CalculatorState& State() { return logic_.State(); }
@@ -40,6 +44,14 @@ public:
     PressedBy LastPress() const override { return LastButtonPress(); }
     void PopupCdMenu(int screenX, int screenY) override;
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
+    void OpenFit(const FitStart& start) override;
+    void FitLanguage(int language) override;
+    bool MayEnd() override;
+
+    // The fit window, once it has been opened.
+    Win32FitWindow* FitWindow() const { return fit_.get(); }
+    // What the fit window's engine runs on: the system's FFmpeg, unless a test gives another.
+    void SetFitServices(fit::Services services) { fitServices_ = std::move(services); }
 
     void ShowMessage(const std::string& text) override;
     bool Confirm(const std::string& question) override;
@@ -56,6 +68,33 @@ protected:
 private:
     ComApartment com_;
     TForm1 logic_;
+    fit::Services fitServices_;
+    std::unique_ptr<Win32FitWindow> fit_;
+};
+
+// The fit window: not modal, beside the main window; the engine's events come as posted messages.
+class Win32FitWindow : public Win32Controls<FitWindowView, TFitWindow> {
+public:
+    Win32FitWindow(Win32Form1& main, fit::Services services);
+    ~Win32FitWindow() override;
+
+    TFitWindow& Logic() { return logic_; }
+
+    void ShowWindow() override;
+    void HideWindow() override;
+    std::optional<std::string> ChooseFilm(const std::string& current) override;
+    std::optional<std::string> ChooseOutput(const std::string& suggested) override;
+    bool Ask(const std::string& question) override;
+    void SetProgress(int steps) override;
+    void AddLine(const std::string& line) override;
+    void Post(std::function<void()> task) override;
+    void ShowInFileManager(const std::string& path) override;
+
+protected:
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    TFitWindow logic_;
 };
 
 class Win32Form2 : public Win32Controls<TuningDialogView, TForm2> {

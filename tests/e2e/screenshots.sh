@@ -10,6 +10,6 @@ again=$(mktemp -d)
 trap 'rm -rf "$out" "$again"' EXIT
 "$1" "$out" >/dev/null
 "$1" "$again" >/dev/null
-pictures_sized "$out" lumeto-it.png:392x248 lumeto-en.png:392x248 lumeto-tuning.png:183x165
+pictures_sized "$out" lumeto-it.png:392x284 lumeto-en.png:392x284 lumeto-tuning.png:183x165
 pictures_repeat "$out" "$again" lumeto-it.png lumeto-en.png lumeto-tuning.png
 echo "screenshots rendered: ok"

@@ -10,7 +10,7 @@ again=$(mktemp -d)
 trap 'rm -rf "$out" "$again"' EXIT
 "$1" "$2" "$out"
 "$1" "$2" "$again"
-for want in lumeto-win-it.png:392x248 lumeto-win-en.png:392x248 lumeto-win-tuning.png:183x165; do
+for want in lumeto-win-it.png:392x284 lumeto-win-en.png:392x284 lumeto-win-tuning.png:183x165; do
     name=${want%%:*}
     client=${want#*:}
     [ -f "$out/$name" ] || fail "$name was not written"

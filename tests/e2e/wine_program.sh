@@ -66,7 +66,7 @@ four="${shown_version%% *}.0.0"
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $imports; do
     case "$dll" in
-    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | shell32.dll | ole32.dll | msvcrt.dll | api-ms-win-*) ;;
+    kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | comctl32.dll | comdlg32.dll | shell32.dll | ole32.dll | msvcrt.dll | api-ms-win-*) ;;
     *) fail "Lumeto.exe needs $dll" ;;
     esac
 done

@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 #include "qt/UiTestSupport.h"
 #include "qt/QtControlsImpl.h"
+#include "support/ProbedFitView.h"
 
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -20,6 +21,7 @@ using namespace lumeto::test;
 namespace lumeto {
 template class QtControls<ProbedMainView, Probe<TForm1>>;
 template class QtControls<ProbedDialogView, Probe<TForm2>>;
+template class QtControls<ProbedFitView, Probe<TFitWindow>>;
 } // namespace lumeto
 
 namespace {
@@ -40,6 +42,15 @@ public:
         Build(Handlers);
     }
     Probe<TForm2> Handlers;
+};
+
+class ProbedFitWindow : public QDialog, public QtControls<ProbedFitView, Probe<TFitWindow>> {
+public:
+    ProbedFitWindow() : QDialog(nullptr, Qt::Window), QtControls(static_cast<QWidget&>(*this), fitwindow::Controls)
+    {
+        Build(Handlers);
+    }
+    Probe<TFitWindow> Handlers;
 };
 
 void DropFile(QWidget& window, const std::filesystem::path& file)
@@ -77,6 +88,10 @@ void Raise(Window& w, const ProbedBinding<Id>& b, const std::filesystem::path& f
         break;
     case Event::Close:
         widget->close();
+        break;
+    case Event::Escape:
+        // From the field that has the focus, which has no use for it.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : widget, Qt::Key_Escape);
         break;
     case Event::Change:
         QTest::keyClicks(widget, "7");
@@ -134,4 +149,9 @@ TEST(Dispatch, EveryBindingOfTheMainWindowReachesItsHandlerInQt)
 TEST(Dispatch, EveryBindingOfTheTuningDialogReachesItsHandlerInQt)
 {
     ExpectEveryBindingReachesItsHandler<ProbedDialog, TForm2>();
+}
+
+TEST(Dispatch, EveryBindingOfTheFitWindowReachesItsHandlerInQt)
+{
+    ExpectEveryBindingReachesItsHandler<ProbedFitWindow, TFitWindow>();
 }

@@ -61,7 +61,7 @@ QStringList Reversed(QStringList list)
 const QStringList MainWindowOrder{"CheckBox1", "RadioButton7", "RadioButton8", "RadioButton9",
                                   "RadioButton10", "Edit1",    "ComboBox2",    "Edit3",
                                   "Button2",       "Button3",  "ComboBox1",    "Button1",
-                                  "Button4"};
+                                  "Button4",       "Button5"};
 const QStringList DialogOrder{"Edit2", "Edit1", "Button1", "Button2"};
 
 } // namespace
@@ -74,8 +74,8 @@ TEST(Keyboard, TabWalksTheMainWindowInTheLayoutsOrder)
     // With a mode checked, as after every start-up, each mode button is still its own stop.
     ASSERT_TRUE(form->Widget<QRadioButton>(M::RadioButton8)->isChecked());
     EXPECT_EQ(TabRound(form->Widget<QCheckBox>(M::CheckBox1), MainWindowOrder.size(), false), MainWindowOrder + QStringList{"CheckBox1"});
-    EXPECT_EQ(TabRound(form->Widget<QPushButton>(M::Button4), MainWindowOrder.size(), true),
-              Reversed(MainWindowOrder) + QStringList{"Button4"});
+    EXPECT_EQ(TabRound(form->Widget<QPushButton>(M::Button5), MainWindowOrder.size(), true),
+              Reversed(MainWindowOrder) + QStringList{"Button5"});
     // Checking another mode, by key, keeps them all in the chain.
     form->Widget<QRadioButton>(M::RadioButton10)->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Space);

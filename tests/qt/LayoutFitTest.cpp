@@ -175,7 +175,7 @@ TEST(LayoutFit, AtTheScreensScaleTheWindowsGrowAndEverythingFits)
         PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), language);
         TypeInto(form->Widget<QLineEdit>(M::Edit1), "45");
         TypeInto(form->Widget<QLineEdit>(M::Edit3), "1400");
-        grabbed(*form, QSize(392, 248));
+        grabbed(*form, QSize(392, 284));
         ExpectEverythingFits(*form);
         bool checked = false;
         WhenModal<QtForm2>([&](QtForm2* dialog) {

@@ -78,7 +78,7 @@ TEST(MainWindow, AFirstStartStandsAtItsDefaultPlaceAndSize)
 {
     auto form = ShowForm();
     EXPECT_EQ(form->pos(), QPoint(100, 100));
-    EXPECT_EQ(form->size(), QSize(392, 248));
+    EXPECT_EQ(form->size(), QSize(392, 284));
     EXPECT_EQ(form->State().AudioKbps, 128);
     EXPECT_EQ(form->State().SizeMB, 700);
 }

@@ -29,6 +29,7 @@ inline const char* EventName(Event on)
     case Event::Pick: return "Pick";
     case Event::Click: return "Click";
     case Event::Close: return "Close";
+    case Event::Escape: return "Escape";
     }
     return "?";
 }
@@ -135,6 +136,7 @@ public:
     PressedBy LastPress() const override { return PressedBy::Pointer; }
     void PopupCdMenu(int, int) override {}
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2&) override { return nullptr; }
+    void OpenFit(const FitStart&) override {}
 };
 
 class ProbedDialogView : public TuningDialogView {

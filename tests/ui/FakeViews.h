@@ -99,6 +99,12 @@ public:
     PressedBy LastPress() const override { return Press; }
     void PopupCdMenu(int x, int y) override { Popups.emplace_back(x, y); }
     std::unique_ptr<TuningDialogView> CreateTuningDialog(TForm2& handlers) override;
+    void OpenFit(const FitStart& start) override { FitStarts.push_back(start); }
+    bool MayEnd() override { return !FitRunning; }
+
+    // What the fit window was opened with, each time; a fit under way keeps the program.
+    std::vector<FitStart> FitStarts;
+    bool FitRunning = false;
 
     // SettingsUi
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }

@@ -93,9 +93,9 @@ TEST(HandlerLogic, PlacementCentresAWindowThatWouldLeaveTheScreen)
         std::int32_t X, Y;
         int Left, Top;
     };
-    // Outer size 400 x 275 on a 1024 x 768 screen.
+    // Outer size 400 x 311 on a 1024 x 768 screen.
     const Case cases[] = {{150, 120, 150, 120}, {-5, 120, 312, 120}, {700, 120, 312, 120},
-                          {150, 600, 150, 246}, {624, 493, 624, 493}, {625, 494, 312, 246}};
+                          {150, 600, 150, 228}, {624, 457, 624, 457}, {625, 458, 312, 228}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
         Session s;
@@ -231,9 +231,9 @@ TEST(HandlerLogic, TuningRunEndsWithTheTunedResultThenTheButtonsMode)
             EXPECT_EQ(d.Text(D::Label2), "Audio bitrate: 128");
             EXPECT_EQ(d.Text(D::Edit2), "951");
             EXPECT_EQ(d.Form.Focused, D::Edit2);
-            // Centred over the main window by the outer sizes: (400 - 191) / 2, (275 - 192) / 2.
+            // Centred over the main window by the outer sizes: (400 - 191) / 2, (311 - 192) / 2.
             EXPECT_EQ(d.Frame().Left, 100 + 104);
-            EXPECT_EQ(d.Frame().Top, 100 + 41);
+            EXPECT_EQ(d.Frame().Top, 100 + 59);
             d.Type(D::Edit2, "950");
             d.Leave(D::Edit2);
             d.Type(D::Edit1, "734003200");

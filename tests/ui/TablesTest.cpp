@@ -26,6 +26,7 @@ bool Raises(ControlKind kind, Event on)
     switch (on) {
     case Event::Activate:
     case Event::Close:
+    case Event::Escape:
         return kind == ControlKind::Window;
     case Event::Change:
     case Event::Exit:

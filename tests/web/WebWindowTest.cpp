@@ -212,7 +212,9 @@ bool RaiseAsThePage(Window& w, const ProbedBinding<Id>& b)
         web_show_main(w.Handle());
         run_pending_activation();
         return true;
-    case Event::Close: return false;
+    // The page has no window that closes from outside, nor one that takes Escape.
+    case Event::Close:
+    case Event::Escape: return false;
     case Event::Change: user_type(id.c_str(), "7"); return true;
     case Event::Exit:
         user_focus(id.c_str());

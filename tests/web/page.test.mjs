@@ -170,7 +170,7 @@ test('a whole session at the keyboard alone, and what Exit stores', async () => 
   assert.equal(await b.focused(p), 'Form1-CheckBox1', 'the first stop has the focus');
   // Tab goes round the window: back from the first stop to the last, and on again.
   await b.keys(p, 'Shift+Tab');
-  assert.equal(await b.focused(p), 'Form1-Button4');
+  assert.equal(await b.focused(p), 'Form1-Button5');
   await b.keys(p, 'Tab');
   assert.equal(await b.focused(p), 'Form1-CheckBox1');
   await b.keys(p, 'Tab', 'Tab', 'Tab');
@@ -420,6 +420,32 @@ test('a real encode dropped on the dialog gives its size; a folder or two files 
   await drop([film]);
   await p.waitForFunction(s => document.getElementById('Form2-Edit1').value === s, { timeout: 5000 }, size);
   await p.click('#Form2-Button2');
+  await s.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+test('the page says where films are made to fit: from its button and for a film dropped on it', async () => {
+  const work = b.tempFolder('fit');
+  const film = path.join(work, 'film.mp4');
+  fs.writeFileSync(film, 'not much of a film');
+  const s = await session();
+  const p = s.page;
+  await b.pick(p, 'Form1-ComboBox1', 'English');
+  assert.equal(await b.text(p, 'Form1-Button5'), 'Make it fit…');
+  await p.click('#Form1-Button5');
+  const box = await b.messageBox(p);
+  assert.equal(box.title, 'Lumeto');
+  assert.match(box.text, /desktop programs.*lumeto-cli fit/);
+  await b.answer(p, 'OK');
+  const cdp = await p.createCDPSession();
+  const at = await p.$eval('#Form1', f => { const r = f.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+  const data = { items: [], files: [film], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await cdp.send('Input.dispatchDragEvent', { type, x: at.x, y: at.y, data });
+  await p.waitForSelector('.messagebox');
+  assert.match((await b.messageBox(p)).text, /A page cannot run FFmpeg/);
+  await b.answer(p, 'OK');
+  assert.equal(await b.text(p, 'Form1-Edit3'), '700', 'the calculator is as it was');
   await s.close();
   fs.rmSync(work, { recursive: true, force: true });
 });

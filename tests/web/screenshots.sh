@@ -12,6 +12,6 @@ again=$(mktemp -d)
 trap 'rm -rf "$out" "$again"' EXIT
 "$1" "$here/screenshots.mjs" "$2" "$out"
 "$1" "$here/screenshots.mjs" "$2" "$again"
-pictures_sized "$out" lumeto-web-it.png:394x270 lumeto-web-en.png:394x270 lumeto-web-tuning.png:185x187
+pictures_sized "$out" lumeto-web-it.png:394x306 lumeto-web-en.png:394x306 lumeto-web-tuning.png:185x187
 pictures_repeat "$out" "$again" lumeto-web-it.png lumeto-web-en.png lumeto-web-tuning.png
 echo "page screenshots rendered: ok"

@@ -5,6 +5,7 @@
 #include "support/Probes.h"
 #include "support/TempFolder.h"
 #include "win32/Win32ControlsImpl.h"
+#include "support/ProbedFitView.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ using namespace lumeto::test;
 namespace lumeto {
 template class Win32Controls<ProbedMainView, Probe<TForm1>>;
 template class Win32Controls<ProbedDialogView, Probe<TForm2>>;
+template class Win32Controls<ProbedFitView, Probe<TFitWindow>>;
 } // namespace lumeto
 
 namespace {
@@ -57,6 +59,17 @@ protected:
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override { return DefWindowProcW(Hwnd(), msg, wp, lp); }
 };
 
+class ProbedFitWindow : public Win32Controls<ProbedFitView, Probe<TFitWindow>> {
+public:
+    ProbedFitWindow() : Win32Controls(fitwindow::Controls) { Create(nullptr, Handlers); }
+    Probe<TFitWindow> Handlers;
+
+    void Choose(fitwindow::Control) {}
+
+protected:
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override { return DefWindowProcW(Hwnd(), msg, wp, lp); }
+};
+
 template <typename Window>
 void Show(Window& w)
 {
@@ -88,6 +101,12 @@ void Raise(Window& w, const ProbedBinding<Id>& b, const std::filesystem::path& f
     case Event::Close:
         SendMessageW(h, WM_CLOSE, 0, 0);
         break;
+    case Event::Escape: {
+        // As the program's message loop hands the key to the dialog manager.
+        MSG key{GetFocus() ? GetFocus() : h, WM_KEYDOWN, VK_ESCAPE, 0, GetTickCount(), {}};
+        IsDialogMessageW(w.Hwnd(), &key);
+        break;
+    }
     case Event::Change:
         SetWindowTextW(h, L"7");
         break;
@@ -148,4 +167,9 @@ TEST(Dispatch, EveryBindingOfTheMainWindowReachesItsHandlerInWin32)
 TEST(Dispatch, EveryBindingOfTheTuningDialogReachesItsHandlerInWin32)
 {
     ExpectEveryBindingReachesItsHandler<ProbedDialog, TForm2>();
+}
+
+TEST(Dispatch, EveryBindingOfTheFitWindowReachesItsHandlerInWin32)
+{
+    ExpectEveryBindingReachesItsHandler<ProbedFitWindow, TFitWindow>();
 }

@@ -526,7 +526,7 @@ TEST(LayoutFit, EveryCaptionFitsInBothLanguages)
     RECT client{};
     GetClientRect(s.Form->Hwnd(), &client);
     EXPECT_EQ(client.right, MulDiv(392, static_cast<int>(dpi), 96));
-    EXPECT_EQ(client.bottom, MulDiv(248, static_cast<int>(dpi), 96));
+    EXPECT_EQ(client.bottom, MulDiv(284, static_cast<int>(dpi), 96));
     for (const char* language : {"English", "Italiano"}) {
         SCOPED_TRACE(language);
         s.Form->SetItemIndex(M::ComboBox1, language[0] == 'E' ? 0 : 1);
@@ -560,11 +560,11 @@ TEST(Win32Window, TabWalksTheLayoutsOrderEveryEnabledModeAStop)
     // The profiles are on, so the single and double pass buttons are disabled and passed.
     const std::vector<std::string> forwards = {"CheckBox1", "RadioButton7", "RadioButton8", "Edit1",     "ComboBox2",
                                                "Edit3",     "Button2",      "Button3",      "ComboBox1", "Button1",
-                                               "Button4",   "CheckBox1",    "RadioButton7", "RadioButton8"};
+                                               "Button4",   "Button5",      "CheckBox1",    "RadioButton7"};
     EXPECT_EQ(walk(false), forwards);
-    const std::vector<std::string> backwards = {"CheckBox1", "Button4", "Button1",      "ComboBox1",    "Button3",
-                                                "Button2",   "Edit3",   "ComboBox2",    "Edit1",        "RadioButton8",
-                                                "RadioButton7", "CheckBox1", "Button4", "Button1"};
+    const std::vector<std::string> backwards = {"CheckBox1", "Button5", "Button4", "Button1",      "ComboBox1",
+                                                "Button3",   "Button2", "Edit3",   "ComboBox2",    "Edit1",
+                                                "RadioButton8", "RadioButton7", "CheckBox1", "Button5"};
     EXPECT_EQ(walk(true), backwards);
     SendMessageW(s.Form->Hwnd(M::CheckBox1), BM_CLICK, 0, 0);
     const std::vector<std::string> walked = walk(false);

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "qt/QtFitWindow.h"
+
+#include "qt/ErrorReport.h"
+#include "qt/QtText.h"
+#include "ui/Application.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace lumeto {
+
+using fitwindow::Control;
+
+namespace {
+
+std::optional<std::string> Chosen(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(name).toStdString();
+}
+
+const QString Films = QStringLiteral("*.mkv *.mp4 *.m4v *.mov *.webm *.avi *.ts *.m2ts *.mts *.mpg *.mpeg *.vob *.wmv *.flv *.3gp");
+
+} // namespace
+
+QtFitWindow::QtFitWindow(QWidget* main, fit::Services services)
+    : QDialog(main, Qt::Window), QtControls(static_cast<QWidget&>(*this), fitwindow::Controls), logic_(*this, std::move(services))
+{
+    setModal(false);
+    Build(logic_);
+}
+
+// The fit is stopped, and waited for, while the window's controls are all still there.
+QtFitWindow::~QtFitWindow() = default;
+
+void QtFitWindow::ShowWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void QtFitWindow::HideWindow() { hide(); }
+
+std::optional<std::string> QtFitWindow::ChooseFilm(const std::string& current)
+{
+    return Chosen(QFileDialog::getOpenFileName(this, ToQString(Text(Control::FilmLabel)), ToQString(current),
+                                               QStringLiteral("Films (%1);;* (*)").arg(Films)));
+}
+
+std::optional<std::string> QtFitWindow::ChooseOutput(const std::string& suggested)
+{
+    return Chosen(QFileDialog::getSaveFileName(this, ToQString(Text(Control::OutputLabel)), ToQString(suggested),
+                                               QStringLiteral("MP4 (*.mp4);;MKV (*.mkv);;WebM (*.webm);;AVI (*.avi)")));
+}
+
+bool QtFitWindow::Ask(const std::string& question)
+{
+    QMessageBox box(QMessageBox::Question, ToQString(AppTitle), ToQString(question), QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("FitQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtFitWindow::SetProgress(int steps) { Widget<QProgressBar>(Control::Bar)->setValue(steps); }
+
+void QtFitWindow::AddLine(const std::string& line)
+{
+    auto* log = Widget<QPlainTextEdit>(Control::LogBox);
+    log->appendPlainText(ToQString(line));
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+}
+
+void QtFitWindow::Post(std::function<void()> task)
+{
+    // Queued to this window: run by its event loop, one handler at a time, and dropped with it.
+    QMetaObject::invokeMethod(this, [this, task = std::move(task)] { Guarded([this](std::string_view text) { ShowErrorReport(this, text); }, task); },
+                              Qt::QueuedConnection);
+}
+
+void QtFitWindow::ShowInFileManager(const std::string& path)
+{
+    // The desktop's file manager, on the file's folder: xdg-open names no file to select.
+    const QString folder = QFileInfo(ToQString(path)).absolutePath();
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {folder}))
+        logic_.ShowManagerFailed();
+}
+
+} // namespace lumeto

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The fit window in Qt: the controls of its table, beside the main window and not modal; the
+// engine's events reach it through Qt's queue.
+
+#include "qt/QtControls.h"
+#include "ui/FitWindow.h"
+
+#include <QDialog>
+
+namespace lumeto {
+
+class QtFitWindow : public QDialog, public QtControls<FitWindowView, TFitWindow> {
+    Q_OBJECT
+public:
+    QtFitWindow(QWidget* main, fit::Services services);
+    ~QtFitWindow() override;
+
+    TFitWindow& Logic() { return logic_; }
+
+    // FitWindowView
+    void ShowWindow() override;
+    void HideWindow() override;
+    std::optional<std::string> ChooseFilm(const std::string& current) override;
+    std::optional<std::string> ChooseOutput(const std::string& suggested) override;
+    bool Ask(const std::string& question) override;
+    void SetProgress(int steps) override;
+    void AddLine(const std::string& line) override;
+    void Post(std::function<void()> task) override;
+    void ShowInFileManager(const std::string& path) override;
+
+private:
+    TFitWindow logic_;
+};
+
+} // namespace lumeto

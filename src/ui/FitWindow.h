@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The fit window's handlers, written once for every toolkit: a film made to fit its target by
+// the engine, run off the window's thread, its events handed back through the toolkit's queue.
+
+#include "ui/Bindings.h"
+#include "ui/FitControls.h"
+#include "ui/FormView.h"
+#include "fit/Fitting.h"
+#include "fit/Services.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace lumeto {
+
+class CancelToken;
+
+class FitWindowView : public FormView<fitwindow::Control> {
+public:
+    // Shows the window, not modally, or brings it forward; hides it.
+    virtual void ShowWindow() = 0;
+    virtual void HideWindow() = 0;
+    // The system's open and save dialogs; nothing where the user cancels.
+    virtual std::optional<std::string> ChooseFilm(const std::string& current) = 0;
+    virtual std::optional<std::string> ChooseOutput(const std::string& suggested) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool Ask(const std::string& question) = 0;
+    // The bar at `steps` of ProgressSteps.
+    virtual void SetProgress(int steps) = 0;
+    // A line added at the end of the log.
+    virtual void AddLine(const std::string& line) = 0;
+    // Runs `task` on the window's thread, later; callable from any thread. A task posted to a
+    // window that is gone by then is dropped.
+    virtual void Post(std::function<void()> task) = 0;
+    // The file shown in the system's file manager.
+    virtual void ShowInFileManager(const std::string& path) = 0;
+};
+
+// What the window's messages say, in each language.
+enum class FitSay {
+    NoFilm,
+    NoSuchFilm,
+    SameAsFilm,
+    BadTarget,
+    BadTrack,
+    BadTime,
+    NoFfmpeg,
+    Replace,
+    StopQuestion,
+    Reading,
+    Cancelled,
+    Failed,
+    Written,
+    Choices,
+    NoAudio,
+    Copied,
+    Left,
+    FileManagerFailed,
+    Count
+};
+std::string_view FitText(FitSay what, int language);
+
+class TFitWindow {
+public:
+    using Control = fitwindow::Control;
+
+    TFitWindow(FitWindowView& view, fit::Services services);
+    ~TFitWindow();
+    TFitWindow(const TFitWindow&) = delete;
+    TFitWindow& operator=(const TFitWindow&) = delete;
+
+    // The window shown with what the calculator hands it; a film already being fitted stays.
+    void Open(const FitStart& start);
+    void ApplyLanguage(int language);
+
+    void FilmEditChange();
+    void FilmBrowseClick();
+    void OutputBrowseClick();
+    void TargetListChange();
+    void StartButtonClick();
+    void CancelButtonClick();
+    void ShowButtonClick();
+    void CloseButtonClick();
+    void EscapePressed();
+    // A film dropped on the window; taken where it is one readable file and no fit runs.
+    bool FilesDropped(std::span<const DroppedItem> items);
+
+    // The front end could not start the file manager.
+    void ShowManagerFailed();
+
+    bool Running() const { return worker_.joinable(); }
+    // Stops a fit under way, unasked, and waits for it to end: for a window being taken down.
+    void Stop();
+    // Where a fit runs, asks whether to stop it; on Yes stops it and waits for it to end.
+    // False where the user would rather it went on.
+    bool StopForEnd();
+
+    // What the fit window writes where no output is given: beside the film, a name of its own.
+    static std::string SuggestedOutput(const std::string& film);
+
+private:
+    struct Run;
+    class Events;
+    void Say(const std::string& text);
+    std::string_view T(FitSay what) const { return FitText(what, language_); }
+    std::optional<fit::FitOptions> ReadOptions();
+    void Progressed(const fit::RunProgress& p);
+    void Finished(const std::shared_ptr<fit::FitRecord>& record);
+    void Failed(const std::string& message, bool cancelled);
+    void Ended();
+    void SetRunning(bool running);
+
+    FitWindowView& view_;
+    fit::Services services_;
+    int language_ = 0;
+    std::string suggested_;
+    std::string written_;
+    std::shared_ptr<CancelToken> cancel_;
+    std::thread worker_;
+    bool closeWhenEnded_ = false;
+    // How far the bar has come: where the run under way started on it, and what it may take.
+    std::string runWhat_;
+    double runStart_ = 0, runSpan_ = 0, shown_ = 0;
+};
+
+namespace fitwindow {
+
+inline constexpr Binding<TFitWindow, Control> Handlers[] = {
+    {Control::FilmEdit, Event::Change, &TFitWindow::FilmEditChange},
+    {Control::FilmBrowse, Event::Click, &TFitWindow::FilmBrowseClick},
+    {Control::OutputBrowse, Event::Click, &TFitWindow::OutputBrowseClick},
+    {Control::TargetList, Event::Pick, &TFitWindow::TargetListChange},
+    {Control::StartButton, Event::Click, &TFitWindow::StartButtonClick},
+    {Control::CancelButton, Event::Click, &TFitWindow::CancelButtonClick},
+    {Control::ShowButton, Event::Click, &TFitWindow::ShowButtonClick},
+    {Control::CloseButton, Event::Click, &TFitWindow::CloseButtonClick},
+    // Closing from the frame is Close; Escape cancels a fit under way, else closes.
+    {Control::FitForm, Event::Close, &TFitWindow::CloseButtonClick},
+    {Control::FitForm, Event::Escape, &TFitWindow::EscapePressed},
+};
+
+inline constexpr DropBinding<TFitWindow, Control> DropHandlers[] = {
+    {Control::FitForm, &TFitWindow::FilesDropped, &IsDroppableFile},
+};
+
+} // namespace fitwindow
+
+template <>
+struct HandlerTables<TFitWindow> {
+    static constexpr auto& Events = fitwindow::Handlers;
+    static constexpr auto& Drops = fitwindow::DropHandlers;
+};
+
+} // namespace lumeto

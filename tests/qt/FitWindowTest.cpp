@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+// The fit window in Qt as a user meets it: opened from the main window, a film dropped, a real
+// encode by Debian's FFmpeg, Cancel, and the window closed while a fit runs.
+#include "support/TempFolder.h"
+#include "qt/UiTestSupport.h"
+#include "qt/QtFitWindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QUrl>
+
+#include <cstdlib>
+#include <set>
+
+using namespace lumeto;
+using namespace lumeto::test;
+
+namespace {
+
+using F = fitwindow::Control;
+namespace fs = std::filesystem;
+
+// A film of `seconds` made by FFmpeg: a moving test picture under noise, and a tone.
+fs::path MakeFilm(const fs::path& folder, const std::string& name, int seconds, const std::string& size)
+{
+    const fs::path film = folder / name;
+    const std::string command = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=" + size + ":rate=25 -f lavfi -i sine=f=440 -t " +
+                                std::to_string(seconds) + " -vf noise=alls=20:allf=t -c:v libx264 -preset ultrafast -c:a aac '" +
+                                film.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return film;
+}
+
+void DropOn(QWidget& window, const fs::path& file)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window refused the film while it was dragged";
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &drop);
+}
+
+QString Shown(QtFitWindow& w, F control) { return QString::fromStdString(w.Text(control)); }
+
+// Files in the folder, by name.
+std::set<std::string> FilesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// FFmpeg runs this program started, still running.
+int FfmpegChildren()
+{
+    int n = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (long pid; children >> pid;) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            comm >> name;
+            n += name == "ffmpeg";
+        }
+    }
+    return n;
+}
+
+bool WaitForTheEnd(QtFitWindow& w, int seconds)
+{
+    return QTest::qWaitFor([&] { return w.Widget(F::StartButton)->isEnabled(); }, seconds * 1000);
+}
+
+// The main window, switched from its first language (Italian) to English.
+std::unique_ptr<QtForm1> ShowEnglishForm()
+{
+    auto form = ShowForm();
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
+    return form;
+}
+
+// A fit window opened by a film dropped on the main window.
+QtFitWindow* OpenedByDrop(QtForm1& form, const fs::path& film)
+{
+    DropOn(form, film);
+    QtFitWindow* w = form.FitWindow();
+    EXPECT_NE(w, nullptr) << "the drop opened no fit window";
+    if (w) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    return w;
+}
+
+// A fit of 30 s of 720p into 2 MB, started and under way: FFmpeg says how far it has come.
+QtFitWindow* StartedLongFit(QtForm1& form, const fs::path& folder)
+{
+    const fs::path film = MakeFilm(folder, "long.mp4", 30, "1280x720");
+    QtFitWindow* w = OpenedByDrop(form, film);
+    if (!w)
+        return nullptr;
+    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "2MB");
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(*w, F::StatusLabel).contains(" %"); }, 60000))
+        << Shown(*w, F::ResultLabel).toStdString();
+    return w;
+}
+
+} // namespace
+
+TEST(FitWindow, AFilmDroppedOnTheMainWindowIsMadeToFitItsTarget)
+{
+    const TempFolder folder;
+    const fs::path film = MakeFilm(folder.Path(), "holiday clip.mkv", 4, "320x240");
+    auto form = ShowEnglishForm();
+    TypeInto(form->Widget<QLineEdit>(M::Edit3), "650");
+    QtFitWindow* w = OpenedByDrop(*form, film);
+    ASSERT_NE(w, nullptr);
+    // What the calculator holds comes across; the output goes beside the film, a name of its own.
+    EXPECT_EQ(Shown(*w, F::FilmEdit), QString::fromStdString(film.string()));
+    EXPECT_EQ(Shown(*w, F::OutputEdit), QString::fromStdString((folder.Path() / "holiday clip-fit.mkv").string()));
+    EXPECT_EQ(Shown(*w, F::TargetEdit), "650");
+    EXPECT_EQ(Shown(*w, F::AudioList), "128");
+    EXPECT_FALSE(w->Checked(F::OnePassCheck));
+
+    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "300kB");
+    PickWithKeyboard(w->Widget<QComboBox>(F::AudioList), "budget");
+    // Enter in a field presses Start.
+    w->Widget(F::TargetEdit)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(w->Widget(F::TargetEdit), Qt::Key_Return);
+    EXPECT_FALSE(w->Widget(F::StartButton)->isEnabled()) << "Enter did not start the fit";
+    int highest = 0;
+    bool wentBack = false;
+    auto* bar = w->Widget<QProgressBar>(F::Bar);
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        wentBack = wentBack || v < highest;
+        highest = std::max(highest, v);
+    });
+    ASSERT_TRUE(WaitForTheEnd(*w, 120)) << Shown(*w, F::LogBox).toStdString();
+
+    const fs::path out = folder.Path() / "holiday clip-fit.mkv";
+    ASSERT_TRUE(fs::exists(out)) << Shown(*w, F::ResultLabel).toStdString() << "\n" << Shown(*w, F::LogBox).toStdString();
+    const auto bytes = fs::file_size(out);
+    EXPECT_LE(bytes, 300000u);
+    EXPECT_GE(bytes, 300000u * 996 / 1000);
+    EXPECT_FALSE(wentBack) << "the bar went back";
+    EXPECT_EQ(bar->value(), ProgressSteps);
+    EXPECT_TRUE(Shown(*w, F::ResultLabel).startsWith("holiday clip-fit.mkv: " + QString::number(bytes) + " bytes, "))
+        << Shown(*w, F::ResultLabel).toStdString();
+    EXPECT_TRUE(Shown(*w, F::LogBox).contains("encode 1: ")) << Shown(*w, F::LogBox).toStdString();
+    EXPECT_TRUE(w->Widget(F::ShowButton)->isEnabled());
+    EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"holiday clip.mkv", "holiday clip-fit.mkv"}));
+}
+
+TEST(FitWindow, CancelMidEncodeStopsFfmpegAndLeavesNothing)
+{
+    const TempFolder folder;
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = StartedLongFit(*form, folder.Path());
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(FfmpegChildren(), 1);
+    QTest::mouseClick(w->Widget(F::CancelButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd(*w, 30));
+    EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), FitText(FitSay::Cancelled, 0));
+    EXPECT_EQ(FfmpegChildren(), 0);
+    EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"long.mp4"});
+    EXPECT_FALSE(w->Widget(F::ShowButton)->isEnabled());
+}
+
+TEST(FitWindow, ClosingTheWindowMidFitAsksThenStopsIt)
+{
+    const TempFolder folder;
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = StartedLongFit(*form, folder.Path());
+    ASSERT_NE(w, nullptr);
+
+    // No: it goes on.
+    auto no = CatchNextBox(QMessageBox::No);
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no->Seen; }, 10000));
+    EXPECT_EQ(no->Text.toStdString(), FitText(FitSay::StopQuestion, 0));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Widget(F::CancelButton)->isEnabled());
+
+    // Yes: stopped, nothing left, and the window goes.
+    auto yes = CatchNextBox(QMessageBox::Yes);
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return yes->Seen; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 30000));
+    EXPECT_EQ(FfmpegChildren(), 0);
+    EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"long.mp4"});
+}
+
+TEST(FitWindow, WhatCannotBeFittedIsSaidBeforeAnythingStarts)
+{
+    const TempFolder folder;
+    const fs::path film = MakeFilm(folder.Path(), "clip.mp4", 1, "160x120");
+    struct Case {
+        const char* Name;
+        QString Film, Output, Target, Track, From;
+        FitSay Said;
+        F Focused;
+    };
+    const QString f = QString::fromStdString(film.string());
+    const Case cases[] = {
+        {"no film", "", "", "700", "", "", FitSay::NoFilm, F::FilmEdit},
+        {"no such film", f + "x", "", "700", "", "", FitSay::NoSuchFilm, F::FilmEdit},
+        {"the output is the film", f, f, "700", "", "", FitSay::SameAsFilm, F::OutputEdit},
+        {"a target that is no size", f, "", "seven", "", "", FitSay::BadTarget, F::TargetEdit},
+        {"a target of nothing", f, "", "0", "", "", FitSay::BadTarget, F::TargetEdit},
+        {"a track of 0", f, "", "700", "0", "", FitSay::BadTrack, F::TrackEdit},
+        {"a time that is none", f, "", "700", "", "soon", FitSay::BadTime, F::FromEdit},
+    };
+    auto form = ShowEnglishForm();
+    QTest::mouseClick(form->Widget(M::Button5), Qt::LeftButton);
+    QtFitWindow* w = form->FitWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TypeInto(w->Widget<QLineEdit>(F::FilmEdit), c.Film);
+        TypeInto(w->Widget<QLineEdit>(F::OutputEdit), c.Output);
+        TypeInto(w->Widget<QLineEdit>(F::TargetEdit), c.Target);
+        TypeInto(w->Widget<QLineEdit>(F::TrackEdit), c.Track);
+        TypeInto(w->Widget<QLineEdit>(F::FromEdit), c.From);
+        QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+        EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), FitText(c.Said, 0));
+        EXPECT_TRUE(w->Widget(F::StartButton)->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), w->Widget(c.Focused));
+    }
+    EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"clip.mp4"});
+}
+
+TEST(FitWindow, SpeaksTheMainWindowsLanguage)
+{
+    // Italian is the main window's first language.
+    auto form = ShowForm();
+    ASSERT_EQ(form->Widget<QComboBox>(M::ComboBox1)->currentText(), "Italiano");
+    EXPECT_EQ(form->Widget<QPushButton>(M::Button5)->text(), "Adatta…");
+    QTest::mouseClick(form->Widget(M::Button5), Qt::LeftButton);
+    QtFitWindow* w = form->FitWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Lumeto - adatta");
+    EXPECT_EQ(w->Widget<QPushButton>(F::StartButton)->text(), "Avvia");
+    EXPECT_EQ(w->Widget<QLabel>(F::OutputLabel)->text(), "File finale:");
+    // And follows it while open.
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "English");
+    EXPECT_EQ(w->Widget<QPushButton>(F::StartButton)->text(), "Start");
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), FitText(FitSay::NoFilm, 0));
+}
