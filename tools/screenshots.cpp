@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Renders the README's pictures from the real windows: the main window in Italian and in
-// English, and the tuning dialog, each for a 90-minute film on one 700 MB CD.
-// usage: lumeto_screenshots output-folder
+// English, and the tuning dialog, each for a 90-minute film on one 700 MB CD; and, where a film
+// is given, the fit window once it has made that film fit 1 MB with the system's FFmpeg.
+// usage: lumeto_screenshots output-folder [film]
 #include "qt/UiStyle.h"
 #include "qt/QtForm1.h"
 #include "qt/QtForm2.h"
+#include "qt/QtFitWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,12 +55,36 @@ void PickLanguage(lumeto::QtForm1& form, const char* language)
         QTest::keyClick(list, list->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
 }
 
+// The fit window as a user leaves it: the film made to fit 1 MB, the bar at its end, the result
+// and the lines of the fit; its output beside the film, removed again.
+bool SaveFitWindow(lumeto::QtForm1& form, const char* film, const QString& path)
+{
+    using F = lumeto::fitwindow::Control;
+    form.Widget<QPushButton>(M::Button5)->click();
+    lumeto::QtFitWindow* w = form.FitWindow();
+    if (!w || !QTest::qWaitForWindowExposed(w)) {
+        std::fputs("the fit window did not open\n", stderr);
+        return false;
+    }
+    w->move(form.frameGeometry().right() + 8, form.y());
+    w->Widget<QLineEdit>(F::FilmEdit)->setText(QString::fromLocal8Bit(film));
+    Type(w->Widget<QLineEdit>(F::TargetEdit), "1MB");
+    w->Widget<QPushButton>(F::StartButton)->click();
+    if (!QTest::qWaitFor([&] { return w->Widget(F::StartButton)->isEnabled(); }, 300000)) {
+        std::fputs("the fit did not end\n", stderr);
+        return false;
+    }
+    const bool saved = Save(*w, path);
+    QFile::remove(w->Widget<QLineEdit>(F::OutputEdit)->text());
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fputs("usage: lumeto_screenshots output-folder\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: lumeto_screenshots output-folder [film]\n", stderr);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -102,5 +129,7 @@ int main(int argc, char* argv[])
         std::fputs("the tuning dialog did not open\n", stderr);
         ok = false;
     }
+    if (argc == 3)
+        ok = SaveFitWindow(form, argv[2], out.filePath(QStringLiteral("lumeto-fit.png"))) && ok;
     return ok ? 0 : 1;
 }

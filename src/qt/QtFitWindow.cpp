@@ -34,8 +34,9 @@ const QString Films = QStringLiteral("*.mkv *.mp4 *.m4v *.mov *.webm *.avi *.ts 
 
 } // namespace
 
-QtFitWindow::QtFitWindow(QWidget* main, fit::Services services)
-    : QDialog(main, Qt::Window), QtControls(static_cast<QWidget&>(*this), fitwindow::Controls), logic_(*this, std::move(services))
+QtFitWindow::QtFitWindow(QWidget* main, fit::Services services, RegistryFactory registry)
+    : QDialog(main, Qt::Window), QtControls(static_cast<QWidget&>(*this), fitwindow::Controls),
+      logic_(*this, std::move(services), std::move(registry))
 {
     setModal(false);
     Build(logic_);

@@ -13,7 +13,7 @@ namespace lumeto {
 class QtFitWindow : public QDialog, public QtControls<FitWindowView, TFitWindow> {
     Q_OBJECT
 public:
-    QtFitWindow(QWidget* main, fit::Services services);
+    QtFitWindow(QWidget* main, fit::Services services, RegistryFactory registry);
     ~QtFitWindow() override;
 
     TFitWindow& Logic() { return logic_; }

@@ -29,7 +29,7 @@ QtForm1::~QtForm1() = default;
 void QtForm1::OpenFit(const FitStart& start)
 {
     if (!fit_) {
-        fit_ = std::make_unique<QtFitWindow>(this, fitServices_);
+        fit_ = std::make_unique<QtFitWindow>(this, fitServices_, logic_.Registry());
         // Beside the main window, its top at the main window's.
         const QRect main = frameGeometry();
         fit_->move(main.right() + 8, main.top());

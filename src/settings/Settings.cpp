@@ -109,6 +109,39 @@ bool SaveSettings(const RegistryFactory& registry, const CalculatorState& state,
     }
 }
 
+bool LoadNamedTexts(const RegistryFactory& registry, std::span<NamedText> texts, SettingsUi& ui)
+{
+    const auto reg = registry();
+    try {
+        OpenKeyGuard close{*reg};
+        if (!reg->KeyExists(SettingsKeyPath) || !reg->OpenKeyReadOnly(SettingsKeyPath))
+            return true;
+        for (NamedText& t : texts)
+            if (reg->ValueExists(t.Name) && reg->GetDataType(t.Name) == RegDataType::String)
+                t.Value = TrimControl(reg->ReadString(t.Name));
+        return true;
+    } catch (const ERegistryException& e) {
+        ui.ShowMessage(e.what());
+        return false;
+    }
+}
+
+bool SaveNamedTexts(const RegistryFactory& registry, std::span<const NamedText> texts, SettingsUi& ui)
+{
+    const auto reg = registry();
+    try {
+        OpenKeyGuard close{*reg};
+        reg->OpenKey(SettingsKeyPath, true);
+        for (const NamedText& t : texts)
+            reg->WriteString(t.Name, t.Value);
+        reg->Commit();
+        return true;
+    } catch (const ERegistryException& e) {
+        ui.ShowMessage(e.what());
+        return false;
+    }
+}
+
 void RemoveSettings(const RegistryFactory& registry, const CalculatorState& state, SettingsUi& ui)
 {
     if (!ui.Confirm(state.UninstallPrompt))

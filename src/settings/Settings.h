@@ -48,6 +48,20 @@ bool LoadSettings(const RegistryFactory& registry, CalculatorState& state, const
 bool SaveSettings(const RegistryFactory& registry, const CalculatorState& state, const WindowSnapshot& window,
                   SettingsUi& ui);
 
+// A text value of a window's own, beside the seven (the fit window's choices): by its name in
+// the key, with its value.
+struct NamedText {
+    std::string_view Name;
+    std::string Value;
+};
+
+// Reads each that is stored as a string into its Value; the others keep theirs. On a store
+// error the message is shown; returns false then.
+bool LoadNamedTexts(const RegistryFactory& registry, std::span<NamedText> texts, SettingsUi& ui);
+
+// Writes them, the key's other values as they were; false (after showing why) when a write failed.
+bool SaveNamedTexts(const RegistryFactory& registry, std::span<const NamedText> texts, SettingsUi& ui);
+
 // Asks, removes the key and ends the program; nothing happens unless the answer is Yes.
 void RemoveSettings(const RegistryFactory& registry, const CalculatorState& state, SettingsUi& ui);
 

@@ -61,7 +61,7 @@ using enum Control;
 using K = ControlKind;
 
 inline constexpr ControlRow<Control> Table[] = {
-    {.Control = FitForm, .Name = "FitForm", .Kind = K::Window, .At = {240, 140, 472, 424}},
+    {.Control = FitForm, .Name = "FitForm", .Kind = K::Window, .At = {240, 140, 472, 488}},
     {.Control = FilmLabel, .Name = "FilmLabel", .Kind = K::Label, .At = {16, 16, 88, 17}},
     {.Control = FilmEdit, .Name = "FilmEdit", .Kind = K::Edit, .At = {108, 12, 268, 21}, .Caption = FilmLabel, .Tab = 0},
     {.Control = FilmBrowse, .Name = "FilmBrowse", .Kind = K::Button, .At = {384, 12, 72, 21}, .Tab = 1},
@@ -99,7 +99,7 @@ inline constexpr ControlRow<Control> Table[] = {
     {.Control = StatusLabel, .Name = "StatusLabel", .Kind = K::Label, .At = {16, 270, 440, 17}, .Announced = true},
     {.Control = ResultLabel, .Name = "ResultLabel", .Kind = K::Label, .At = {16, 290, 440, 34}, .WordWrap = true,
      .Announced = true},
-    {.Control = LogBox, .Name = "LogBox", .Kind = K::Log, .At = {16, 328, 440, 84}, .Tab = 17},
+    {.Control = LogBox, .Name = "LogBox", .Kind = K::Log, .At = {16, 328, 440, 148}, .Tab = 17},
 };
 static_assert(RowsFollowTheirIds(Table), "a row for every control, in the order of its ids");
 static_assert(TabOrderIsComplete(Table), "the Tab places 0, 1, ... each once");

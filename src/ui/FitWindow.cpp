@@ -162,7 +162,42 @@ private:
     TFitWindow& window_;
 };
 
-TFitWindow::TFitWindow(FitWindowView& view, fit::Services services) : view_(view), services_(std::move(services)) {}
+TFitWindow::TFitWindow(FitWindowView& view, fit::Services services, RegistryFactory registry)
+    : view_(view), services_(std::move(services)), registry_(std::move(registry))
+{
+}
+
+namespace {
+
+// A store error in the fit window is said in its result line; it asks and ends nothing.
+class SaidInTheWindow final : public SettingsUi {
+public:
+    explicit SaidInTheWindow(std::function<void(const std::string&)> say) : say_(std::move(say)) {}
+    void ShowMessage(const std::string& text) override { say_(text); }
+    bool Confirm(const std::string&) override { return false; }
+    void EndProgram() override {}
+
+private:
+    std::function<void(const std::string&)> say_;
+};
+
+// The values the fit window keeps beside the calculator's, by their names in the key.
+constexpr std::string_view PictureValue = "FitPicture", EncoderValue = "FitEncoder", FolderValue = "FitFolder";
+
+} // namespace
+
+void TFitWindow::Remember()
+{
+    if (!registry_)
+        return;
+    const std::string film = view_.Text(Control::FilmEdit);
+    folder_ = TextOf(PathOf(film).parent_path());
+    const NamedText texts[] = {{PictureValue, view_.Text(Control::PictureList)},
+                               {EncoderValue, view_.Text(Control::EncoderList)},
+                               {FolderValue, folder_}};
+    SaidInTheWindow ui([this](const std::string& text) { Say(text); });
+    SaveNamedTexts(registry_, texts, ui);
+}
 
 // A window taken down while its fit runs stops the fit first: nothing of it stays behind.
 TFitWindow::~TFitWindow() { Stop(); }
@@ -189,8 +224,15 @@ void TFitWindow::Open(const FitStart& start)
 {
     if (!Running()) {
         if (view_.Text(Control::PictureList).empty()) {
-            view_.SetItemIndex(Control::PictureList, 0);
-            view_.SetItemIndex(Control::EncoderList, 0);
+            // The first opening: the choices of the last fit, where they are still choices.
+            NamedText texts[] = {{PictureValue, "auto"}, {EncoderValue, "auto"}, {FolderValue, ""}};
+            if (registry_) {
+                SaidInTheWindow ui([this](const std::string& text) { Say(text); });
+                LoadNamedTexts(registry_, texts, ui);
+            }
+            view_.SetItemIndex(Control::PictureList, std::max(0, ItemIndex(fitwindow::Pictures, texts[0].Value)));
+            view_.SetItemIndex(Control::EncoderList, std::max(0, ItemIndex(fitwindow::Encoders, texts[1].Value)));
+            folder_ = texts[2].Value;
             view_.SetEnabled(Control::CancelButton, false);
             view_.SetEnabled(Control::ShowButton, false);
         }
@@ -227,7 +269,8 @@ void TFitWindow::FilmEditChange()
 
 void TFitWindow::FilmBrowseClick()
 {
-    if (const auto film = view_.ChooseFilm(view_.Text(Control::FilmEdit)))
+    const std::string current = view_.Text(Control::FilmEdit);
+    if (const auto film = view_.ChooseFilm(current.empty() ? folder_ : current))
         view_.SetText(Control::FilmEdit, *film);
 }
 
@@ -351,6 +394,7 @@ void TFitWindow::StartButtonClick()
         return;
     view_.SetText(Control::LogBox, "");
     Say({});
+    Remember();
     view_.SetText(Control::StatusLabel, std::string(T(FitSay::Reading)));
     runWhat_.clear();
     runStart_ = runSpan_ = shown_ = 0;

@@ -8,6 +8,7 @@
 #include "ui/FormView.h"
 #include "fit/Fitting.h"
 #include "fit/Services.h"
+#include "settings/Settings.h"
 
 #include <functional>
 #include <memory>
@@ -69,7 +70,8 @@ class TFitWindow {
 public:
     using Control = fitwindow::Control;
 
-    TFitWindow(FitWindowView& view, fit::Services services);
+    // The window's choices are remembered through `registry`, where there is one.
+    TFitWindow(FitWindowView& view, fit::Services services, RegistryFactory registry = {});
     ~TFitWindow();
     TFitWindow(const TFitWindow&) = delete;
     TFitWindow& operator=(const TFitWindow&) = delete;
@@ -115,8 +117,13 @@ private:
     void Ended();
     void SetRunning(bool running);
 
+    void Remember();
+
     FitWindowView& view_;
     fit::Services services_;
+    RegistryFactory registry_;
+    // Where the open dialog starts when no film is given: the last film's folder.
+    std::string folder_;
     int language_ = 0;
     std::string suggested_;
     std::string written_;

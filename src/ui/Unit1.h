@@ -23,6 +23,8 @@ public:
     CalculatorState& State() { return state_; }
     const CalculatorState& State() const { return state_; }
     MainWindowView& View() { return view_; }
+    // Where the program's settings are kept: the fit window keeps its own there too.
+    const RegistryFactory& Registry() const { return registry_; }
 
     void FormActivate();
     void Edit1Change();

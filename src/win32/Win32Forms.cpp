@@ -63,7 +63,7 @@ Win32Form1::~Win32Form1() = default;
 void Win32Form1::OpenFit(const FitStart& start)
 {
     if (!fit_) {
-        fit_ = std::make_unique<Win32FitWindow>(*this, fitServices_);
+        fit_ = std::make_unique<Win32FitWindow>(*this, fitServices_, logic_.Registry());
         // Beside the main window, its top at the main window's.
         RECT main{};
         GetWindowRect(Hwnd(), &main);
@@ -209,8 +209,8 @@ std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool
 
 } // namespace
 
-Win32FitWindow::Win32FitWindow(Win32Form1& main, fit::Services services)
-    : Win32Controls(fitwindow::Controls), logic_(*this, std::move(services))
+Win32FitWindow::Win32FitWindow(Win32Form1& main, fit::Services services, RegistryFactory registry)
+    : Win32Controls(fitwindow::Controls), logic_(*this, std::move(services), std::move(registry))
 {
     Create(main.Hwnd(), logic_);
     SendMessageW(Hwnd(fitwindow::Control::Bar), PBM_SETRANGE32, 0, ProgressSteps);

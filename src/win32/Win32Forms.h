@@ -75,7 +75,7 @@ private:
 // The fit window: not modal, beside the main window; the engine's events come as posted messages.
 class Win32FitWindow : public Win32Controls<FitWindowView, TFitWindow> {
 public:
-    Win32FitWindow(Win32Form1& main, fit::Services services);
+    Win32FitWindow(Win32Form1& main, fit::Services services, RegistryFactory registry);
     ~Win32FitWindow() override;
 
     TFitWindow& Logic() { return logic_; }

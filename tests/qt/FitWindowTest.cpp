@@ -255,3 +255,31 @@ TEST(FitWindow, SpeaksTheMainWindowsLanguage)
     QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
     EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), FitText(FitSay::NoFilm, 0));
 }
+
+TEST(FitWindow, RemembersItsChoicesForTheNextRunBesideTheCalculatorsSettings)
+{
+    const TempFolder folder;
+    const fs::path film = MakeFilm(folder.Path(), "clip.mp4", 1, "320x240");
+    {
+        auto form = ShowEnglishForm();
+        QtFitWindow* w = OpenedByDrop(*form, film);
+        ASSERT_NE(w, nullptr);
+        TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "100kB");
+        PickWithKeyboard(w->Widget<QComboBox>(F::PictureList), "240");
+        PickWithKeyboard(w->Widget<QComboBox>(F::EncoderList), "libx264");
+        QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+        ASSERT_TRUE(WaitForTheEnd(*w, 120)) << Shown(*w, F::LogBox).toStdString();
+        EXPECT_TRUE(Shown(*w, F::LogBox).contains("picture: 320x240")) << Shown(*w, F::LogBox).toStdString();
+    }
+    const std::string stored = StoredSettingsFile();
+    EXPECT_NE(stored.find("\"FitPicture\"=\"240\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"FitEncoder\"=\"libx264\""), std::string::npos) << stored;
+
+    auto form = ShowForm(true);
+    QTest::mouseClick(form->Widget(M::Button5), Qt::LeftButton);
+    QtFitWindow* w = form->FitWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Shown(*w, F::PictureList), "240");
+    EXPECT_EQ(Shown(*w, F::EncoderList), "libx264");
+    EXPECT_EQ(Shown(*w, F::FilmEdit), "");
+}

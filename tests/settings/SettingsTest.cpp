@@ -267,3 +267,32 @@ TEST(RegistryLayer, WritingWithoutAnOpenKeyFails)
     }
     EXPECT_FALSE(store.KeyExists());
 }
+
+TEST(NamedTexts, AreWrittenBesideTheSevenAndReadBackWithoutTouchingThem)
+{
+    TestStore store;
+    store.Seed("Durata", RawDword(95));
+    store.Seed("FitEncoder", RawDword(3)); // not a text: passed over, and replaced by a write
+    RecordingUi ui;
+    NamedText read[] = {{"FitPicture", "auto"}, {"FitEncoder", "auto"}};
+    ASSERT_TRUE(LoadNamedTexts(store.Factory(), read, ui));
+    EXPECT_EQ(read[0].Value, "auto");
+    EXPECT_EQ(read[1].Value, "auto");
+
+    const NamedText written[] = {{"FitPicture", "720"}, {"FitEncoder", "libx265"}};
+    ASSERT_TRUE(SaveNamedTexts(store.Factory(), written, ui));
+    EXPECT_TRUE(ui.Messages.empty());
+    ASSERT_TRUE(store.Read("FitEncoder").has_value());
+    EXPECT_EQ(store.Read("FitEncoder")->Bytes, RawString("libx265").Bytes);
+    EXPECT_EQ(store.Read("Durata")->Bytes, RawDword(95).Bytes);
+    ASSERT_TRUE(LoadNamedTexts(store.Factory(), read, ui));
+    EXPECT_EQ(read[0].Value, "720");
+    EXPECT_EQ(read[1].Value, "libx265");
+    // A save of the seven leaves them.
+    CalculatorState s;
+    SetStartupDefaults(s);
+    ASSERT_TRUE(SaveSettings(store.Factory(), s, {1, 2, "128", "English"}, ui));
+    NamedText again[] = {{"FitPicture", ""}};
+    ASSERT_TRUE(LoadNamedTexts(store.Factory(), again, ui));
+    EXPECT_EQ(again[0].Value, "720");
+}
