@@ -70,6 +70,9 @@ bool QtFitWindow::Ask(const std::string& question)
 {
     QMessageBox box(QMessageBox::Question, ToQString(AppTitle), ToQString(question), QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("FitQuestion"));
+    // Alt+Y and Alt+N, as in the system's message boxes; No, what changes nothing, is the default.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -102,7 +102,7 @@ void Win32Controls<View, Logic>::Create(HWND owner, Logic& logic)
         Make(row.Control, continuesGroup ? 0 : WS_GROUP);
     }
     for (const ControlRow<Id>& row : table_.Rows)
-        if (row.Kind == ControlKind::Label && !hwnds_[IndexOf(row.Control)])
+        if ((row.Kind == ControlKind::Label || row.Kind == ControlKind::Progress) && !hwnds_[IndexOf(row.Control)])
             Make(row.Control, 0);
     for (const ControlRow<Id>& row : table_.Rows)
         for (const char* item : row.Items)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Prints what a screen reader finds in the running Lumeto, over AT-SPI: a line for each object,
-# its role, its name and, for a text field, its text, separated by tabs.
+# its role, its name and, for a text field, its text (for a progress bar, its value), separated
+# by tabs.
 import pyatspi
 
 
@@ -13,6 +14,8 @@ def walk(obj):
         if child.getRoleName() == "text":
             t = child.queryText()
             text = t.getText(0, t.characterCount)
+        elif child.getRoleName() == "progress bar":
+            text = str(int(child.queryValue().currentValue))
         print(f"{child.getRoleName()}\t{child.name}\t{text}")
         walk(child)
 

@@ -859,3 +859,34 @@ TEST(Win32Window, MovedToAScreenOfAnotherDensityBothWindowsLayThemselvesOutAnew)
     SendMessageW(s.Form->Hwnd(M::Button4), BM_CLICK, 0, 0);
     EXPECT_TRUE(seen);
 }
+
+TEST(Win32Window, TheFitWindowOpensBesideTheMainWindowWithEveryControlOfItsTable)
+{
+    Started s;
+    SendMessageW(s.Form->Hwnd(M::Button5), BM_CLICK, 0, 0);
+    Win32FitWindow* fit = s.Form->FitWindow();
+    ASSERT_NE(fit, nullptr);
+    Started::PumpUntil([&] { return IsWindowVisible(fit->Hwnd()) != FALSE; });
+    for (const auto& row : fitwindow::Controls.Rows) {
+        SCOPED_TRACE(std::string(row.Name));
+        if (row.Kind == ControlKind::Window)
+            continue;
+        ASSERT_NE(fit->Hwnd(row.Control), nullptr);
+        EXPECT_TRUE(IsWindowVisible(fit->Hwnd(row.Control)));
+    }
+    RECT main{}, window{};
+    GetWindowRect(s.Form->Hwnd(), &main);
+    GetWindowRect(fit->Hwnd(), &window);
+    EXPECT_GE(window.left, main.right);
+    EXPECT_EQ(window.top, main.top);
+    // In the main window's language, Italian on a first start; the calculator's values come across.
+    EXPECT_EQ(WindowText(fit->Hwnd()), "Lumeto - adatta");
+    EXPECT_EQ(WindowText(fit->Hwnd(fitwindow::Control::StartButton)), "Avvia");
+    EXPECT_EQ(fit->Text(fitwindow::Control::TargetEdit), "700");
+    EXPECT_EQ(fit->Text(fitwindow::Control::AudioList), "128");
+    EXPECT_EQ(GetFocus(), fit->Hwnd(fitwindow::Control::FilmEdit));
+    // Escape with no fit under way closes it.
+    MSG key{GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, GetTickCount(), {}};
+    IsDialogMessageW(fit->Hwnd(), &key);
+    EXPECT_FALSE(IsWindowVisible(fit->Hwnd()));
+}

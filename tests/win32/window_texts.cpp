@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Prints the texts of a visible top-level window and of every control in it, one a line, for
-// the end-to-end tests to read what another program's window shows. The title is matched
-// without the spaces some programs put after it.
+// the end-to-end tests to read what another program's window shows; a progress bar as
+// "progress N", its position. The title is matched without the spaces some programs put after it.
 // usage: window_texts.exe "window title"
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +13,13 @@ namespace {
 
 void Print(HWND hwnd)
 {
+    wchar_t kind[64] = {};
+    GetClassNameW(hwnd, kind, 64);
+    // The class as made, which a manifest's common controls may name with their version first.
+    if (std::wstring(kind).find(L"msctls_progress32") != std::wstring::npos) {
+        std::printf("progress %ld\n", static_cast<long>(SendMessageW(hwnd, PBM_GETPOS, 0, 0)));
+        return;
+    }
     // WM_GETTEXT crosses processes, and reads an edit's or a rich edit's whole text too.
     const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
