@@ -66,6 +66,11 @@ std::optional<std::string> QtFitWindow::ChooseOutput(const std::string& suggeste
                                                QStringLiteral("MP4 (*.mp4);;MKV (*.mkv);;WebM (*.webm);;AVI (*.avi)")));
 }
 
+std::optional<std::string> QtFitWindow::ChooseFfmpeg()
+{
+    return Chosen(QFileDialog::getOpenFileName(this, QStringLiteral("FFmpeg"), QString(), QStringLiteral("ffmpeg (ffmpeg*);;* (*)")));
+}
+
 bool QtFitWindow::Ask(const std::string& question)
 {
     QMessageBox box(QMessageBox::Question, ToQString(AppTitle), ToQString(question), QMessageBox::Yes | QMessageBox::No, this);

@@ -37,7 +37,8 @@ constexpr std::array<std::array<const char*, LanguageCount>, static_cast<std::si
     {"The track is a number: 1 for the first audio track, or nothing for all of them.",
      "La traccia è un numero: 1 per la prima traccia audio, o niente per tutte."},
     {"From and To are times: 1:30, 95.5s, or nothing.", "Da e A sono istanti: 1:30, 95.5s, o niente."},
-    {"FFmpeg was not found, and a film is made to fit with it. ", "FFmpeg non è stato trovato, e un film si adatta con FFmpeg. "},
+    {"FFmpeg was not found, and a film is made to fit with it: {advice}.",
+     "FFmpeg non è stato trovato, e un film si adatta con FFmpeg: {advice}."},
     {"The output is there already. Replace it?", "Il file finale esiste già. Sostituirlo?"},
     {"A film is being made to fit. Stop it, and remove what it has made so far?",
      "Un film è in corso di adattamento. Fermarlo, e togliere quanto fatto finora?"},
@@ -54,6 +55,10 @@ constexpr std::array<std::array<const char*, LanguageCount>, static_cast<std::si
      " Già nella dimensione: i suoi flussi sono stati copiati, non codificati."},
     {"left", "alla fine"},
     {"The file manager could not be started.", "Non è stato possibile aprire il gestore dei file."},
+    {"FFmpeg was not found, and a film is made to fit with it: {advice}.\n\nOr show Lumeto an ffmpeg program of "
+     "yours, once. Choose it now?",
+     "FFmpeg non è stato trovato, e un film si adatta con FFmpeg: {advice}.\n\nOppure indica a Lumeto un tuo "
+     "programma ffmpeg, una volta per tutte. Sceglierlo ora?"},
 }};
 
 // `text` with each {name} replaced by its value.
@@ -182,7 +187,8 @@ private:
 };
 
 // The values the fit window keeps beside the calculator's, by their names in the key.
-constexpr std::string_view PictureValue = "FitPicture", EncoderValue = "FitEncoder", FolderValue = "FitFolder";
+constexpr std::string_view PictureValue = "FitPicture", EncoderValue = "FitEncoder", FolderValue = "FitFolder",
+                           FfmpegValue = "FitFfmpeg";
 
 } // namespace
 
@@ -194,7 +200,8 @@ void TFitWindow::Remember()
     folder_ = TextOf(PathOf(film).parent_path());
     const NamedText texts[] = {{PictureValue, view_.Text(Control::PictureList)},
                                {EncoderValue, view_.Text(Control::EncoderList)},
-                               {FolderValue, folder_}};
+                               {FolderValue, folder_},
+                               {FfmpegValue, ffmpeg_}};
     SaidInTheWindow ui([this](const std::string& text) { Say(text); });
     SaveNamedTexts(registry_, texts, ui);
 }
@@ -225,7 +232,7 @@ void TFitWindow::Open(const FitStart& start)
     if (!Running()) {
         if (view_.Text(Control::PictureList).empty()) {
             // The first opening: the choices of the last fit, where they are still choices.
-            NamedText texts[] = {{PictureValue, "auto"}, {EncoderValue, "auto"}, {FolderValue, ""}};
+            NamedText texts[] = {{PictureValue, "auto"}, {EncoderValue, "auto"}, {FolderValue, ""}, {FfmpegValue, ""}};
             if (registry_) {
                 SaidInTheWindow ui([this](const std::string& text) { Say(text); });
                 LoadNamedTexts(registry_, texts, ui);
@@ -233,6 +240,7 @@ void TFitWindow::Open(const FitStart& start)
             view_.SetItemIndex(Control::PictureList, std::max(0, ItemIndex(fitwindow::Pictures, texts[0].Value)));
             view_.SetItemIndex(Control::EncoderList, std::max(0, ItemIndex(fitwindow::Encoders, texts[1].Value)));
             folder_ = texts[2].Value;
+            ffmpeg_ = texts[3].Value;
             view_.SetEnabled(Control::CancelButton, false);
             view_.SetEnabled(Control::ShowButton, false);
         }
@@ -369,11 +377,20 @@ std::optional<fit::FitOptions> TFitWindow::ReadOptions()
                caption(Control::ToLabel),     caption(Control::ToLabel),     "FFmpeg",
                caption(Control::OutputLabel), "FFmpeg"};
 
-    // Where FFmpeg is missing, the user learns it now, before anything starts.
-    const auto ffmpeg = FindProgram("ffmpeg");
+    // FFmpeg where the system keeps programs, else the copy the user showed once; where there is
+    // none, the user learns it now, before anything starts, and may show one.
+    std::optional<std::string> ffmpeg = FindProgram("ffmpeg");
+    if (!ffmpeg && !ffmpeg_.empty() && services_.FileSize(ffmpeg_))
+        ffmpeg = ffmpeg_;
     if (!ffmpeg) {
-        Say(std::string(T(FitSay::NoFfmpeg)) + std::string(FfmpegAdvice()));
-        return std::nullopt;
+        const std::string advice(FfmpegAdvice());
+        if (view_.Ask(Filled(T(FitSay::FfmpegQuestion), {{"advice", advice}})))
+            if (const auto chosen = view_.ChooseFfmpeg(); chosen && services_.FileSize(*chosen))
+                ffmpeg = ffmpeg_ = *chosen;
+        if (!ffmpeg) {
+            Say(Filled(T(FitSay::NoFfmpeg), {{"advice", advice}}));
+            return std::nullopt;
+        }
     }
     o.Ffmpeg = *ffmpeg;
     std::error_code there;

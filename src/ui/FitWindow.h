@@ -29,6 +29,8 @@ public:
     // The system's open and save dialogs; nothing where the user cancels.
     virtual std::optional<std::string> ChooseFilm(const std::string& current) = 0;
     virtual std::optional<std::string> ChooseOutput(const std::string& suggested) = 0;
+    // The system's open dialog for an FFmpeg program.
+    virtual std::optional<std::string> ChooseFfmpeg() = 0;
     // A question with Yes and No; true for Yes.
     virtual bool Ask(const std::string& question) = 0;
     // The bar at `steps` of ProgressSteps.
@@ -62,6 +64,7 @@ enum class FitSay {
     Copied,
     Left,
     FileManagerFailed,
+    FfmpegQuestion,
     Count
 };
 std::string_view FitText(FitSay what, int language);
@@ -124,6 +127,8 @@ private:
     RegistryFactory registry_;
     // Where the open dialog starts when no film is given: the last film's folder.
     std::string folder_;
+    // The FFmpeg program the user showed, where none was found on the system's own paths.
+    std::string ffmpeg_;
     int language_ = 0;
     std::string suggested_;
     std::string written_;

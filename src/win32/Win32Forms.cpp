@@ -187,8 +187,9 @@ constexpr UINT PostedTask = WM_APP + 2;
 const wchar_t FilmFilter[] = L"Films\0*.mkv;*.mp4;*.m4v;*.mov;*.webm;*.avi;*.ts;*.m2ts;*.mts;*.mpg;*.mpeg;*.vob;*.wmv;*.flv;*.3gp\0"
                              L"All files\0*.*\0";
 const wchar_t OutputFilter[] = L"MP4\0*.mp4\0MKV\0*.mkv\0WebM\0*.webm\0AVI\0*.avi\0";
+const wchar_t FfmpegFilter[] = L"ffmpeg.exe\0ffmpeg.exe\0Programs\0*.exe\0";
 
-std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool save)
+std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool save, const wchar_t* filter = nullptr)
 {
     std::wstring name(32768, L'\0');
     const std::wstring given = Widen(start);
@@ -196,7 +197,7 @@ std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool
     OPENFILENAMEW o{};
     o.lStructSize = sizeof o;
     o.hwndOwner = owner;
-    o.lpstrFilter = save ? OutputFilter : FilmFilter;
+    o.lpstrFilter = filter ? filter : save ? OutputFilter : FilmFilter;
     o.lpstrFile = name.data();
     o.nMaxFile = static_cast<DWORD>(name.size());
     o.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
@@ -238,6 +239,8 @@ void Win32FitWindow::HideWindow() { ::ShowWindow(Hwnd(), SW_HIDE); }
 std::optional<std::string> Win32FitWindow::ChooseFilm(const std::string& current) { return FileDialog(Hwnd(), current, false); }
 
 std::optional<std::string> Win32FitWindow::ChooseOutput(const std::string& suggested) { return FileDialog(Hwnd(), suggested, true); }
+
+std::optional<std::string> Win32FitWindow::ChooseFfmpeg() { return FileDialog(Hwnd(), {}, false, FfmpegFilter); }
 
 bool Win32FitWindow::Ask(const std::string& question)
 {

@@ -84,6 +84,7 @@ public:
     void HideWindow() override;
     std::optional<std::string> ChooseFilm(const std::string& current) override;
     std::optional<std::string> ChooseOutput(const std::string& suggested) override;
+    std::optional<std::string> ChooseFfmpeg() override;
     bool Ask(const std::string& question) override;
     void SetProgress(int steps) override;
     void AddLine(const std::string& line) override;

@@ -7,6 +7,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -282,4 +283,73 @@ TEST(FitWindow, RemembersItsChoicesForTheNextRunBesideTheCalculatorsSettings)
     EXPECT_EQ(Shown(*w, F::PictureList), "240");
     EXPECT_EQ(Shown(*w, F::EncoderList), "libx264");
     EXPECT_EQ(Shown(*w, F::FilmEdit), "");
+}
+
+namespace {
+
+// PATH for as long as it lives: a folder that holds no program.
+class NoProgramsOnPath {
+public:
+    NoProgramsOnPath() : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") { setenv("PATH", empty_.Path().c_str(), 1); }
+    ~NoProgramsOnPath() { setenv("PATH", saved_.c_str(), 1); }
+    NoProgramsOnPath(const NoProgramsOnPath&) = delete;
+    NoProgramsOnPath& operator=(const NoProgramsOnPath&) = delete;
+
+private:
+    TempFolder empty_;
+    std::string saved_;
+};
+
+} // namespace
+
+TEST(FitWindow, WithoutFfmpegItSaysWhatToDoBeforeAnythingStartsAndTakesACopyTheUserShowsOnce)
+{
+    const TempFolder folder;
+    const fs::path film = MakeFilm(folder.Path(), "clip.mp4", 2, "320x240");
+    const std::string ffmpeg = "/usr/bin/ffmpeg";
+    ASSERT_TRUE(fs::exists(ffmpeg));
+    const NoProgramsOnPath none;
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = OpenedByDrop(*form, film);
+    ASSERT_NE(w, nullptr);
+    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "200kB");
+
+    // No: nothing starts, and the window says what to do.
+    auto no = CatchNextBox(QMessageBox::No);
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(no->Seen);
+    EXPECT_TRUE(no->Text.contains("Choose it now?")) << no->Text.toStdString();
+    EXPECT_EQ(Shown(*w, F::ResultLabel), "FFmpeg was not found, and a film is made to fit with it: install Debian's ffmpeg package.");
+    EXPECT_TRUE(w->Widget(F::StartButton)->isEnabled());
+    EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"clip.mp4"});
+
+    // Yes, and the copy shown: the fit runs with it, and it is remembered.
+    auto yes = CatchNextBox(QMessageBox::Yes);
+    bool chosen = false;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        // Typed into the dialog's name field, as a user would.
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the open dialog has no name field";
+            QMetaObject::invokeMethod(d, "reject");
+            return;
+        }
+        name->setText(QString::fromStdString(ffmpeg));
+        chosen = true;
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(yes->Seen);
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(WaitForTheEnd(*w, 120)) << Shown(*w, F::LogBox).toStdString();
+    EXPECT_TRUE(fs::exists(folder / "clip-fit.mp4")) << Shown(*w, F::ResultLabel).toStdString();
+    EXPECT_NE(StoredSettingsFile().find("\"FitFfmpeg\"=\"" + ffmpeg + "\""), std::string::npos) << StoredSettingsFile();
+
+    // The next fit asks nothing of FFmpeg: only whether to replace the file it made.
+    auto replace = CatchNextBox(QMessageBox::Yes);
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(replace->Seen);
+    EXPECT_EQ(replace->Text.toStdString(), FitText(FitSay::Replace, 0));
+    ASSERT_TRUE(WaitForTheEnd(*w, 120));
+    EXPECT_TRUE(Shown(*w, F::ResultLabel).startsWith("clip-fit.mp4: ")) << Shown(*w, F::ResultLabel).toStdString();
 }

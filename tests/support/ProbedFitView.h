@@ -13,6 +13,7 @@ public:
     void HideWindow() override {}
     std::optional<std::string> ChooseFilm(const std::string&) override { return std::nullopt; }
     std::optional<std::string> ChooseOutput(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFfmpeg() override { return std::nullopt; }
     bool Ask(const std::string&) override { return false; }
     void SetProgress(int) override {}
     void AddLine(const std::string&) override {}
