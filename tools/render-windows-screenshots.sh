@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Renders the Windows windows into PNG pictures: win_screenshots.exe under Wine, in a Wine
 # virtual desktop (where Wine draws the frames) on a virtual display.
-# usage: render-windows-screenshots.sh path/to/win_screenshots.exe OUTPUT-FOLDER
+# usage: render-windows-screenshots.sh path/to/win_screenshots.exe OUTPUT-FOLDER [FILM]
+# (with a film, the fit window too, with the FFmpeg on Wine's PATH)
 set -euo pipefail
 if [ -z "${LUMETO_SHOTS_DISPLAY:-}" ]; then
     exec env LUMETO_SHOTS_DISPLAY=1 "$(dirname "$0")/in-virtual-display" "$0" "$@"
@@ -15,7 +16,9 @@ trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 export WINEDEBUG=-all
 # Wine's desktop belongs to the display its first program found: start afresh on this one.
 wineserver -k 2>/dev/null || true
-wine explorer /desktop=lumeto-shots,640x480 "$exe" "$(winepath -w "$work")"
+film=()
+[ -n "${3:-}" ] && film=("$(winepath -w "$(realpath "$3")")")
+wine explorer /desktop=lumeto-shots,1024x768 "$exe" "$(winepath -w "$work")" "${film[@]}"
 for bmp in "$work"/*.bmp; do
     # Without the time of the rendering, so that the same picture is the same file.
     convert "$bmp" -strip "$out/$(basename "${bmp%.bmp}").png"

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Renders the Windows program's windows into BMP pictures (frame included) for the README:
-// a first run with 90 minutes on 700 MB, in Italian and in English, and the tuning dialog.
-// usage: win_screenshots.exe OUTPUT-FOLDER
+// a first run with 90 minutes on 700 MB, in Italian and in English, and the tuning dialog; and,
+// where a film is given, the fit window once it has made that film fit 1 MB with the FFmpeg on
+// PATH.
+// usage: win_screenshots.exe OUTPUT-FOLDER [FILM]
 #include "win32/Win32Forms.h"
+
+#include "core/Utf.h"
 
 #include <windows.h>
 
@@ -100,12 +104,32 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR id, DWORD)
     SendMessageW(found, WM_CLOSE, 0, 0);
 }
 
+// The fit window as a user leaves it after a fit; its output, beside the film, removed again.
+bool SaveFitWindow(lumeto::Win32Form1& form, const std::string& film)
+{
+    using F = lumeto::fitwindow::Control;
+    SendMessageW(form.Hwnd(M::Button5), BM_CLICK, 0, 0);
+    lumeto::Win32FitWindow* fit = form.FitWindow();
+    if (!fit)
+        return false;
+    SetWindowPos(fit->Hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    fit->SetText(F::FilmEdit, film);
+    fit->SetText(F::TargetEdit, "1MB");
+    SendMessageW(fit->Hwnd(F::StartButton), BM_CLICK, 0, 0);
+    for (int i = 0; i < 3000 && !IsWindowEnabled(fit->Hwnd(F::StartButton)); ++i)
+        Pump(100);
+    Pump(300);
+    const bool saved = IsWindowEnabled(fit->Hwnd(F::StartButton)) && Save(fit->Hwnd(), g_out + "\\lumeto-win-fit.bmp");
+    DeleteFileW(std::wstring(lumeto::Widen(fit->Text(F::OutputEdit))).c_str());
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: win_screenshots OUTPUT-FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: win_screenshots OUTPUT-FOLDER [FILM]\n");
         return 2;
     }
     g_out = argv[1];
@@ -124,5 +148,7 @@ int main(int argc, char** argv)
     }
     SetTimer(nullptr, 0, 50, &CaptureDialog);
     SendMessageW(form.Hwnd(M::Button4), BM_CLICK, 0, 0);
+    if (argc == 3)
+        g_ok = SaveFitWindow(form, argv[2]) && g_ok;
     return g_ok ? 0 : 1;
 }
