@@ -62,6 +62,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << ProgramName << ": " << Quoted(args[1]) << " is not a command; the commands are " << CommandNames() << '\n';
         return static_cast<int>(Exit::Usage);
     }
+    if (named && AsksForTargetList(args)) {
+        WriteTargetList(out, err);
+        return static_cast<int>(Exit::Answer);
+    }
     // What follows "--" is passed on as it stands, to a command that takes it.
     auto dashes = named && named->TakesRest ? std::find(args.begin(), args.end(), "--") : args.end();
     const std::vector<std::string> rest(dashes == args.end() ? dashes : dashes + 1, args.end());

@@ -12,7 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,8 +52,9 @@ inline constexpr std::string_view LengthForms =
     "a length is whole minutes (90), m:ss (3:25), h:mm:ss (1:32:10.48) or seconds (205.48s)";
 inline constexpr std::string_view SizeForms =
     "a size is the windows' MB of 1,048,576 bytes (700), a number and a unit (4.7GB, 25MiB, 700MB; "
-    "B, kB, MB, GB, TB in powers of 1000, KiB, MiB, GiB, TiB in powers of 1024) or a disc "
-    "(cd74, cd80, 2cd74, 2cd80, dvd, dvd-dl, bd25, bd50)";
+    "B, kB, MB, GB, TB in powers of 1000, KiB, MiB, GiB, TiB in powers of 1024) or a disc or "
+    "service (cd74, cd80, 2cd74, 2cd80, dvd, dvd-dl, bd25, bd50, discord, gmail, telegram, and "
+    "your own: --size list)";
 
 namespace detail {
 
@@ -101,6 +104,11 @@ SizeOrFile SizeOrFileIn(const std::string& text, bool plainIsBytes);
 // The bytes of a size or of the file it names; `fromFile` says which.
 std::uint64_t BytesOf(std::string_view option, const SizeOrFile& given, bool plainIsBytes, const Services& services,
                       bool* fromFile = nullptr);
+
+// Whether the arguments ask for the list of named targets (--size list), which any command
+// that takes a size answers; the list, with the user's own targets and what is wrong in their file.
+bool AsksForTargetList(std::span<const std::string> args);
+void WriteTargetList(std::ostream& out, std::ostream& err);
 
 std::string Quoted(std::string_view text);
 

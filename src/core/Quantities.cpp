@@ -16,8 +16,10 @@ constexpr std::int64_t MicrosecondsPerSecond = 1000000;
 constexpr std::uint64_t Sector = 2048;
 
 // DVD and Blu-ray capacities in 2,048-byte sectors, the smaller of the two DVD formats where
-// they differ, so that a film for "a DVD" fits a blank of either kind.
-constexpr std::array<NamedTarget, 8> Targets = {{
+// they differ, so that a film for "a DVD" fits a blank of either kind. A service's limit is
+// taken at the smaller of its readings (MB as 1,000,000 bytes, not 1,048,576) where its own
+// words leave it open, so that a file for it fits under either.
+constexpr std::array<NamedTarget, 11> Targets = {{
     {"cd74", 650 * BytesPerMB, "a 74-minute CD (the windows' 650 MB)"},
     {"cd80", 700 * BytesPerMB, "an 80-minute CD (the windows' 700 MB)"},
     {"2cd74", 1300 * BytesPerMB, "two 74-minute CDs (the windows' 1300 MB)"},
@@ -26,6 +28,12 @@ constexpr std::array<NamedTarget, 8> Targets = {{
     {"dvd-dl", 4171712 * Sector, "a dual-layer DVD-R (4,171,712 sectors)"},
     {"bd25", 12219392 * Sector, "a single-layer Blu-ray disc (12,219,392 sectors)"},
     {"bd50", 24438784 * Sector, "a dual-layer Blu-ray disc (24,438,784 sectors)"},
+    {"discord", 10000000, "a file on Discord without Nitro (10 MB)", "2027-01-03",
+     "https://cloudpaste-docs.pages.dev/en/guide/discord-storage-config"},
+    {"gmail", 18000000, "a file sent with Gmail: 25 MB a message, which base64 makes about 18 MB of file",
+     "2027-01-03", "https://filesize-org.pages.dev/limits/gmail, https://support.toast.net/kb/a115"},
+    {"telegram", 2000000000, "a file sent on Telegram without Premium (2 GB)", "2027-01-03",
+     "https://group-telegram.com"},
 }};
 
 struct Unit {
@@ -187,8 +195,11 @@ FilmLength ParseClock(std::string_view text)
     return {us};
 }
 
-std::optional<std::uint64_t> NamedBytes(std::string_view text)
+std::optional<std::uint64_t> NamedBytes(std::string_view text, std::span<const OwnTarget> own)
 {
+    for (const OwnTarget& t : own)
+        if (SameText(t.Name, text))
+            return t.Bytes;
     for (const NamedTarget& t : Targets)
         if (SameText(t.Name, text))
             return t.Bytes;
@@ -259,24 +270,81 @@ std::string SecondsText(FilmLength length)
 
 std::span<const NamedTarget> NamedTargets() { return Targets; }
 
-std::uint64_t ParseSize(std::string_view text)
+std::vector<OwnTarget> ParseOwnTargets(std::string_view text, std::vector<std::string>* problems)
+{
+    std::vector<OwnTarget> own;
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++number;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        const auto words = [&line]() {
+            std::vector<std::string_view> w;
+            std::size_t at = 0;
+            while (at < line.size()) {
+                while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+                    ++at;
+                const std::size_t start = at;
+                while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+                    ++at;
+                if (at > start)
+                    w.push_back(line.substr(start, at - start));
+            }
+            return w;
+        }();
+        if (words.empty())
+            continue;
+        const auto refuse = [&](const std::string& why) {
+            if (problems)
+                problems->push_back("line " + std::to_string(number) + ": " + why);
+        };
+        if (words.size() < 2) {
+            refuse("a name and a size are wanted, \"" + std::string(words[0]) + "\" has no size");
+            continue;
+        }
+        if (words[0].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") !=
+            std::string_view::npos) {
+            refuse("\"" + std::string(words[0]) + "\" is no name: letters, digits, - _ and . only");
+            continue;
+        }
+        try {
+            const std::uint64_t bytes = ParseSize(words[1]);
+            if (bytes == 0) {
+                refuse("a target of 0 bytes holds nothing");
+                continue;
+            }
+            std::string what;
+            for (std::size_t i = 2; i < words.size(); ++i)
+                what += (what.empty() ? "" : " ") + std::string(words[i]);
+            own.push_back({std::string(words[0]), bytes, what});
+        } catch (const EQuantityError& e) {
+            refuse(e.what());
+        }
+    }
+    return own;
+}
+
+std::uint64_t ParseSize(std::string_view text, std::span<const OwnTarget> own)
 {
     if (const auto mb = TryTextToInt(text)) {
         if (*mb < 0)
             Fail(text, "a size cannot be negative");
         return static_cast<std::uint64_t>(*mb) * BytesPerMB;
     }
-    return ParseBytes(text);
+    return ParseBytes(text, own);
 }
 
-std::uint64_t ParseBytes(std::string_view text)
+std::uint64_t ParseBytes(std::string_view text, std::span<const OwnTarget> own)
 {
     if (const auto bytes = TryTextToInt64(text)) {
         if (*bytes < 0)
             Fail(text, "a size cannot be negative");
         return static_cast<std::uint64_t>(*bytes);
     }
-    if (const auto named = NamedBytes(text))
+    if (const auto named = NamedBytes(text, own))
         return *named;
     if (const auto bytes = WithUnit(text))
         return *bytes;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeto {
 
@@ -31,21 +32,38 @@ FilmLength ParseLength(std::string_view text);
 // Seconds as plain decimals, to the microsecond and no further: "5400", "205.48".
 std::string SecondsText(FilmLength length);
 
-// A disc or a preset that a size may name.
+// A disc or a service's limit that a size may name. A service's limit goes stale: it says when
+// and against what it was checked.
 struct NamedTarget {
     std::string_view Name;
     std::uint64_t Bytes;
     std::string_view What;
+    std::string_view Checked = {};
+    std::string_view Source = {};
 };
+// The discs, then the services.
 std::span<const NamedTarget> NamedTargets();
+
+// A target of the user's own, from the file of them, which adds names and overrides built-in ones.
+struct OwnTarget {
+    std::string Name;
+    std::uint64_t Bytes = 0;
+    std::string What;
+};
+
+// The file's lines: "NAME SIZE WHAT...", the size as a size is written (a plain number is MB, as
+// everywhere), "#" to the end of a line a comment. A line that is none of this is passed over
+// and said in `problems` ("line 3: ...").
+std::vector<OwnTarget> ParseOwnTargets(std::string_view text, std::vector<std::string>* problems = nullptr);
 
 // "700" (the windows' MB of 1,048,576 bytes, by the integer text rule), "4.7GB", "25MiB",
 // "700 MB", "cd80", "dvd". Units, as written: B, kB, MB, GB, TB (powers of 1000) and KiB, MiB,
 // GiB, TiB (powers of 1024). Decimals allowed; a part of a byte is dropped. Never negative.
-std::uint64_t ParseSize(std::string_view text);
+// A name among `own` first, then among the built-in targets.
+std::uint64_t ParseSize(std::string_view text, std::span<const OwnTarget> own = {});
 
 // Bytes: a plain integer, or a size with a unit or a name as above.
-std::uint64_t ParseBytes(std::string_view text);
+std::uint64_t ParseBytes(std::string_view text, std::span<const OwnTarget> own = {});
 
 // A decimal number with an optional sign: "0.53", "-2". Nothing else (no exponent, no hex, no
 // "inf"), so that what a user reads is what the program takes.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileRegistry.h"
 
+#include "platform/Places.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <fstream>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,21 +22,7 @@ std::string SystemReason(int error) { return std::strerror(error); }
 
 } // namespace
 
-std::string DefaultSettingsFile()
-{
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = getpwuid(getuid());
-            home = pw ? pw->pw_dir : "/tmp";
-        }
-        base = std::string(home) + "/.config";
-    }
-    return base + "/" + SettingsFileName();
-}
+std::string DefaultSettingsFile() { return UserConfigFolder() + "/" + SettingsFileName(); }
 
 FileRegistry::FileRegistry(std::string file, std::string keyPath)
     : TextRegistry(std::move(keyPath), Writes::Each), file_(std::move(file))

@@ -53,8 +53,10 @@ inline constexpr std::array<const char*, 27> Audio = {
     "budget", "copy", "none", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64",  "80",  "96", "112",
     "128",    "144",  "160",  "176", "192", "224", "256", "288", "320", "352", "384", "416", "448"};
 
-// The discs a target may name, as lumeto-cli names them; picking one writes its name.
-inline constexpr std::array<const char*, 8> Targets = {"cd74", "cd80", "2cd74", "2cd80", "dvd", "dvd-dl", "bd25", "bd50"};
+// The discs and services a target may name, as the table of named targets has them; picking one
+// writes its name.
+inline constexpr std::array<const char*, 11> Targets = {"cd74", "cd80",  "2cd74", "2cd80",   "dvd",     "dvd-dl",
+                                                        "bd25", "bd50", "discord", "gmail", "telegram"};
 
 namespace rows {
 using enum Control;

@@ -7,6 +7,7 @@
 #include "fit/FitPlan.h"
 #include "fit/Rates.h"
 #include "platform/Paths.h"
+#include "platform/Places.h"
 #include "platform/Process.h"
 #include "core/IntText.h"
 #include "core/Quantities.h"
@@ -288,7 +289,19 @@ void TFitWindow::OutputBrowseClick()
         view_.SetText(Control::OutputEdit, *output);
 }
 
-void TFitWindow::TargetListChange() { view_.SetText(Control::TargetEdit, view_.Text(Control::TargetList)); }
+// The name goes into the target, and what it stands for under it, with when a service's limit
+// was checked, since limits go stale.
+void TFitWindow::TargetListChange()
+{
+    const std::string name = view_.Text(Control::TargetList);
+    view_.SetText(Control::TargetEdit, name);
+    for (const NamedTarget& t : NamedTargets())
+        if (t.Name == name)
+            view_.SetText(Control::StatusLabel, std::string(t.What) + ": " + IntToText(static_cast<std::int64_t>(t.Bytes)) +
+                                                    " bytes" +
+                                                    (t.Checked.empty() ? "" : " (" + std::string(t.Checked) + ", " +
+                                                                                  std::string(t.Source) + ")"));
+}
 
 bool TFitWindow::FilesDropped(std::span<const DroppedItem> items)
 {
@@ -319,7 +332,7 @@ std::optional<fit::FitOptions> TFitWindow::ReadOptions()
         return refuse(FitSay::SameAsFilm, Control::OutputEdit);
     const std::string target = view_.Text(Control::TargetEdit);
     try {
-        o.Size = {ParseSize(target), target};
+        o.Size = {ParseSize(target, ReadOwnTargets()), target};
     } catch (const EQuantityError&) {
         return refuse(FitSay::BadTarget, Control::TargetEdit);
     }

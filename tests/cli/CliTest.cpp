@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"FitWithJsonAndAWrongValue", {"fit", "film.mkv", "-o", "out.mkv", "--json", "--size", "big"}, 2,
                 "{\n  \"fitted\": false,\n  \"status\": 2,\n  \"error\": \"--size: 'big': not a size; a size is the windows' "
                 "MB of 1,048,576 bytes (700), a number and a unit (4.7GB, 25MiB, 700MB; B, kB, MB, GB, TB in powers of "
-                "1000, KiB, MiB, GiB, TiB in powers of 1024) or a disc (cd74, cd80, 2cd74, 2cd80, dvd, dvd-dl, bd25, "
-                "bd50)\"\n}\n",
+                "1000, KiB, MiB, GiB, TiB in powers of 1024) or a disc or service (cd74, cd80, 2cd74, 2cd80, dvd, "
+                "dvd-dl, bd25, bd50, discord, gmail, telegram, and your own: --size list)\"\n}\n",
                 "--size: 'big'"},
         CliCase{"FitIntoAnEndingItDoesNotWrite", {"fit", "film.mkv", "-o", "out.mov", "--size", "700MB"}, 2, "",
                 "-o: 'out.mov': fit writes a file ending in .mkv, .mp4, .webm or .avi"},
@@ -348,4 +348,60 @@ TEST(Commands, AThousandWindowInputsGiveWhatTheMainWindowShows)
     // The draw reaches both outcomes.
     EXPECT_GT(answered, 500);
     EXPECT_LT(answered, 1000);
+}
+
+namespace {
+
+// The user's folder of program settings, for as long as it lives: XDG_CONFIG_HOME, or APPDATA
+// on Windows.
+class ConfigFolderAt {
+public:
+    explicit ConfigFolderAt(const std::filesystem::path& folder)
+    {
+        const char* saved = std::getenv(Variable);
+        had_ = saved != nullptr;
+        before_ = saved ? saved : "";
+        Set(folder.string());
+    }
+    ~ConfigFolderAt() { Set(had_ ? before_ : std::string()); }
+    ConfigFolderAt(const ConfigFolderAt&) = delete;
+    ConfigFolderAt& operator=(const ConfigFolderAt&) = delete;
+
+private:
+#ifdef _WIN32
+    static constexpr const char* Variable = "APPDATA";
+    static void Set(const std::string& value) { _putenv_s(Variable, value.c_str()); }
+#else
+    static constexpr const char* Variable = "XDG_CONFIG_HOME";
+    static void Set(const std::string& value) { value.empty() ? unsetenv(Variable) : setenv(Variable, value.c_str(), 1); }
+#endif
+    bool had_ = false;
+    std::string before_;
+};
+
+} // namespace
+
+TEST(Targets, SizeListShowsTheDiscsTheServicesWithTheirDatesAndTheUsersOwnWhichEveryCommandTakes)
+{
+    const TempFolder config;
+    Outcome list, rate;
+    {
+        const ConfigFolderAt at(config.Path());
+        std::filesystem::create_directories(config / "Pardovi");
+        std::ofstream(config / "Pardovi" / "Lumeto-targets.txt") << "work 20MB the office's mail\nwrong\n";
+        list = RunCli({"fit", "--size", "list"});
+        EXPECT_EQ(RunCli({"rate", "--size=list"}).Out, list.Out);
+        rate = RunCli({"rate", "--length", "100s", "--size", "work", "--audio", "128", "--kbps"});
+    }
+    EXPECT_EQ(list.Status, 0);
+    EXPECT_NE(list.Out.find("dvd           4700372992 bytes  a single-layer DVD+R"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("discord         10000000 bytes"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("checked 2027-01-03 against "), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("work            20000000 bytes  the office's mail"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Err.find("Lumeto-targets.txt, line 2: "), std::string::npos) << list.Err;
+    // The own name stands for its bytes.
+    EXPECT_EQ(rate.Status, 0) << rate.Err;
+    const Outcome plain = RunCli({"rate", "--length", "100s", "--size", "20000000B", "--audio", "128", "--kbps"});
+    EXPECT_EQ(rate.Out, plain.Out);
+    EXPECT_FALSE(rate.Out.empty());
 }

@@ -167,3 +167,36 @@ TEST(Decimals, PlainDecimalsOnly)
     for (const char* bad : {"", "-", "1e3", "inf", "nan", "0x10", ".5", "5.", "1.2.3", " 1", "1 "})
         EXPECT_THROW(ParsePlainDecimal(bad), EQuantityError) << bad;
 }
+
+TEST(OwnTargets, EachLineANameASizeAndWhatItIsAndEveryOtherLineSaidByItsNumber)
+{
+    std::vector<std::string> problems;
+    const std::vector<OwnTarget> own = ParseOwnTargets("# my uploads\n"
+                                                       "work   25MB  the office's mail\n"
+                                                       "\n"
+                                                       "stick 3900   # a plain number is MB\n"
+                                                       "discord 8MiB the old limit\r\n"
+                                                       "half\n"
+                                                       "bad name 10MB\n"
+                                                       "zero 0\n"
+                                                       "mydvd dvd a DVD by its name\n",
+                                                       &problems);
+    ASSERT_EQ(own.size(), 4u);
+    EXPECT_EQ(own[0].Name, "work");
+    EXPECT_EQ(own[0].Bytes, 25000000u);
+    EXPECT_EQ(own[0].What, "the office's mail");
+    EXPECT_EQ(own[1].Bytes, 3900u * 1048576u);
+    EXPECT_EQ(own[1].What, "");
+    EXPECT_EQ(own[2].Bytes, 8u * 1048576u);
+    EXPECT_EQ(own[3].Bytes, 2295104ull * 2048u);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].rfind("line 6: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind("line 7: ", 0), 0u) << problems[1];
+    EXPECT_EQ(problems[2], "line 8: a target of 0 bytes holds nothing");
+
+    // An own name is a size, ahead of a built-in one of the same name.
+    EXPECT_EQ(ParseSize("WORK", own), 25000000u);
+    EXPECT_EQ(ParseSize("discord", own), 8u * 1048576u);
+    EXPECT_EQ(ParseSize("discord"), 10000000u);
+    EXPECT_THROW(ParseSize("work"), EQuantityError);
+}

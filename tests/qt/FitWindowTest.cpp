@@ -353,3 +353,29 @@ TEST(FitWindow, WithoutFfmpegItSaysWhatToDoBeforeAnythingStartsAndTakesACopyTheU
     ASSERT_TRUE(WaitForTheEnd(*w, 120));
     EXPECT_TRUE(Shown(*w, F::ResultLabel).startsWith("clip-fit.mp4: ")) << Shown(*w, F::ResultLabel).toStdString();
 }
+
+TEST(FitWindow, APickedTargetWritesItsNameAndSaysWhenItWasCheckedAndTheUsersOwnNamesAreTargetsToo)
+{
+    const TempFolder folder;
+    const fs::path film = MakeFilm(folder.Path(), "clip.mp4", 1, "320x240");
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = OpenedByDrop(*form, film);
+    ASSERT_NE(w, nullptr);
+    PickWithKeyboard(w->Widget<QComboBox>(F::TargetList), "discord");
+    EXPECT_EQ(Shown(*w, F::TargetEdit), "discord");
+    EXPECT_EQ(Shown(*w, F::StatusLabel),
+              "a file on Discord without Nitro (10 MB): 10000000 bytes (2027-01-03, "
+              "https://cloudpaste-docs.pages.dev/en/guide/discord-storage-config)");
+
+    // A name of the user's own, from the file beside the settings.
+    const fs::path own = fs::path(DefaultSettingsFile()).parent_path() / "Lumeto-targets.txt";
+    fs::create_directories(own.parent_path());
+    std::ofstream(own) << "tiny 120kB a test's own\n";
+    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "tiny");
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd(*w, 120)) << Shown(*w, F::LogBox).toStdString();
+    fs::remove(own);
+    ASSERT_TRUE(fs::exists(folder / "clip-fit.mp4")) << Shown(*w, F::ResultLabel).toStdString();
+    EXPECT_LE(fs::file_size(folder / "clip-fit.mp4"), 120000u);
+    EXPECT_TRUE(Shown(*w, F::ResultLabel).contains("under the target of 120000 bytes")) << Shown(*w, F::ResultLabel).toStdString();
+}

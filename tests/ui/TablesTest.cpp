@@ -12,6 +12,8 @@
 #include <functional>
 #include <set>
 #include <span>
+#include "core/Quantities.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -135,12 +137,22 @@ TEST(ControlTables, HintsAreGivenToTheControlsThatShowThem)
 {
     ExpectHintsOnControlsThatShowThem(mainwindow::Controls, MainWindowTexts());
     ExpectHintsOnControlsThatShowThem(tuningdialog::Controls, TuningDialogTexts());
+    ExpectHintsOnControlsThatShowThem(fitwindow::Controls, FitWindowTexts());
 }
 
 TEST(ControlTables, CaptionsAreLabelsAndTabStopsTakeTheKeyboard)
 {
     ExpectCaptionsAndStopsFit(mainwindow::Controls);
     ExpectCaptionsAndStopsFit(tuningdialog::Controls);
+    ExpectCaptionsAndStopsFit(fitwindow::Controls);
+}
+
+TEST(ControlTables, TheFitWindowListsEveryNamedTargetInTheTablesOrder)
+{
+    const auto named = NamedTargets();
+    ASSERT_EQ(named.size(), fitwindow::Targets.size());
+    for (std::size_t i = 0; i < named.size(); ++i)
+        EXPECT_EQ(named[i].Name, fitwindow::Targets[i]);
 }
 
 TEST(ControlTables, ControlsInsideAGroupArePlacedThroughIt)
