@@ -106,6 +106,7 @@ struct Progress {
             p.SecondsLeft = Elapsed() / p.Share * (1 - p.Share);
         if (Speed != "N/A")
             p.Speed = Speed;
+        p.Seconds = Seconds;
         Sink->Progressed(p);
     }
     void End() const { Sink->RunEnded(); }

@@ -17,6 +17,9 @@ struct RunProgress {
     std::optional<double> SecondsLeft;
     // FFmpeg's own words for its speed ("2.5x"); empty where it gives none.
     std::string Speed;
+    // The seconds of film the run encodes: the part for a pass, a sample's for a scoring; how
+    // much work the run is beside the others.
+    double Seconds = 0;
 };
 
 class ProgressSink {

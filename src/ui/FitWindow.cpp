@@ -119,6 +119,7 @@ public:
     void RunEnded() override {}
     void Planned(const fit::FitPlan& plan) override
     {
+        view_.Post([w = &window_, seconds = plan.Seconds()] { w->partSeconds_ = seconds; });
         std::string notes;
         for (const std::string& note : plan.Notes)
             notes += note + '\n';
@@ -427,7 +428,7 @@ void TFitWindow::StartButtonClick()
     Remember();
     view_.SetText(Control::StatusLabel, std::string(T(FitSay::Reading)));
     runWhat_.clear();
-    runStart_ = runSpan_ = shown_ = 0;
+    runStart_ = runSpan_ = shown_ = partSeconds_ = 0;
     view_.SetProgress(0);
     written_.clear();
     closeWhenEnded_ = false;
@@ -458,8 +459,10 @@ void TFitWindow::SetRunning(bool running)
     view_.SetFocus(running ? Control::CancelButton : written_.empty() ? Control::StartButton : Control::ShowButton);
 }
 
-// Each run of FFmpeg takes half of what is left of the bar, since how many follow is known
-// only as they end: the bar only goes forward, and the end fills it.
+// How many runs of FFmpeg follow is known only as they end. So each run takes of what is left
+// of the bar its share beside one more run of the whole part: a pass of the whole part half of
+// it, a scoring of short samples as little as their seconds weigh. The bar only goes forward,
+// and the end fills it.
 void TFitWindow::Progressed(const fit::RunProgress& p)
 {
     if (!Running())
@@ -467,7 +470,8 @@ void TFitWindow::Progressed(const fit::RunProgress& p)
     if (p.What != runWhat_) {
         runWhat_ = p.What;
         runStart_ = shown_;
-        runSpan_ = (1 - runStart_) / 2;
+        const double run = p.Seconds > 0 ? p.Seconds : partSeconds_, after = partSeconds_ > 0 ? partSeconds_ : run;
+        runSpan_ = (1 - runStart_) * (run + after > 0 ? run / (run + after) : 0.5);
     }
     shown_ = std::max(shown_, runStart_ + runSpan_ * std::clamp(p.Share, 0.0, 1.0));
     view_.SetProgress(static_cast<int>(shown_ * ProgressSteps));

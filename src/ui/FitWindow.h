@@ -137,6 +137,7 @@ private:
     bool closeWhenEnded_ = false;
     // How far the bar has come: where the run under way started on it, and what it may take.
     std::string runWhat_;
+    double partSeconds_ = 0;
     double runStart_ = 0, runSpan_ = 0, shown_ = 0;
 };
 

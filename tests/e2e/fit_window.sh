@@ -44,10 +44,12 @@ linux)
     start_program() { start; }
     # The fit window's labels and its bar, as a screen reader finds them.
     fit_texts() { read_out | awk -F'\t' '$1 == "label" { print $2 } $1 == "progress bar" { print "progress " $3 }'; }
-    ffmpegs() { { pgrep -x ffmpeg || true; } | wc -l; }
+    # FFmpeg runs of this program's, not of whatever else the machine runs.
+    ffmpegs() { { pgrep -x -P "$pid" ffmpeg || true; } | wc -l; }
     close_fit_window() { keys alt+F4; }
     ;;
 wine)
+    : "${WINEPREFIX:?the Wine prefix made by the caller}"
     window_texts=$(realpath "$4")
     # The Windows FFmpeg on the Windows program's PATH.
     export WINEPATH
@@ -64,7 +66,14 @@ wine)
         sleep 1
     }
     fit_texts() { wine "$window_texts" 'Lumeto - make it fit' | tr -d '\r'; }
-    ffmpegs() { { pgrep -f 'ffmpeg\.exe' || true; } | wc -l; }
+    # FFmpeg runs in this test's Wine prefix, not of whatever else the machine runs.
+    ffmpegs() {
+        local p n=0
+        for p in $(pgrep -f 'ffmpeg\.exe' || true); do
+            tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
+        done
+        echo "$n"
+    }
     # Its Close button: the window has no frame buttons.
     close_fit_window() { click 414 223 "$fit"; }
     ;;
@@ -156,6 +165,7 @@ keys ctrl+a
 type_text 6MB
 keys Return
 wait_text '(encode [0-9]+|first pass|scoring).*: [0-9]+ %' 120 >/dev/null
+[ "$(ffmpegs)" -ge 1 ] || fail "the fit window says FFmpeg is at work, and none runs"
 keys Escape
 wait_text '^Cancelled: ' 60 >/dev/null
 nothing_left "Cancel" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|"
