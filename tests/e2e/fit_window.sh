@@ -19,7 +19,7 @@ program=$(realpath "$2")
 drag_source=$(realpath "$3")
 [ "$kind" = linux ] && in_session_bus "$@"
 work=$(mktemp -d)
-trap 'stop_accessibility_bus; kill "${source_pid:-}" "${pid:-}" "${wm_pid:-}" 2>/dev/null; [ "$kind" = wine ] && wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_accessibility_bus; kill "${source_pid:-}" "${pid:-}" "${wm_pid:-}" 2>/dev/null || true; [ "$kind" = wine ] && wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
 films=$work/films
 mkdir -p "$films"
