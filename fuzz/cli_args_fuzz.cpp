@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return {static_cast<std::int64_t>(path.size()) * 60000000};
     };
     // fit goes no further than its checks: no film is ever found, so no FFmpeg is started.
-    services.FilmFactsOf = [](const std::string& path, const std::string&) -> lumeto::cli::FilmFacts {
+    services.FilmFactsOf = [](const std::string& path, const std::string&, const lumeto::CancelToken*) -> lumeto::cli::FilmFacts {
         throw lumeto::cli::EProbeError("'" + path + "' is no film");
     };
     services.FileSize = [](const std::string& path) -> std::optional<std::uint64_t> {

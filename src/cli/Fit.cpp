@@ -154,14 +154,14 @@ Services SayingItReads(const FitOptions& options, std::ostream& err, const Servi
     if (options.Quiet || !StandardErrorIsTerminal())
         return services;
     Services saying = services;
-    saying.FilmFactsOf = [&err, services](const std::string& path, const std::string& ffmpeg) {
+    saying.FilmFactsOf = [&err, services](const std::string& path, const std::string& ffmpeg, const CancelToken* cancel) {
         const std::string line = "reading '" + path + "'...";
         const auto clear = [&] {
             err << '\r' << (TerminalTakesEscapes() ? std::string("\x1b[K") : std::string(line.size(), ' ') + '\r') << std::flush;
         };
         err << line << std::flush;
         try {
-            FilmFacts facts = services.FilmFactsOf(path, ffmpeg);
+            FilmFacts facts = services.FilmFactsOf(path, ffmpeg, cancel);
             clear();
             return facts;
         } catch (...) {

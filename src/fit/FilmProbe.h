@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace lumeto {
+class CancelToken;
+}
+
 namespace lumeto::fit {
 
 // Bytes by the second of the film from its start: what a part of it holds of a stream.
@@ -126,9 +130,13 @@ inline bool DurationFromTimeStamps(std::string_view format) { return format == "
 // duration, or no way to read one. The subtitles and the video's own rate are measured, from
 // one read of every packet, only where `streams` asks for them. Through FFmpeg's library where this build loads it, else through ffprobe, looked for
 // beside the FFmpeg program `ffmpeg` names where it names a folder, then on PATH.
-FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg = "");
+// Where `cancel` is cancelled meanwhile, the reading stops and EStatus says it was cancelled.
+FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg = "", const CancelToken* cancel = nullptr);
 inline FilmLength ProbeFilmLength(const std::string& path) { return ProbeFilm(path, false).Length; }
-FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg);
+FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg,
+                             const CancelToken* cancel = nullptr);
+// What a probe stopped by its cancel token raises.
+[[noreturn]] void ProbeCancelled(const std::string& path);
 
 // What a film's packets come to: the first video stream's, and everything else's.
 struct PacketTally {

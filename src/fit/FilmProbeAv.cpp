@@ -7,6 +7,7 @@
 #include "fit/Services.h"
 
 #include "platform/FileProbe.h"
+#include "platform/Process.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -101,25 +102,28 @@ Context Open(const std::string& path)
 
 // Every packet of the file, read through, not decoded: their sizes are what a copy writes.
 template <typename F>
-void EachPacket(const std::string& path, AVFormatContext* context, F&& onPacket)
+void EachPacket(const std::string& path, AVFormatContext* context, F&& onPacket, const CancelToken* cancel = nullptr)
 {
     const AvFormat& av = Library();
     AVPacket* packet = av.PacketAlloc();
     if (!packet)
         throw EProbeError("no memory to read '" + path + "'");
-    while (av.ReadFrame(context, packet) >= 0) {
+    bool stopped = false;
+    while (!(stopped = cancel && cancel->Cancelled()) && av.ReadFrame(context, packet) >= 0) {
         onPacket(*packet);
         av.PacketUnref(packet);
     }
     av.PacketFree(&packet);
+    if (stopped)
+        ProbeCancelled(path);
 }
 
 } // namespace
 
-FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg)
+FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg, const CancelToken* cancel)
 {
     if (!LoadAvFormat())
-        return ProbeFilmByFfprobe(path, streams, ffmpeg);
+        return ProbeFilmByFfprobe(path, streams, ffmpeg, cancel);
     const Context context = Open(path);
     const AvFormat& av = Library();
     FilmFacts facts;
@@ -198,11 +202,11 @@ FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ff
             end = std::max(end, av.RescaleQ(packet.pts + packet.duration, stream->time_base, AVRational{1, AV_TIME_BASE}));
     };
     if (streams) {
-        EachPacket(path, context.get(), measure);
+        EachPacket(path, context.get(), measure, cancel);
     } else if (late) {
         // The last packets are enough: from the last keyframe before the end.
         if (av.SeekFrame(context.get(), -1, context->start_time + context->duration, AVSEEK_FLAG_BACKWARD) >= 0)
-            EachPacket(path, context.get(), measure);
+            EachPacket(path, context.get(), measure, cancel);
     }
     if (late && end > context->start_time)
         facts.Length = {end - context->start_time};

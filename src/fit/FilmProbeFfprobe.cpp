@@ -59,13 +59,16 @@ std::string Ffprobe(const std::string& ffmpeg)
 }
 
 // ffprobe's answer for the file, with these arguments before the input.
-std::string Ask(const std::string& ffprobe, const std::string& path, std::vector<std::string> args)
+std::string Ask(const std::string& ffprobe, const std::string& path, std::vector<std::string> args,
+                const CancelToken* cancel = nullptr)
 {
     args.insert(args.begin(), {"ffprobe", "-v", "error"});
     // "file:" keeps a name such as "http://x" a file name.
     args.insert(args.end(), {"-i", "file:" + path});
     std::string out;
-    const ProcessEnd end = RunProgram({ffprobe, args, [&](std::string_view line) { (out += line) += '\n'; }, ""});
+    const ProcessEnd end = RunProgram({ffprobe, args, [&](std::string_view line) { (out += line) += '\n'; }, "", cancel});
+    if (end.Cancelled)
+        ProbeCancelled(path);
     if (!end.Started())
         throw EProbeError(ffprobe + " could not be started: " + end.Why);
     if (end.ExitCode != 0) {
@@ -101,11 +104,11 @@ struct Packet {
 };
 
 // Every packet of the file, in the order ffprobe reads them.
-std::vector<Packet> Packets(const std::string& ffprobe, const std::string& path)
+std::vector<Packet> Packets(const std::string& ffprobe, const std::string& path, const CancelToken* cancel)
 {
     std::vector<Packet> packets;
     // "index,pts_time,duration_time,size", in ffprobe's own order of the fields.
-    for (auto& fields : Rows(Ask(ffprobe, path, {"-show_entries", "packet=stream_index,pts_time,duration_time,size", "-of", "csv=p=0"})))
+    for (auto& fields : Rows(Ask(ffprobe, path, {"-show_entries", "packet=stream_index,pts_time,duration_time,size", "-of", "csv=p=0"}, cancel)))
         if (fields.size() == 4)
             packets.push_back({TextToInt64Def(fields[0], -2), std::move(fields[1]), std::move(fields[2]),
                                static_cast<std::uint64_t>(TextToInt64Def(fields[3], 0))});
@@ -124,7 +127,12 @@ void AddToSpan(VideoSpan& span, const Packet& packet)
 
 } // namespace
 
-FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg)
+[[noreturn]] void ProbeCancelled(const std::string& path)
+{
+    throw EStatus(Exit::Interrupted, "cancelled while '" + path + "' was read");
+}
+
+FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::string& ffmpeg, const CancelToken* cancel)
 {
     if (!ReadableFileSize(path))
         throw EProbeError("'" + path + "' is no readable file");
@@ -134,7 +142,8 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
                                     "stream=index,codec_type,codec_name,avg_frame_rate,sample_rate,channels,width,height,sample_aspect_ratio:"
                                     "stream_disposition=attached_pic:stream_side_data=rotation:stream_tags=rotate:"
                                     "format=duration,start_time,format_name",
-                                    "-of", "json"});
+                                    "-of", "json"},
+                                   cancel);
     FilmFacts facts;
     bool video = false;
     std::int64_t videoIndex = -1;
@@ -213,7 +222,7 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         const std::string from = std::to_string(static_cast<double>(first + facts.Length.Microseconds) / 1e6) + "%";
         std::int64_t end = 0;
         for (const auto& row : Rows(Ask(ffprobe, path, {"-read_intervals", from, "-show_entries", "packet=pts_time,duration_time",
-                                                         "-of", "csv=p=0"})))
+                                                         "-of", "csv=p=0"}, cancel)))
             if (row.size() == 2)
                 end = std::max(end, Microseconds(row[0]) + Microseconds(row[1]));
         if (end > first)
@@ -225,7 +234,7 @@ FilmFacts ProbeFilmByFfprobe(const std::string& path, bool streams, const std::s
         std::int64_t videoPackets = 0;
         VideoSpan span;
         double end = 0;
-        for (const Packet& packet : Packets(ffprobe, path)) {
+        for (const Packet& packet : Packets(ffprobe, path, cancel)) {
             // Seconds from the film's start.
             double at = 0;
             try {
@@ -258,7 +267,7 @@ PacketTally CountPacketsByFfprobe(const std::string& path, const std::string& ff
     const std::int64_t videoIndex = index.empty() ? -1 : TextToInt64Def(index.front().front(), -1);
     PacketTally tally;
     VideoSpan span;
-    for (const Packet& packet : Packets(ffprobe, path)) {
+    for (const Packet& packet : Packets(ffprobe, path, nullptr)) {
         const bool isVideo = packet.Stream == videoIndex;
         (isVideo ? tally.VideoBytes : tally.OtherBytes) += packet.Bytes;
         ++(isVideo ? tally.VideoPackets : tally.OtherPackets);

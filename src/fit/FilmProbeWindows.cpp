@@ -5,9 +5,9 @@
 
 namespace lumeto::fit {
 
-FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg)
+FilmFacts ProbeFilm(const std::string& path, bool streams, const std::string& ffmpeg, const CancelToken* cancel)
 {
-    return ProbeFilmByFfprobe(path, streams, ffmpeg);
+    return ProbeFilmByFfprobe(path, streams, ffmpeg, cancel);
 }
 
 PacketTally CountPackets(const std::string& path, const std::string& ffmpeg) { return CountPacketsByFfprobe(path, ffmpeg); }

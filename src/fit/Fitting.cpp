@@ -138,7 +138,7 @@ std::string EndingWhy(const FitPlan& plan, const LoopOutcome& o)
 FitRecord RunFit(const FitOptions& options, const Services& services, FitEvents& events, const CancelToken* cancel)
 {
     FitRecord record;
-    record.Plan = MakePlan(options, services);
+    record.Plan = MakePlan(options, services, cancel);
     FitPlan& plan = record.Plan;
     events.Planned(plan);
     Scratch scratch{plan.Output, ProcessId()};

@@ -27,7 +27,7 @@ std::string Lower(std::string text)
 
 } // namespace
 
-FitPlan MakePlan(const FitOptions& o, const Services& services)
+FitPlan MakePlan(const FitOptions& o, const Services& services, const CancelToken* cancel)
 {
     FitPlan plan;
     const std::uint64_t target = o.Size.Value;
@@ -79,7 +79,7 @@ FitPlan MakePlan(const FitOptions& o, const Services& services)
     plan.Names = o.Names;
 
     try {
-        plan.Facts = services.FilmFactsOf(o.Input, o.Ffmpeg);
+        plan.Facts = services.FilmFactsOf(o.Input, o.Ffmpeg, cancel);
     } catch (const EProbeError& e) {
         NoAnswer(e.what());
     }

@@ -9,6 +9,6 @@
 namespace lumeto::fit {
 
 // Raises EStatus for anything that can be found wrong before FFmpeg runs.
-FitPlan MakePlan(const FitOptions& options, const Services& services);
+FitPlan MakePlan(const FitOptions& options, const Services& services, const CancelToken* cancel = nullptr);
 
 } // namespace lumeto::fit

@@ -53,8 +53,8 @@ struct Services {
     // The length of the film in a file, or EProbeError saying why there is none.
     std::function<FilmLength(const std::string& path)> FilmLengthOf;
     // Its length and streams, the subtitles measured; where ffprobe reads them, the one beside
-    // this FFmpeg program, or on PATH.
-    std::function<FilmFacts(const std::string& path, const std::string& ffmpeg)> FilmFactsOf;
+    // this FFmpeg program, or on PATH. Stopped where `cancel` (where there is one) is cancelled.
+    std::function<FilmFacts(const std::string& path, const std::string& ffmpeg, const CancelToken* cancel)> FilmFactsOf;
     // The size of a regular, readable file.
     std::function<std::optional<std::uint64_t>(const std::string& path)> FileSize;
     // What the header of a film fit wrote says of its streams, none of its packets read.

@@ -8,7 +8,9 @@ namespace lumeto::fit {
 
 Services SystemServices()
 {
-    return {ProbeFilmLength, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, true, ffmpeg); },
+    return {ProbeFilmLength, [](const std::string& path, const std::string& ffmpeg, const CancelToken* cancel) {
+                return ProbeFilm(path, true, ffmpeg, cancel);
+            },
             ReadableFileSize, [](const std::string& path, const std::string& ffmpeg) { return ProbeFilm(path, false, ffmpeg); },
             FfmpegEncoder};
 }

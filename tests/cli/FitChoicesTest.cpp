@@ -68,7 +68,7 @@ fit::FitOptions OptionsOf(const std::string& size, const std::vector<std::string
 fit::FitPlan PlanFor(const fit::FilmFacts& facts, const std::string& size, const std::vector<std::string>& options)
 {
     fit::Services services;
-    services.FilmFactsOf = [&](const std::string&, const std::string&) { return facts; };
+    services.FilmFactsOf = [&](const std::string&, const std::string&, const CancelToken*) { return facts; };
     return fit::MakePlan(OptionsOf(size, options), services);
 }
 

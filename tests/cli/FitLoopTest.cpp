@@ -161,7 +161,7 @@ struct Fitted {
 fit::Services SimulatedWorld(const SizeOf& size, const Film& film, const fs::path& out, Seen& seen)
 {
     fit::Services services;
-    services.FilmFactsOf = [&film](const std::string&, const std::string&) {
+    services.FilmFactsOf = [&film](const std::string&, const std::string&, const CancelToken*) {
         fit::FilmFacts facts;
         facts.Length = {film.Microseconds};
         facts.FrameRate = 25;

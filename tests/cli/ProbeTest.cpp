@@ -2,6 +2,7 @@
 // A film as the probe reads it, through FFmpeg's library and through ffprobe alike: a phone's
 // portrait clip, stored on its side with a turn in its display matrix, is read upright.
 #include "fit/FilmProbe.h"
+#include "fit/Services.h"
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
@@ -83,5 +84,37 @@ INSTANTIATE_TEST_SUITE_P(Table, Upright,
                          ::testing::Values(TurnCase{"QuarterTurnStandsUp", 90, 48, 64}, TurnCase{"HalfTurnKeepsItsShape", 180, 64, 48},
                                            TurnCase{"ThreeQuartersStandsUp", 270, 48, 64}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Probe, ACancelledReadingStopsThroughTheLibraryAndFfprobeAlike)
+{
+    const auto ffmpeg = FindProgram("ffmpeg");
+    if (!ffmpeg || !FindProgram("ffprobe"))
+        GTEST_SKIP() << "no ffmpeg and ffprobe here to make and read a film with";
+    const fs::path folder = fs::temp_directory_path() / ("lumeto-cancel-" + std::to_string(ProcessId()));
+    fs::create_directories(folder);
+    const fs::path film = folder / "film.mkv";
+    ASSERT_EQ(RunProgram({*ffmpeg,
+                          {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "2", "-c:v", "mpeg4",
+                           film.string()},
+                          nullptr, ""})
+                  .ExitCode,
+              0);
+    // Read whole where nothing stops it.
+    CancelToken go;
+    EXPECT_GT(ProbeFilm(film.string(), true, *ffmpeg, &go).Length.Microseconds, 0);
+    CancelToken stop;
+    stop.Cancel();
+    for (const bool library : {true, false}) {
+        SCOPED_TRACE(library ? "library" : "ffprobe");
+        try {
+            library ? ProbeFilm(film.string(), true, *ffmpeg, &stop) : ProbeFilmByFfprobe(film.string(), true, *ffmpeg, &stop);
+            ADD_FAILURE() << "the reading went on";
+        } catch (const EStatus& e) {
+            EXPECT_EQ(e.Status, Exit::Interrupted);
+            EXPECT_EQ(std::string(e.what()), "cancelled while '" + film.string() + "' was read");
+        }
+    }
+    fs::remove_all(folder);
+}
 
 } // namespace
