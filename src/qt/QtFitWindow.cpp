@@ -5,6 +5,7 @@
 #include "qt/QtText.h"
 #include "ui/Application.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -80,6 +81,15 @@ bool QtFitWindow::Ask(const std::string& question)
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+void QtFitWindow::SetItems(Control list, const std::vector<std::string>& items)
+{
+    auto* box = Widget<QComboBox>(list);
+    box->clear();
+    for (const std::string& item : items)
+        box->addItem(ToQString(item));
+    box->setCurrentIndex(-1);
 }
 
 void QtFitWindow::SetProgress(int steps) { Widget<QProgressBar>(Control::Bar)->setValue(steps); }

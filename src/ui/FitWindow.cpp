@@ -253,6 +253,8 @@ void TFitWindow::Open(const FitStart& start)
         view_.SetItemIndex(Control::AudioList, audio >= 0 ? audio : 0);
         view_.SetChecked(Control::OnePassCheck, start.OnePass);
     }
+    if (!Running())
+        ListTargets();
     ApplyLanguage(start.Language);
     view_.ShowWindow();
     view_.SetFocus(view_.Text(Control::FilmEdit).empty() ? Control::FilmEdit : Control::StartButton);
@@ -290,18 +292,34 @@ void TFitWindow::OutputBrowseClick()
         view_.SetText(Control::OutputEdit, *output);
 }
 
+// The built-in names, then the user's own from the file beside the settings, as it reads now.
+void TFitWindow::ListTargets()
+{
+    std::vector<std::string> names;
+    for (const NamedTarget& t : NamedTargets())
+        names.emplace_back(t.Name);
+    for (const OwnTarget& t : ReadOwnTargets())
+        if (std::find(names.begin(), names.end(), t.Name) == names.end())
+            names.push_back(t.Name);
+    view_.SetItems(Control::TargetList, names);
+}
+
 // The name goes into the target, and what it stands for under it, with when a service's limit
-// was checked, since limits go stale.
+// was checked, since limits go stale; one of the user's own says so.
 void TFitWindow::TargetListChange()
 {
     const std::string name = view_.Text(Control::TargetList);
     view_.SetText(Control::TargetEdit, name);
+    const auto said = [&](std::string_view what, std::uint64_t bytes, std::string_view checked) {
+        view_.SetText(Control::StatusLabel, std::string(what) + ": " + IntToText(static_cast<std::int64_t>(bytes)) + " bytes" +
+                                                (checked.empty() ? "" : " (" + std::string(checked) + ")"));
+    };
+    for (const OwnTarget& t : ReadOwnTargets())
+        if (t.Name == name)
+            return said(t.What.empty() ? t.Name : t.What, t.Bytes, OwnTargetsFile());
     for (const NamedTarget& t : NamedTargets())
         if (t.Name == name)
-            view_.SetText(Control::StatusLabel, std::string(t.What) + ": " + IntToText(static_cast<std::int64_t>(t.Bytes)) +
-                                                    " bytes" +
-                                                    (t.Checked.empty() ? "" : " (" + std::string(t.Checked) + ", " +
-                                                                                  std::string(t.Source) + ")"));
+            return said(t.What, t.Bytes, t.Checked.empty() ? "" : std::string(t.Checked) + ", " + std::string(t.Source));
 }
 
 bool TFitWindow::FilesDropped(std::span<const DroppedItem> items)

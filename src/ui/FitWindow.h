@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lumeto {
 
@@ -33,6 +34,8 @@ public:
     virtual std::optional<std::string> ChooseFfmpeg() = 0;
     // A question with Yes and No; true for Yes.
     virtual bool Ask(const std::string& question) = 0;
+    // The entries of a list, in place of those it has; none selected.
+    virtual void SetItems(Control list, const std::vector<std::string>& items) = 0;
     // The bar at `steps` of ProgressSteps.
     virtual void SetProgress(int steps) = 0;
     // A line added at the end of the log.
@@ -114,6 +117,7 @@ private:
     void Say(const std::string& text);
     std::string_view T(FitSay what) const { return FitText(what, language_); }
     std::optional<fit::FitOptions> ReadOptions();
+    void ListTargets();
     void Progressed(const fit::RunProgress& p);
     void Finished(const std::shared_ptr<fit::FitRecord>& record);
     void Failed(const std::string& message, bool cancelled);

@@ -247,6 +247,15 @@ bool Win32FitWindow::Ask(const std::string& question)
     return MessageBoxW(Hwnd(), Widen(question).c_str(), Widen(AppTitle).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
+void Win32FitWindow::SetItems(Control list, const std::vector<std::string>& items)
+{
+    HWND box = Hwnd(list);
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
 void Win32FitWindow::SetProgress(int steps) { SendMessageW(Hwnd(fitwindow::Control::Bar), PBM_SETPOS, static_cast<WPARAM>(steps), 0); }
 
 void Win32FitWindow::AddLine(const std::string& line)

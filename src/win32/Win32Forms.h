@@ -86,6 +86,7 @@ public:
     std::optional<std::string> ChooseOutput(const std::string& suggested) override;
     std::optional<std::string> ChooseFfmpeg() override;
     bool Ask(const std::string& question) override;
+    void SetItems(Control list, const std::vector<std::string>& items) override;
     void SetProgress(int steps) override;
     void AddLine(const std::string& line) override;
     void Post(std::function<void()> task) override;

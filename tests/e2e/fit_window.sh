@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The fit window as a user meets it on a desktop: a film dragged from another program onto the
-# main window over XDND, the target typed, Enter, the bar going to its end and the file within
-# its target; a second film dropped on the fit window and cancelled mid-encode with Escape; a
+# main window over XDND, a target of the user's own picked from the list, Start, the bar going to
+# its end and the file within its target; a second film dropped on the fit window and cancelled mid-encode with Escape; a
 # third run stopped by closing the window and answering Yes. After each stop no FFmpeg runs and
 # nothing of the fit is left. Through the Linux program under openbox, read over AT-SPI, and
 # through Lumeto.exe under Wine with the Windows FFmpeg, read by window_texts.exe.
@@ -39,6 +39,7 @@ linux)
     mkdir -p "$(dirname "$file")"
     printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\software\Pardovi\Lumeto]' \
         '"Lingua"="English"' >"$file"
+    own_targets=$XDG_CONFIG_HOME/Pardovi/Lumeto-targets.txt
     start_window_manager
     lumeto=$program
     start_program() { start; }
@@ -59,6 +60,7 @@ wine)
     key='HKCU\software\Pardovi\Lumeto'
     wine reg delete "$key" /f >/dev/null 2>&1 || true
     wine reg add "$key" /v Lingua /t REG_SZ /d English /f >/dev/null 2>&1
+    own_targets=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")/Pardovi/Lumeto-targets.txt
     start_program() {
         wine "$program" >"$work/out.log" 2>&1 &
         pid=$!
@@ -133,17 +135,22 @@ nothing_left() {
     [ "$left" = "$2" ] || fail "after $1 the folder holds $left, not $2"
 }
 
+# A target of the user's own, which the fit window lists after the built-in ones.
+mkdir -p "$(dirname "$own_targets")"
+printf '%s\n' '# the test'"'"'s' 'e2e-clip 400kB a clip for the test' >"$own_targets"
+
 start_program
 
-# 1. The film dragged onto the main window opens the fit window with it.
+# 1. The film dragged onto the main window opens the fit window with it; the own target is
+#    picked from the list with the keyboard, by its first letter.
 drag_onto "$films/holiday clip.mp4" "$wid"
 fit=$(find_window "$fit_title")
 sleep 0.5
 click 150 78 "$fit" # the target, 108,68 88x21
-keys ctrl+a
-type_text 400kB
+keys Tab e
+wait_text '^a clip for the test: 400000 bytes' 10 >/dev/null
 : >"$work/bar"
-keys Return
+click 58 223 "$fit" # Start, 16,212 84x23
 result=$(wait_text '^holiday clip-fit\.mp4: [0-9]+ bytes' 240)
 out="$films/holiday clip-fit.mp4"
 [ -f "$out" ] || fail "the fit window says '$result', and wrote no file"

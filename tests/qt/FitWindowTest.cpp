@@ -354,24 +354,32 @@ TEST(FitWindow, WithoutFfmpegItSaysWhatToDoBeforeAnythingStartsAndTakesACopyTheU
     EXPECT_TRUE(Shown(*w, F::ResultLabel).startsWith("clip-fit.mp4: ")) << Shown(*w, F::ResultLabel).toStdString();
 }
 
-TEST(FitWindow, APickedTargetWritesItsNameAndSaysWhenItWasCheckedAndTheUsersOwnNamesAreTargetsToo)
+TEST(FitWindow, APickedTargetWritesItsNameAndSaysWhenItWasCheckedAndTheUsersOwnAreListedToo)
 {
     const TempFolder folder;
     const fs::path film = MakeFilm(folder.Path(), "clip.mp4", 1, "320x240");
+    // Names of the user's own, from the file beside the settings, read as the window opens.
+    const fs::path own = fs::path(DefaultSettingsFile()).parent_path() / "Lumeto-targets.txt";
+    fs::create_directories(own.parent_path());
+    std::ofstream(own) << "tiny 120kB a test's own\n";
     auto form = ShowEnglishForm();
     QtFitWindow* w = OpenedByDrop(*form, film);
+    fs::remove(own);
     ASSERT_NE(w, nullptr);
-    PickWithKeyboard(w->Widget<QComboBox>(F::TargetList), "discord");
+    auto* list = w->Widget<QComboBox>(F::TargetList);
+    ASSERT_EQ(list->count(), 12);
+    EXPECT_EQ(list->itemText(8), "discord");
+    EXPECT_EQ(list->itemText(11), "tiny");
+    PickWithKeyboard(list, "discord");
     EXPECT_EQ(Shown(*w, F::TargetEdit), "discord");
     EXPECT_EQ(Shown(*w, F::StatusLabel),
               "a file on Discord without Nitro (10 MB): 10000000 bytes (2027-01-03, "
               "https://cloudpaste-docs.pages.dev/en/guide/discord-storage-config)");
 
-    // A name of the user's own, from the file beside the settings.
-    const fs::path own = fs::path(DefaultSettingsFile()).parent_path() / "Lumeto-targets.txt";
-    fs::create_directories(own.parent_path());
     std::ofstream(own) << "tiny 120kB a test's own\n";
-    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "tiny");
+    PickWithKeyboard(list, "tiny");
+    EXPECT_EQ(Shown(*w, F::TargetEdit), "tiny");
+    EXPECT_EQ(Shown(*w, F::StatusLabel), QString::fromStdString("a test's own: 120000 bytes (" + own.string() + ")"));
     QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
     ASSERT_TRUE(WaitForTheEnd(*w, 120)) << Shown(*w, F::LogBox).toStdString();
     fs::remove(own);

@@ -15,6 +15,7 @@ public:
     std::optional<std::string> ChooseOutput(const std::string&) override { return std::nullopt; }
     std::optional<std::string> ChooseFfmpeg() override { return std::nullopt; }
     bool Ask(const std::string&) override { return false; }
+    void SetItems(Control, const std::vector<std::string>&) override {}
     void SetProgress(int) override {}
     void AddLine(const std::string&) override {}
     void Post(std::function<void()>) override {}
