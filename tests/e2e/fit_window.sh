@@ -172,6 +172,12 @@ keys ctrl+a
 type_text 6MB
 keys Return
 wait_text '(encode [0-9]+|first pass|scoring).*: [0-9]+ %' 120 >/dev/null
+# The line stays between two runs of FFmpeg (and the Windows FFmpeg before 5.1 is first run for
+# a moment to learn its options): wait for one at work.
+for _ in $(seq 100); do
+    [ "$(ffmpegs)" -ge 1 ] && break
+    sleep 0.1
+done
 [ "$(ffmpegs)" -ge 1 ] || fail "the fit window says FFmpeg is at work, and none runs"
 keys Escape
 wait_text '^Cancelled: ' 60 >/dev/null
