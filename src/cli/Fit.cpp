@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <filesystem>
@@ -113,13 +112,7 @@ public:
     {
         if (!shown_)
             return;
-        std::string left = "--:--";
-        if (p.SecondsLeft) {
-            const long remaining = static_cast<long>(*p.SecondsLeft + 0.5);
-            char text[32];
-            std::snprintf(text, sizeof text, "%ld:%02ld", remaining / 60, remaining % 60);
-            left = text;
-        }
+        const std::string left = p.SecondsLeft ? MinutesAndSeconds(*p.SecondsLeft) : "--:--";
         Draw(p.What + ": " + std::to_string(static_cast<int>(p.Share * 100)) + " %" + (p.Speed.empty() ? "" : " at " + p.Speed) +
              ", " + left + " left");
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fit/Rates.h"
 
+#include <cstdio>
+
 #include "core/IntText.h"
 
 #include <charconv>
@@ -87,5 +89,13 @@ std::string NamesOf(const std::vector<std::string_view>& names, std::string_view
 }
 
 std::string Kbps(std::int64_t bps) { return Fixed(static_cast<double>(bps) / 1000, 3); }
+
+std::string MinutesAndSeconds(double seconds)
+{
+    const long s = static_cast<long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
 
 } // namespace lumeto::fit

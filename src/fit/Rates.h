@@ -58,6 +58,8 @@ std::optional<std::uint64_t> SmallestHolding(const Film& film);
 std::string Fixed(double value, int decimals);
 // A rate in bit/s as kbit/s, to the bit: "1875", "336.32".
 std::string Kbps(std::int64_t bps);
+// A time left as minutes and seconds, rounded to the second: "2:05".
+std::string MinutesAndSeconds(double seconds);
 
 // "+0.8 %", "-2.0655 %".
 std::string PercentText(double overhead);

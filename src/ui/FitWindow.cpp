@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -87,14 +86,6 @@ bool SameFile(const std::string& a, const std::string& b)
     if (!ea && !eb && pa == pb)
         return true;
     return fs::equivalent(PathOf(a), PathOf(b), ea) && !ea;
-}
-
-std::string MinutesAndSeconds(double seconds)
-{
-    const long s = static_cast<long>(seconds + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-    return text;
 }
 
 } // namespace
@@ -495,7 +486,7 @@ void TFitWindow::Progressed(const fit::RunProgress& p)
     view_.SetProgress(static_cast<int>(shown_ * ProgressSteps));
     std::string status = p.What + ": " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
     if (p.SecondsLeft)
-        status += ", " + MinutesAndSeconds(*p.SecondsLeft) + " " + std::string(T(FitSay::Left));
+        status += ", " + fit::MinutesAndSeconds(*p.SecondsLeft) + " " + std::string(T(FitSay::Left));
     view_.SetText(Control::StatusLabel, status);
 }
 

@@ -61,12 +61,7 @@ wine)
     wine reg delete "$key" /f >/dev/null 2>&1 || true
     wine reg add "$key" /v Lingua /t REG_SZ /d English /f >/dev/null 2>&1
     own_targets=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")/Pardovi/Lumeto-targets.txt
-    start_program() {
-        wine "$program" >"$work/out.log" 2>&1 &
-        pid=$!
-        wid=$(find_window '^Lumeto - Quivera$')
-        sleep 1
-    }
+    start_program() { start_wine_program; }
     fit_texts() { wine "$window_texts" 'Lumeto - make it fit' | tr -d '\r'; }
     # FFmpeg runs in this test's Wine prefix, not of whatever else the machine runs.
     ffmpegs() {

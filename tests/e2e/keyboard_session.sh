@@ -39,12 +39,7 @@ wine)
     wineserver -k 2>/dev/null || true
     key='HKCU\software\Pardovi\Lumeto'
     wine reg delete "$key" /f >/dev/null 2>&1 || true
-    start_program() {
-        wine "$program" >"$work/out.log" 2>&1 &
-        pid=$!
-        wid=$(find_window '^Lumeto - Quivera$')
-        sleep 1
-    }
+    start_program() { start_wine_program; }
     stored() {
         local data
         data=$(wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -nE "s/^ +$1 +REG_[A-Z_]+ +//p")

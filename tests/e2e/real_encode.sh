@@ -47,12 +47,7 @@ wine)
     done
     wine reg add "$key" /v Audio /t REG_SZ /d 64 /f >/dev/null 2>&1
     wine reg add "$key" /v Lingua /t REG_SZ /d English /f >/dev/null 2>&1
-    start_program() {
-        wine "$program" >"$work/out.log" 2>&1 &
-        pid=$!
-        wid=$(find_window '^Lumeto - Quivera$')
-        sleep 1
-    }
+    start_program() { start_wine_program; }
     main_window_texts() { wine "$window_texts" 'Lumeto - Quivera' | tr -d '\r'; }
     # The size field's text follows its caption among the dialog's controls.
     dropped_size() {

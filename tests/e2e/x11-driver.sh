@@ -67,6 +67,14 @@ start() {
     sleep 0.5
 }
 
+# Starts Lumeto.exe ($program) under Wine and waits for its main window; sets pid and wid.
+start_wine_program() {
+    wine "$program" >"$work/out.log" 2>&1 &
+    pid=$!
+    wid=$(find_window '^Lumeto - Quivera$')
+    sleep 1
+}
+
 # Clicks at a point of the window's client area (the window is $3, the main one if left out).
 click() { xdotool mousemove --window "${3:-$wid}" "$1" "$2" click 1; sleep 0.2; }
 
