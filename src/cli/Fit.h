@@ -8,6 +8,7 @@
 #include "fit/Services.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ namespace lumeto::cli {
 using namespace lumeto::fit;
 
 Exit Fit(const FitOptions& options, std::ostream& out, std::ostream& err, const Services& services);
+
+// fit's command line as read: one film, or several and what only several have.
+struct FitCommand {
+    // All but the film and its size.
+    FitOptions One;
+    std::vector<std::string> Films;
+    std::optional<Given<std::uint64_t>> Size;
+    std::optional<Given<std::uint64_t>> Each;
+    std::optional<int> Jobs;
+    bool Resume = false;
+    // The outputs' ending, ".mkv"; empty: each film's own.
+    std::string Format;
+};
+Exit Fit(const FitCommand& command, std::ostream& out, std::ostream& err, const Services& services);
+// Several films into a folder (FitMany.cpp).
+Exit FitMany(const FitCommand& command, std::ostream& out, std::ostream& err, const Services& services);
+FitCommand ReadFitCommand(const std::vector<std::string>& args);
 
 // fit's options as its command line gives them (what follows "fit"), read by the same
 // definitions; a usage error raises EStatus.

@@ -289,10 +289,59 @@ public:
         progress_.Seconds = plan_.Seconds();
     }
 
+    double NeedBps() override
+    {
+        const std::vector<Sample> samples = NeedSamples();
+        double total = 0;
+        for (const Sample& sample : samples)
+            total += sample.Seconds;
+        progress_.Seconds = total;
+        std::string graph = Joined(samples.size(), 0) + "concat=n=" + IntToText(static_cast<std::int64_t>(samples.size())) + ":v=1:a=0";
+        if (!plan_.Out.Fps.empty())
+            graph += ",fps=" + plan_.Out.Fps;
+        if (plan_.Out.Height > 0)
+            graph += "," + ScaleFilter(plan_.Out.Width, plan_.Out.Height);
+        std::vector<std::string> args = Head("error");
+        AddSampleInputs(samples, args);
+        args.insert(args.end(), {"-filter_complex", graph + "[v]", "-map", "[v]", "-c:v", std::string(plan_.With->Name)});
+        for (const std::string_view option : plan_.With->OneQuality)
+            args.emplace_back(option);
+        AddSpeed(total, args);
+        args.insert(args.end(), plan_.VideoArgs.begin(), plan_.VideoArgs.end());
+        const fs::path file = scratch_.Sample(0, ".mkv");
+        args.insert(args.end(), {"-an", "-sn", "-f", "matroska", "file:" + TextOf(file)});
+        Score(args, file, "measuring what the film needs", 0, nullptr);
+        std::error_code unread;
+        const auto bytes = fs::file_size(file, unread);
+        scratch_.Remove(file);
+        progress_.Seconds = plan_.Seconds();
+        if (unread || total <= 0)
+            throw EStatus(Exit::NoAnswer, "FFmpeg wrote nothing of the samples that measure what '" + plan_.Input + "' needs");
+        return static_cast<double>(bytes) * 8 / total;
+    }
+
 private:
     struct Sample {
         double Start = 0, Seconds = 0;
     };
+
+    // What a film needs is measured on more of it than a scoring: a tenth of the part (4 s at
+    // the least, 30 at the most, all of a shorter one) in up to six samples of 2 s and more, so
+    // that a film that changes as it goes is met where it does.
+    std::vector<Sample> NeedSamples() const
+    {
+        const FilmFacts& f = plan_.Facts;
+        const double from = static_cast<double>(plan_.Start.Seconds());
+        const double part = std::min(plan_.Seconds(), static_cast<double>(f.Length.Seconds()) - from);
+        const double all = std::min(part, std::clamp(part / 10, 4.0, 30.0));
+        const int count = std::clamp(static_cast<int>(all / 2), 1, 6);
+        std::vector<Sample> samples;
+        for (int i = 0; i < count; ++i)
+            samples.push_back({from + part * (2 * i + 1) / (2 * count) - all / count / 2, all / count});
+        if (count == 1)
+            samples.front().Start = std::max(from, samples.front().Start);
+        return samples;
+    }
 
     // Three samples spread through the part, an eighth of it in all (3 s at the least, 6 at
     // the most), each where a third of the part has its middle.
@@ -471,9 +520,20 @@ private:
     void AddEncoder(std::int64_t bps, double seconds, std::vector<std::string>& args) const
     {
         args.insert(args.end(), {"-c:v", std::string(plan_.With->Name), "-b:v", IntToText(bps)});
+        AddSpeed(seconds, args);
+    }
+
+    // The encoder's speed, and its threads: on the cores the plan gives it, where films are
+    // encoded side by side, no more than one and a half a core, as libx264 takes of its own.
+    void AddSpeed(double seconds, std::vector<std::string>& args) const
+    {
         if (plan_.With->Name == "libvpx-vp9")
             args.insert(args.end(), {"-deadline", "good", "-cpu-used", "2", "-row-mt", "1"});
-        if (const int threads = EncoderThreads(*plan_.With, seconds * plan_.Out.FrameRate, std::thread::hardware_concurrency()))
+        const unsigned cores = plan_.Cores > 0 ? plan_.Cores : std::thread::hardware_concurrency();
+        int threads = EncoderThreads(*plan_.With, seconds * plan_.Out.FrameRate, cores);
+        if (threads == 0 && plan_.Cores > 0)
+            threads = std::max(1, static_cast<int>(cores * 3 / 2));
+        if (threads > 0)
             args.insert(args.end(), {"-threads", IntToText(threads)});
     }
 

@@ -71,6 +71,10 @@ public:
     // against the source: their Ssim filled in, and the seconds it took all of them in the
     // first one's FfmpegSeconds. EStatus where FFmpeg fails.
     virtual void Score(std::vector<Candidate>& candidates, std::int64_t bps) = 0;
+    // What the film's video needs beside another's: the bit/s it comes to at the encoder's one
+    // constant quality, over samples spread through the part, at the plan's picture. EStatus
+    // where FFmpeg fails.
+    virtual double NeedBps() = 0;
 };
 
 } // namespace lumeto::fit

@@ -39,11 +39,11 @@ constexpr Container Containers[] = {
 // rate where each thread holds 60 frames and more (docs/fit.md).
 constexpr double RateBlind = std::numeric_limits<double>::infinity();
 const Encoder Encoders[] = {
-    {"libx264", {".mkv", ".mp4"}, true, true, 1.02, 100},
-    {"libx265", {".mkv", ".mp4"}, true, true, 1.25},
-    {"libvpx-vp9", {".webm", ".mkv"}, true, true, RateBlind},
-    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false, RateBlind},
-    {"libxvid", {".avi", ".mkv"}, true, false, RateBlind},
+    {"libx264", {".mkv", ".mp4"}, true, true, 1.02, 100, {"-crf", "23"}},
+    {"libx265", {".mkv", ".mp4"}, true, true, 1.25, 0, {"-crf", "28"}},
+    {"libvpx-vp9", {".webm", ".mkv"}, true, true, RateBlind, 0, {"-crf", "33", "-b:v", "0"}},
+    {"libsvtav1", {".mkv", ".mp4", ".webm"}, false, false, RateBlind, 0, {"-crf", "35"}},
+    {"libxvid", {".avi", ".mkv"}, true, false, RateBlind, 0, {"-q:v", "4"}},
 };
 
 // Samples in one packet of the audio codec, at the track's sample rate.
@@ -76,6 +76,13 @@ Window::Window(std::uint64_t target)
     : Target(target), Low(target - static_cast<std::uint64_t>(static_cast<double>(target) * CloseEnough))
 {
     Aim = static_cast<double>(Target) - static_cast<double>(Target - Low) / 2;
+}
+
+Window::Window(std::uint64_t target, std::uint64_t low) : Target(target), Low(std::min(low, target))
+{
+    // Aimed where a film of its own would be, or nearer the target where the window is narrower.
+    Aim = std::max(static_cast<double>(Target) - static_cast<double>(Target - Low) / 2,
+                   static_cast<double>(Target) * (1 - CloseEnough / 2));
 }
 
 double VideoBpsFor(double bytes, double otherBytes, double seconds) { return (bytes - otherBytes) * 8 / seconds; }

@@ -85,6 +85,11 @@ struct FitOptions {
     std::vector<std::string> VideoArgs;
     // What the front end calls each of them.
     InputNames Names;
+    // The fewest bytes the film may come to, where it lands the total of several films; 0: within
+    // 0.4 % of its size.
+    std::uint64_t Least = 0;
+    // The cores its encodes are given; 0: the machine's.
+    unsigned Cores = 0;
 };
 
 struct Container {
@@ -120,6 +125,9 @@ struct Encoder {
     // the least (on one it encodes in FFmpeg's own thread, and the candidates of a scoring run
     // one after another); 0 where the threads do not lead it astray.
     int FramesAThread = 0;
+    // FFmpeg's options for one constant quality, near the middle of what it makes: what a film's
+    // video needs there, beside another's, is what a budget is shared by.
+    std::vector<std::string_view> OneQuality;
 };
 
 // Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
@@ -134,6 +142,8 @@ struct Window {
     double Aim = 0;
 
     explicit Window(std::uint64_t target = 0);
+    // Down to `low`: the last of several films, which lands their total in its window.
+    Window(std::uint64_t target, std::uint64_t low);
     bool Holds(std::uint64_t bytes) const { return bytes <= Target && bytes >= Low; }
 };
 
@@ -175,6 +185,8 @@ struct FitPlan {
     const Container* Into = nullptr;
     const Encoder* With = nullptr;
     int Passes = 2;
+    // The cores its encodes are given, where films are encoded side by side; 0: the machine's.
+    unsigned Cores = 0;
     bool Subtitles = false;
     std::vector<PlannedTrack> Tracks;
     // How the rates were chosen: "budget", "copy", or the kbit/s given.

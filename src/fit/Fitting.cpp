@@ -20,8 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Only now, with the work done, does the output take the place of the file kept.
-void GiveName(const FitPlan& plan, const fs::path& file, Scratch& scratch)
+void GiveName(const FitPlan& plan, const fs::path& file, std::uint64_t bytes, Scratch& scratch, FitEvents& events)
 {
+    events.Naming(plan, bytes);
     std::error_code error;
     if (plan.Force) {
         fs::rename(file, PathOf(plan.Output), error);
@@ -59,7 +60,7 @@ std::optional<std::uint64_t> CopiedAsItIs(const FitPlan& plan, FilmEncoder& enco
                                    " file it comes above it: it is encoded");
         return std::nullopt;
     }
-    GiveName(plan, file, scratch);
+    GiveName(plan, file, bytes, scratch, events);
     return bytes;
 }
 
@@ -188,7 +189,7 @@ FitRecord RunFit(const FitOptions& options, const Services& services, FitEvents&
         }
     }
     record.Bytes = o.Encodes[*o.Kept].Bytes;
-    GiveName(plan, o.KeptFile, scratch);
+    GiveName(plan, o.KeptFile, record.Bytes, scratch, events);
     return record;
 }
 

@@ -43,6 +43,9 @@ public:
     // Where the options after "--" set the picture or its frames, what the file kept holds of
     // them, read off its header before it takes the output's name.
     virtual void Written(const FitPlan& plan, const FilmFacts& written) = 0;
+    // The file of `bytes` is about to take the output's name: what a fit of several films
+    // writes down first, so that a run after it knows the film as made.
+    virtual void Naming(const FitPlan&, std::uint64_t /*bytes*/) {}
 };
 
 // A fit that has written its film.

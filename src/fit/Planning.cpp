@@ -31,7 +31,8 @@ FitPlan MakePlan(const FitOptions& o, const Services& services, const CancelToke
 {
     FitPlan plan;
     const std::uint64_t target = o.Size.Value;
-    plan.Goal = Window(target);
+    plan.Goal = o.Least > 0 ? Window(target, o.Least) : Window(target);
+    plan.Cores = o.Cores;
     const std::string extension = Lower(TextOf(PathOf(o.Output).extension()));
     for (const Container& c : KnownContainers())
         if (c.Extension == extension)

@@ -74,6 +74,8 @@ struct Film {
     std::function<std::uint64_t(std::int64_t bps, std::int64_t statisticsBps)> OnStatistics{};
     // What the header of the file written says of its picture.
     int WrittenWidth = 0, WrittenHeight = 0;
+    // Its video's bit/s at the encoder's one quality.
+    double NeedBps = 1'000'000;
 };
 
 class Simulated final : public fit::FilmEncoder {
@@ -122,6 +124,7 @@ public:
         }
         candidates.front().FfmpegSeconds = 1;
     }
+    double NeedBps() override { return film_.NeedBps; }
     bool Copy(const fs::path& file) override
     {
         ++seen_.Copies;

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Several films fitted at once: each to a size of its own, or all under one budget shared by
+// what each needs; side by side on the machine's cores; every film made kept whole where the
+// run is stopped, and taken up again by the run after it.
+
+#include "fit/FitPlan.h"
+#include "fit/Fitting.h"
+#include "fit/Given.h"
+#include "fit/Services.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumeto {
+class CancelToken;
+}
+
+namespace lumeto::fit {
+
+struct ManyOptions {
+    // Every option but the film, its output and its size, for each film alike.
+    FitOptions Each;
+    std::vector<std::string> Films;
+    std::string Folder;
+    Given<std::uint64_t> Size;
+    // One budget for all of them; else Size for each.
+    bool Shared = true;
+    // The outputs' ending (".mp4"); empty: each film's own where fit writes it, else ".mkv".
+    std::string Ending;
+    // Films encoded at once; 0: what the machine's cores serve best.
+    int Jobs = 0;
+    // Keep the films an earlier run made wherever they are within their shares now, though that
+    // run was for another size: the same command run again keeps them all the same.
+    bool Resume = false;
+    // What the front end calls the options only several films have.
+    std::string ResumeName = "--resume";
+};
+
+struct ManyFilm {
+    std::string Input, Output;
+    double Seconds = 0;
+    // Its video's bit/s at the encoder's one quality, where it was measured.
+    double NeedBps = 0;
+    // The target it was given, and why.
+    std::uint64_t Share = 0;
+    std::string ShareWhy;
+    enum class State { Waiting, Running, Made, Kept, Failed } Now = State::Waiting;
+    std::optional<FitRecord> Record;
+    std::uint64_t Bytes = 0;
+    // Why it has no output, and how that ends the run.
+    std::string Failure;
+    Exit Status = Exit::Answer;
+};
+
+struct ManyRecord {
+    std::vector<ManyFilm> Films;
+    bool Shared = true;
+    // The budget's window where it is shared, else each film's.
+    Window Goal;
+    int Jobs = 1;
+    // The bytes of the films made and kept.
+    std::uint64_t Bytes() const;
+    // How the run ends: the first failure's status, an interrupt before any.
+    Exit Status() const;
+};
+
+class ManyEvents {
+public:
+    virtual ~ManyEvents() = default;
+    // Film `n`'s own events. Every call, of these and of the ones below, is made one at a time,
+    // whatever thread it comes from.
+    virtual FitEvents& Of(std::size_t n) = 0;
+    // What film `n` needs is measured.
+    virtual void Measured(const ManyRecord& sofar, std::size_t n) = 0;
+    // Every film's share is known, before any is encoded; a film's own may move as those before
+    // it end.
+    virtual void Shared(const ManyRecord& sofar) = 0;
+    virtual void Starting(const ManyRecord& sofar, std::size_t n) = 0;
+    // The encoder made film `n` no smaller than its share (`why`): it is fitted again, given the
+    // least it can be made in, and the films still to come share the rest.
+    virtual void Retrying(const ManyRecord& sofar, std::size_t n, const std::string& why) = 0;
+    // Made, or failed.
+    virtual void Done(const ManyRecord& sofar, std::size_t n) = 0;
+};
+
+// The outputs' names in `folder`, each film's own name with `ending` (empty: the film's own
+// where fit writes it, else ".mkv"): "-fit" added where that would be a film itself, "-2", "-3"
+// where films of the same name from different folders would share one.
+std::vector<std::string> OutputNames(const std::vector<std::string>& films, const std::string& folder, const std::string& ending);
+
+// The films encoded at once that serve `cores` best: one, where a film's encoder keeps the cores
+// busy on its own.
+int JobsFor(unsigned cores, std::size_t films);
+
+// The file in a folder of fitted films that tells the next run what this one made.
+inline constexpr const char* ManyStateFile = ".lumeto-fit.json";
+
+// Raises EStatus for what stops the run before any film is encoded: the options, a film that
+// cannot be read, a budget that cannot give each film its least. Every film's own failure is in
+// its record.
+ManyRecord RunMany(const ManyOptions& options, const Services& services, ManyEvents& events, const CancelToken* cancel);
+
+} // namespace lumeto::fit
