@@ -222,7 +222,11 @@ private:
             Now = p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
             Owner.Draw();
         }
-        void RunEnded() override { Now.clear(); }
+        void RunEnded() override
+        {
+            Now.clear();
+            Owner.Draw();
+        }
 
         ManyReport& Owner;
         std::size_t N;
@@ -269,11 +273,11 @@ private:
             const double part = f.Now == ManyFilm::State::Kept || f.Now == ManyFilm::State::Made ? 1 : films_[n]->Done;
             all += f.Seconds;
             done += f.Seconds * part;
-            if (films_[n]->Running)
+            if (films_[n]->Running || !films_[n]->Now.empty())
                 ++under;
         }
         for (std::size_t n = 0; n < films_.size(); ++n) {
-            if (!films_[n]->Running)
+            if (!films_[n]->Running && films_[n]->Now.empty())
                 continue;
             const std::string name = Short(record_->Films[n].Input, under > 1 ? 16 : 40);
             running += (running.empty() ? "" : ", ") +

@@ -90,6 +90,9 @@ struct FitOptions {
     std::uint64_t Least = 0;
     // The cores its encodes are given; 0: the machine's.
     unsigned Cores = 0;
+    // Planned even where the size leaves the video no room: to learn what the film needs of a
+    // budget shared with others, not to fit it.
+    bool MayNotHold = false;
 };
 
 struct Container {

@@ -184,6 +184,12 @@ public:
 private:
     void NoteSmallest(const LoopOutcome& o)
     {
+        // The rest of the film, as its first pass measured it, left its video no room: the
+        // least is that and a little video, which the encoder may still refuse.
+        if (!o.Kept && o.End == Ending::NoRate && o.First && o.Encodes.empty() && o.First->VideoSeconds > 0) {
+            Smallest = std::max(Smallest.value_or(0), o.First->OtherBytes + static_cast<std::uint64_t>(1000 * o.First->VideoSeconds / 8));
+            return;
+        }
         if (o.Kept || o.Encodes.empty() || (o.End != Ending::LeastAbove && o.End != Ending::NoSmaller && o.End != Ending::AllAbove))
             return;
         // The smallest of each picture tried; of those, the largest, as the encoder scatters.
@@ -342,7 +348,9 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
     };
     const auto planned = [&](std::size_t i, std::uint64_t size) {
         try {
-            return MakePlan(optionsFor(i, size), services, cancel);
+            FitOptions asked = optionsFor(i, size);
+            asked.MayNotHold = true;
+            return MakePlan(asked, services, cancel);
         } catch (const EStatus& e) {
             if (e.Status == Exit::Usage || e.Status == Exit::Interrupted)
                 throw;
@@ -363,12 +371,7 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
             const FitPlan whole = plans[i];
             FilmCost& c = costs[i];
             c.Seconds = r.Films[i].Seconds;
-            try {
-                plans[i] = MakePlan(optionsFor(i, std::max<std::uint64_t>(byLength, 1)), services, cancel);
-            } catch (const EStatus& e) {
-                if (e.Status == Exit::Interrupted)
-                    throw;
-            }
+            plans[i] = planned(i, std::max<std::uint64_t>(byLength, 1));
             const double other = ExpectedOtherBytes(plans[i]);
             c.OtherBytes = other;
             c.LeastBytes = std::ceil((other + static_cast<double>(RateStep(*whole.With)) * c.Seconds / 8) / (1 - CloseEnough / 2));
@@ -376,7 +379,8 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
             // own video rate gives: more would make it bigger, not better.
             if (whole.MostBps > 0)
                 c.MostBytes = other + static_cast<double>(whole.MostBps) * c.Seconds / 8;
-            if (whole.CopyBytes && (c.MostBytes == 0 || static_cast<double>(*whole.CopyBytes) < c.MostBytes))
+            if (whole.CopyBytes && *whole.CopyBytes <= o.Size.Value &&
+                (c.MostBytes == 0 || static_cast<double>(*whole.CopyBytes) < c.MostBytes))
                 c.MostBytes = static_cast<double>(*whole.CopyBytes);
             if (c.LeastBytes > static_cast<double>(byLength))
                 short_.push_back(Quoted(r.Films[i].Input) + " needs " + IntToText(static_cast<std::int64_t>(c.LeastBytes)) +
@@ -454,14 +458,7 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
                 break;
             bool moved = false;
             for (std::size_t i = 0; i < r.Films.size(); ++i) {
-                FitPlan at;
-                try {
-                    at = MakePlan(optionsFor(i, std::max<std::uint64_t>((*shares)[i].Bytes, 1)), services, cancel);
-                } catch (const EStatus& e) {
-                    if (e.Status == Exit::Interrupted)
-                        throw;
-                    continue;
-                }
+                const FitPlan at = planned(i, std::max<std::uint64_t>((*shares)[i].Bytes, 1));
                 FilmCost& c = costs[i];
                 const double other = ExpectedOtherBytes(at);
                 moved = moved || std::abs(other - c.OtherBytes) > 1;
@@ -479,6 +476,19 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
         for (std::size_t i = 0; i < r.Films.size(); ++i)
             if (intact[i] && !sameFit[i])
                 made[i] = o.Shared ? shares && remembered[i]->Bytes <= (*shares)[i].Bytes : remembered[i]->Bytes <= o.Size.Value;
+    }
+    // Every film kept, and their total not within the budget's window (a larger budget): the
+    // largest is made again, to land it.
+    if (o.Shared && std::all_of(made.begin(), made.end(), [](bool kept) { return kept; })) {
+        std::uint64_t kept = 0;
+        std::size_t largest = 0;
+        for (std::size_t i = 0; i < r.Films.size(); ++i) {
+            kept += remembered[i]->Bytes;
+            if (remembered[i]->Bytes > remembered[largest]->Bytes)
+                largest = i;
+        }
+        if (!r.Goal.Holds(kept))
+            made[largest] = false;
     }
     for (std::size_t i = 0; i < r.Films.size(); ++i)
         if (!made[i])
@@ -576,7 +586,7 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
             (r.Films[last].Now != ManyFilm::State::Waiting || r.Films[i].Share > r.Films[last].Share))
             last = i;
     bool stop = false;
-    std::vector<bool> retried(r.Films.size());
+    std::vector<int> retried(r.Films.size());
     std::condition_variable ended;
     const auto count = [&](ManyFilm::State state) {
         return std::count_if(r.Films.begin(), r.Films.end(), [state](const ManyFilm& f) { return f.Now == state; });
@@ -625,8 +635,8 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
             ManyFilm& f = r.Films[n];
             // The encoder makes this film no smaller than its share: the least it takes is what
             // it made, and the film is fitted again with that much taken from the others.
-            if (!record && o.Shared && each[n]->Smallest && !retried[n] && status == Exit::NoAnswer) {
-                retried[n] = true;
+            if (!record && o.Shared && each[n]->Smallest && retried[n] < 2 && status == Exit::NoAnswer) {
+                ++retried[n];
                 FilmCost& c = costs[n];
                 // Room for the encoder's scatter of a few tenths of a per cent about it.
                 c.LeastBytes = std::max(c.LeastBytes, std::ceil(static_cast<double>(*each[n]->Smallest) * (1 + 2 * CloseEnough)));

@@ -113,7 +113,9 @@ FitPlan MakePlan(const FitOptions& o, const Services& services, const CancelToke
     plan.Out.FrameRate = facts.FrameRate;
     double other = ExpectedOtherBytes(plan);
     double first = VideoBpsFor(plan.Goal.Aim, other, plan.Seconds());
-    if (first < step) {
+    if (first < step && o.MayNotHold) {
+        first = step;
+    } else if (first < step) {
         // What leaves the video one step of the rate, aimed at as every rate is.
         const double smallest = (other + step * plan.Seconds() / 8) / (1 - CloseEnough / 2);
         std::vector<std::string> each;
