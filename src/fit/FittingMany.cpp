@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,6 +221,43 @@ std::string NeedKey(const FitPlan& plan)
     return key;
 }
 
+// `work` for each of `count`, `jobs` at once; the first failure is raised once all have ended.
+void SideBySide(std::size_t count, int jobs, const std::function<void(std::size_t)>& work)
+{
+    std::mutex lock;
+    std::size_t next = 0;
+    std::exception_ptr failure;
+    const auto run = [&] {
+        while (true) {
+            std::size_t k = 0;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (next >= count || failure)
+                    return;
+                k = next++;
+            }
+            try {
+                work(k);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    if (jobs <= 1) {
+        run();
+    } else {
+        std::vector<std::thread> threads;
+        for (int j = 0; j < jobs; ++j)
+            threads.emplace_back(run);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 std::uint64_t ManyRecord::Bytes() const
@@ -423,30 +462,45 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
         m.NeedBps = r.Films[i].NeedBps;
     };
     if (o.Shared) {
+        std::vector<std::size_t> toMeasure;
         for (std::size_t i = 0; i < r.Films.size(); ++i) {
-            const std::string key = NeedKey(plans[i]);
             if (sameFit[i] && !o.Resume) {
                 // Kept as it is: what it needs takes nothing from the films still to make.
                 r.Films[i].NeedBps = remembered[i]->NeedBps;
-            } else if (remembered[i] && remembered[i]->NeedKey == key && remembered[i]->NeedBps > 0) {
+            } else if (remembered[i] && remembered[i]->NeedKey == NeedKey(plans[i]) && remembered[i]->NeedBps > 0) {
                 r.Films[i].NeedBps = remembered[i]->NeedBps;
             } else {
-                Scratch scratch{r.Films[i].Output, ProcessId()};
-                if (const std::string why = scratch.Writable(); !why.empty())
-                    NoAnswer(names.Output + ": nothing can be written in '" + o.Folder + "': " + why);
-                if (const auto holder = scratch.Claim())
-                    NoAnswer("another fit is writing '" + r.Films[i].Output + "'" +
-                             (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) + "; wait for it to end");
-                scratch.RemoveLeftovers();
-                const auto encoder = services.EncoderFor(plans[i], scratch, *each[i], cancel);
-                r.Films[i].NeedBps = encoder->NeedBps();
+                toMeasure.push_back(i);
+                continue;
             }
             costs[i].NeedBps = r.Films[i].NeedBps;
             remember(i);
-            state.Save();
-            const std::lock_guard<std::mutex> hold(lock);
-            events.Measured(r, i);
         }
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int jobs = std::clamp(o.Jobs > 0 ? o.Jobs : JobsFor(cores, toMeasure.size()), 1,
+                                    static_cast<int>(std::max<std::size_t>(toMeasure.size(), 1)));
+        SideBySide(toMeasure.size(), jobs, [&](std::size_t k) {
+            const std::size_t i = toMeasure[k];
+            Scratch scratch{r.Films[i].Output, ProcessId()};
+            if (const std::string why = scratch.Writable(); !why.empty())
+                NoAnswer(names.Output + ": nothing can be written in '" + o.Folder + "': " + why);
+            if (const auto holder = scratch.Claim())
+                NoAnswer("another fit is writing '" + r.Films[i].Output + "'" +
+                         (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) + "; wait for it to end");
+            scratch.RemoveLeftovers();
+            FitPlan measured = plans[i];
+            if (jobs > 1)
+                measured.Cores = std::max(1u, cores / static_cast<unsigned>(jobs));
+            const auto encoder = services.EncoderFor(measured, scratch, *each[i], cancel);
+            const double need = encoder->NeedBps();
+            const std::lock_guard<std::mutex> hold(lock);
+            r.Films[i].NeedBps = need;
+            costs[i].NeedBps = need;
+            remember(i);
+            state.Save();
+            events.Measured(r, i);
+        });
+        state.Save();
     }
 
     // The audio's rate follows a film's budget, and with it what all but the video comes to:
@@ -615,8 +669,11 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
             next->Now = ManyFilm::State::Running;
             FitOptions fitting = optionsFor(n, next->Share);
             fitting.Least = least;
-            if (r.Jobs > 1)
-                fitting.Cores = std::max(1u, cores / static_cast<unsigned>(r.Jobs));
+            // Its share of the cores among the films that will be at work beside it: the last,
+            // alone, has them all.
+            const auto beside = std::min<std::ptrdiff_t>(r.Jobs, count(ManyFilm::State::Running) + count(ManyFilm::State::Waiting));
+            if (beside > 1)
+                fitting.Cores = std::max(1u, cores / static_cast<unsigned>(beside));
             events.Starting(r, n);
             hold.unlock();
             std::optional<FitRecord> record;

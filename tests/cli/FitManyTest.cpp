@@ -363,7 +363,7 @@ TEST(FitMany, StoppedItKeepsTheFilmsMadeAndTheSameRunAgainGoesOnWithTheRest)
     // Nothing of the film kept encoded again, and no need measured again.
     for (const auto& [film, bps] : world.Encodes)
         EXPECT_NE(film, o.Films[0]);
-    EXPECT_EQ(std::count_if(again.Said.begin(), again.Said.end(), [](const std::string& s) { return s.rfind("measured", 0) == 0; }), 3);
+    EXPECT_EQ(std::count_if(again.Said.begin(), again.Said.end(), [](const std::string& s) { return s.rfind("measured", 0) == 0; }), 0);
     std::uint64_t total = 0;
     for (const fit::ManyFilm& f : resumed.Films)
         total += SizeOf(f.Output);

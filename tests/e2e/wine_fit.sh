@@ -173,6 +173,26 @@ WINEPATH='C:\windows' wine "$exe" fit "$film" -o out/none.mkv --size 2MB >out.tx
     fail "with no FFmpeg fit says: $(cat err)"
 if grep -q Debian err; then fail "a Windows user is told about Debian: $(cat err)"; fi
 
+# Several films onto one target, two side by side, into a folder given the Windows way: the total
+# within 0.4 % under it, the film under grain given more than the quiet one; run again, both kept.
+ffmpeg -nostdin -v error -f lavfi -i "color=c=0x404860:size=320x240:rate=30" -f lavfi -i "sine=frequency=330:sample_rate=48000" \
+    -t 10 -c:v libx264 -crf 16 -preset ultrafast -c:a aac films/quiet.mkv
+status=0
+fit films/quiet.mkv "$film" -o 'out\many\' --size 1500kB --jobs 2 --json -- -threads 1 >many.json 2>err || status=$?
+[ "$status" = 0 ] || { cat err >&2; fail "two films onto one target exit $status"; }
+python3 - <<'PY' || fail "two films onto one target did not land their total"
+import json, os
+r = json.loads(open("many.json", encoding="utf-8").read())
+files = [os.path.join("out", "many", os.path.basename(f["output"].replace("\\", "/"))) for f in r["films"]]
+total = sum(os.path.getsize(f) for f in files)
+assert 1500000 * 0.996 <= total <= 1500000 and r["bytes"] == total, (total, r["bytes"])
+assert r["films"][1]["share_bytes"] > 2 * r["films"][0]["share_bytes"], r["films"]
+PY
+fit films/quiet.mkv "$film" -o 'out\many\' --size 1500kB --json >again.json 2>err || { cat err >&2; fail "the same fit again exits $?"; }
+python3 -c "import json; r = json.loads(open('again.json', encoding='utf-8').read()); assert [f['state'] for f in r['films']] == ['kept', 'kept'], r" ||
+    fail "the same fit again did not keep both films"
+rm -r out/many films/quiet.mkv
+
 # FFmpeg at work on an output: the hidden files of the fit named after it, as FFmpeg's
 # arguments give them ("file:out\.stopped.mkv.lumeto-32-1.mkv").
 # The outputs of the fits stopped below are named after this run, so that runs of the test side
