@@ -529,7 +529,7 @@ private:
     {
         if (plan_.With->Name == "libvpx-vp9")
             args.insert(args.end(), {"-deadline", "good", "-cpu-used", "2", "-row-mt", "1"});
-        const unsigned cores = plan_.Cores > 0 ? plan_.Cores : std::thread::hardware_concurrency();
+        const unsigned cores = plan_.Cores > 0 ? plan_.Cores : UsableCores();
         int threads = EncoderThreads(*plan_.With, seconds * plan_.Out.FrameRate, cores);
         if (threads == 0 && plan_.Cores > 0)
             threads = std::max(1, static_cast<int>(cores * 3 / 2));

@@ -312,208 +312,259 @@ std::vector<std::string> OutputNames(const std::vector<std::string>& films, cons
 
 int JobsFor(unsigned cores, std::size_t films)
 {
-    // An encoder keeps up to four cores busy on a film of its own; past that, films side by side
-    // use what it leaves idle.
-    const int jobs = std::max(1, static_cast<int>(cores / 4));
+    // Two at the least: four films on two cores came 5 % sooner two at a time than one after
+    // another (what one film leaves a core idle for: its reading, its audio, the ends of its
+    // passes); past eight cores, a job for each four (bench/fit-many, docs/accuracy-fit-many.md).
+    const int jobs = std::max(2, static_cast<int>(cores / 4));
     return std::clamp(jobs, 1, std::max(1, static_cast<int>(films)));
 }
 
-ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& events, const CancelToken* cancel)
-{
-    const Services services = Remembering(given);
-    const InputNames& names = o.Each.Names;
-    if (o.Films.empty())
-        Usage("no film to fit");
-    std::error_code error;
-    if (!fs::is_directory(PathOf(o.Folder), error)) {
-        if (fs::exists(PathOf(o.Folder), error))
-            Usage(names.Output + " '" + o.Folder + "': several films are written into a folder, and this is a file");
-        fs::create_directories(PathOf(o.Folder), error);
-        if (error)
-            NoAnswer(names.Output + " '" + o.Folder + "': the folder cannot be made: " + error.message());
+namespace {
+
+// One run of several films, step by step: the outputs, the films planned, their needs, the
+// films an earlier run made, the shares, and the encodes.
+class ManyFit {
+public:
+    ManyFit(const ManyOptions& o, const Services& services, ManyEvents& events, const CancelToken* cancel)
+        : o_(o), names_(o.Each.Names), services_(Remembering(services)), events_(events), cancel_(cancel), state_(o.Folder)
+    {
     }
-    ManyRecord r;
-    r.Shared = o.Shared;
-    r.Goal = Window(o.Size.Value);
-    const std::vector<std::string> outputs = OutputNames(o.Films, o.Folder, o.Ending);
-    State state(o.Folder);
-    std::vector<std::string> fullNames;
-    std::vector<std::uint64_t> inputBytes;
-    for (std::size_t i = 0; i < o.Films.size(); ++i) {
-        ManyFilm f;
-        f.Input = o.Films[i];
-        f.Output = outputs[i];
-        fullNames.push_back(TextOf(fs::absolute(PathOf(f.Input), error).lexically_normal()));
-        inputBytes.push_back(services.FileSize ? services.FileSize(f.Input).value_or(0) : 0);
-        r.Films.push_back(f);
+
+    ManyRecord Run()
+    {
+        Begin();
+        CheckOutputs();
+        PlanFilms();
+        Listen();
+        if (o_.Shared) {
+            MeasureNeeds();
+            Settle();
+        }
+        KeepMade();
+        ShareBeforeAny();
+        Encode();
+        return std::move(r_);
     }
-    for (std::size_t i = 0; i < r.Films.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (fullNames[i] == fullNames[j])
-                Usage(Quoted(o.Films[i]) + " is given twice");
+
+private:
+    std::size_t Films() const { return r_.Films.size(); }
+    std::ptrdiff_t Count(ManyFilm::State state) const
+    {
+        return std::count_if(r_.Films.begin(), r_.Films.end(), [state](const ManyFilm& f) { return f.Now == state; });
+    }
+    bool Stopped() const { return Interrupted() || (cancel_ && cancel_->Cancelled()); }
+
+    // The folder, made where it is not there; each film's output, full name and size.
+    void Begin()
+    {
+        if (o_.Films.empty())
+            Usage("no film to fit");
+        std::error_code error;
+        if (!fs::is_directory(PathOf(o_.Folder), error)) {
+            if (fs::exists(PathOf(o_.Folder), error))
+                Usage(names_.Output + " '" + o_.Folder + "': several films are written into a folder, and this is a file");
+            fs::create_directories(PathOf(o_.Folder), error);
+            if (error)
+                NoAnswer(names_.Output + " '" + o_.Folder + "': the folder cannot be made: " + error.message());
+        }
+        r_.Shared = o_.Shared;
+        r_.Goal = Window(o_.Size.Value);
+        const std::vector<std::string> outputs = OutputNames(o_.Films, o_.Folder, o_.Ending);
+        for (std::size_t i = 0; i < o_.Films.size(); ++i) {
+            ManyFilm f;
+            f.Input = o_.Films[i];
+            f.Output = outputs[i];
+            fullNames_.push_back(TextOf(fs::absolute(PathOf(f.Input), error).lexically_normal()));
+            inputBytes_.push_back(services_.FileSize ? services_.FileSize(f.Input).value_or(0) : 0);
+            r_.Films.push_back(f);
+        }
+        for (std::size_t i = 0; i < Films(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (fullNames_[i] == fullNames_[j])
+                    Usage(Quoted(o_.Films[i]) + " is given twice");
+    }
 
     // What an earlier run made, still there as it wrote it; kept where the run was this very
-    // fit, or --resume finds it within its share now (below). Anything else at an output is
+    // fit, or --resume finds it within its share now (KeepMade). Anything else at an output is
     // the user's, and stays unless --force says otherwise.
-    std::vector<const Remembered*> remembered(r.Films.size());
-    std::vector<bool> intact(r.Films.size()), sameFit(r.Films.size());
-    for (std::size_t i = 0; i < r.Films.size(); ++i) {
-        remembered[i] = state.Find(fullNames[i], inputBytes[i]);
-        const auto bytes = services.FileSize ? services.FileSize(r.Films[i].Output) : std::nullopt;
-        const Remembered* m = remembered[i];
-        intact[i] = !o.Each.Force && m && m->Made && m->Output == r.Films[i].Output && bytes && *bytes == m->Bytes;
-        sameFit[i] = intact[i] && m->Target == o.Size.Value && m->Shared == o.Shared;
-        if (!fs::exists(PathOf(r.Films[i].Output), error) || o.Each.Force)
-            continue;
-        if (!intact[i])
-            NoAnswer(Quoted(r.Films[i].Output) + " is there already; give " + names.Force + " to replace it");
-        if (!sameFit[i] && !o.Resume)
-            NoAnswer(Quoted(r.Films[i].Output) + " was made by a fit of these films to another size; give " + o.ResumeName +
-                     " to keep each film made that is within its share now, or " + names.Force + " to make them all again");
+    void CheckOutputs()
+    {
+        remembered_.resize(Films());
+        intact_.resize(Films());
+        sameFit_.resize(Films());
+        std::error_code error;
+        for (std::size_t i = 0; i < Films(); ++i) {
+            remembered_[i] = state_.Find(fullNames_[i], inputBytes_[i]);
+            const auto bytes = services_.FileSize ? services_.FileSize(r_.Films[i].Output) : std::nullopt;
+            const Remembered* m = remembered_[i];
+            intact_[i] = !o_.Each.Force && m && m->Made && m->Output == r_.Films[i].Output && bytes && *bytes == m->Bytes;
+            sameFit_[i] = intact_[i] && m->Target == o_.Size.Value && m->Shared == o_.Shared;
+            if (!fs::exists(PathOf(r_.Films[i].Output), error) || o_.Each.Force)
+                continue;
+            if (!intact_[i])
+                NoAnswer(Quoted(r_.Films[i].Output) + " is there already; give " + names_.Force + " to replace it");
+            if (!sameFit_[i] && !o_.Resume)
+                NoAnswer(Quoted(r_.Films[i].Output) + " was made by a fit of these films to another size; give " + o_.ResumeName +
+                         " to keep each film made that is within its share now, or " + names_.Force + " to make them all again");
+        }
+    }
+
+    FitOptions OptionsFor(std::size_t i, std::uint64_t size) const
+    {
+        FitOptions each = o_.Each;
+        each.Input = r_.Films[i].Input;
+        each.Output = r_.Films[i].Output;
+        each.Size = {size, o_.Size.Text};
+        // An output of its own is replaced; another's was refused before.
+        each.Force = true;
+        return each;
+    }
+
+    // Film `i` planned at `size`, to learn what it needs of it.
+    FitPlan Planned(std::size_t i, std::uint64_t size) const
+    {
+        try {
+            FitOptions asked = OptionsFor(i, std::max<std::uint64_t>(size, 1));
+            asked.MayNotHold = true;
+            return MakePlan(asked, services_, cancel_);
+        } catch (const EStatus& e) {
+            if (e.Status == Exit::Usage || e.Status == Exit::Interrupted)
+                throw;
+            throw EStatus(e.Status, Quoted(r_.Films[i].Input) + ": " + e.what());
+        }
     }
 
     // Every film planned at the whole budget, then at a share by length: what all but its video
     // comes to, and the least and most it can be given.
-    std::vector<FitPlan> plans;
-    std::vector<FilmCost> costs(r.Films.size());
-    const auto optionsFor = [&](std::size_t i, std::uint64_t size) {
-        FitOptions each = o.Each;
-        each.Input = r.Films[i].Input;
-        each.Output = r.Films[i].Output;
-        each.Size = {size, o.Size.Text};
-        // An output of its own is replaced; another's was refused above.
-        each.Force = true;
-        return each;
-    };
-    const auto planned = [&](std::size_t i, std::uint64_t size) {
-        try {
-            FitOptions asked = optionsFor(i, size);
-            asked.MayNotHold = true;
-            return MakePlan(asked, services, cancel);
-        } catch (const EStatus& e) {
-            if (e.Status == Exit::Usage || e.Status == Exit::Interrupted)
-                throw;
-            throw EStatus(e.Status, Quoted(r.Films[i].Input) + ": " + e.what());
+    void PlanFilms()
+    {
+        double allSeconds = 0;
+        for (std::size_t i = 0; i < Films(); ++i) {
+            plans_.push_back(Planned(i, o_.Size.Value));
+            r_.Films[i].Seconds = plans_[i].Seconds();
+            allSeconds += r_.Films[i].Seconds;
         }
-    };
-    double allSeconds = 0;
-    for (std::size_t i = 0; i < r.Films.size(); ++i) {
-        plans.push_back(planned(i, o.Size.Value));
-        r.Films[i].Seconds = plans[i].Seconds();
-        allSeconds += r.Films[i].Seconds;
-    }
-    if (o.Shared) {
-        std::vector<std::string> short_;
-        for (std::size_t i = 0; i < r.Films.size(); ++i) {
+        costs_.resize(Films());
+        if (!o_.Shared)
+            return;
+        std::string which;
+        double least = 0;
+        for (std::size_t i = 0; i < Films(); ++i) {
             const auto byLength =
-                static_cast<std::uint64_t>(static_cast<double>(o.Size.Value) * r.Films[i].Seconds / std::max(allSeconds, 1e-9));
-            const FitPlan whole = plans[i];
-            FilmCost& c = costs[i];
-            c.Seconds = r.Films[i].Seconds;
-            plans[i] = planned(i, std::max<std::uint64_t>(byLength, 1));
-            const double other = ExpectedOtherBytes(plans[i]);
+                static_cast<std::uint64_t>(static_cast<double>(o_.Size.Value) * r_.Films[i].Seconds / std::max(allSeconds, 1e-9));
+            const FitPlan whole = plans_[i];
+            FilmCost& c = costs_[i];
+            c.Seconds = r_.Films[i].Seconds;
+            plans_[i] = Planned(i, byLength);
+            const double other = ExpectedOtherBytes(plans_[i]);
             c.OtherBytes = other;
             c.LeastBytes = std::ceil((other + static_cast<double>(RateStep(*whole.With)) * c.Seconds / 8) / (1 - CloseEnough / 2));
             // A film copied as it is comes to its own size; encoded, to no more than the source's
             // own video rate gives: more would make it bigger, not better.
             if (whole.MostBps > 0)
                 c.MostBytes = other + static_cast<double>(whole.MostBps) * c.Seconds / 8;
-            if (whole.CopyBytes && *whole.CopyBytes <= o.Size.Value &&
+            if (whole.CopyBytes && *whole.CopyBytes <= o_.Size.Value &&
                 (c.MostBytes == 0 || static_cast<double>(*whole.CopyBytes) < c.MostBytes))
                 c.MostBytes = static_cast<double>(*whole.CopyBytes);
             if (c.LeastBytes > static_cast<double>(byLength))
-                short_.push_back(Quoted(r.Films[i].Input) + " needs " + IntToText(static_cast<std::int64_t>(c.LeastBytes)) +
-                                 " bytes at the least, for its audio, subtitles and container, and its share by length is " +
-                                 IntToText(static_cast<std::int64_t>(byLength)));
-        }
-        double least = 0;
-        for (const FilmCost& c : costs)
+                which += "; " + Quoted(r_.Films[i].Input) + " needs " + IntToText(static_cast<std::int64_t>(c.LeastBytes)) +
+                         " bytes at the least, for its audio, subtitles and container, and its share by length is " +
+                         IntToText(static_cast<std::int64_t>(byLength));
             least += c.LeastBytes;
-        if (least > static_cast<double>(o.Size.Value)) {
-            std::string which;
-            for (const std::string& s : short_)
-                which += "; " + s;
-            NoAnswer(names.Size + " " + o.Size.Text + ": " + IntToText(static_cast<std::int64_t>(o.Size.Value)) +
+        }
+        if (least > static_cast<double>(o_.Size.Value))
+            NoAnswer(names_.Size + " " + o_.Size.Text + ": " + IntToText(static_cast<std::int64_t>(o_.Size.Value)) +
                      " bytes cannot give every film the least its encoder takes: they need " +
                      IntToText(static_cast<std::int64_t>(least)) + " bytes at the least" + which);
+    }
+
+    // Each film's events, one at a time; a film about to take its name is written down first.
+    void Listen()
+    {
+        for (std::size_t i = 0; i < Films(); ++i) {
+            each_.push_back(std::make_unique<OneAtATime>(lock_, events_.Of(i), [this, i](std::uint64_t bytes) {
+                Remembered& m = state_.At(fullNames_[i]);
+                m.Output = r_.Films[i].Output;
+                m.Bytes = bytes;
+                m.Made = true;
+                state_.Save();
+            }));
+            Remembered& m = state_.At(fullNames_[i]);
+            m.InputBytes = inputBytes_[i];
+            // A film made for another size stays written down as such until it is kept.
+            if (intact_[i] && !sameFit_[i])
+                continue;
+            m.Made = m.Made && intact_[i];
+            m.Target = o_.Size.Value;
+            m.Shared = o_.Shared;
         }
     }
 
-    // What each film still to make needs, measured once and remembered.
-    std::mutex lock;
-    std::vector<std::unique_ptr<OneAtATime>> each;
-    for (std::size_t i = 0; i < r.Films.size(); ++i) {
-        each.push_back(std::make_unique<OneAtATime>(lock, events.Of(i), [&, i](std::uint64_t bytes) {
-            Remembered& m = state.At(fullNames[i]);
-            m.Output = r.Films[i].Output;
-            m.Bytes = bytes;
-            m.Made = true;
-            state.Save();
-        }));
-        Remembered& m = state.At(fullNames[i]);
-        m.InputBytes = inputBytes[i];
-        m.Target = o.Size.Value;
-        m.Shared = o.Shared;
+    void RememberNeed(std::size_t i)
+    {
+        Remembered& m = state_.At(fullNames_[i]);
+        m.Output = r_.Films[i].Output;
+        m.NeedKey = NeedKey(plans_[i]);
+        m.NeedBps = r_.Films[i].NeedBps;
     }
-    const auto remember = [&](std::size_t i) {
-        Remembered& m = state.At(fullNames[i]);
-        m.Output = r.Films[i].Output;
-        m.NeedKey = NeedKey(plans[i]);
-        m.NeedBps = r.Films[i].NeedBps;
-    };
-    if (o.Shared) {
+
+    // What each film still to make needs, measured once, side by side, and remembered.
+    void MeasureNeeds()
+    {
         std::vector<std::size_t> toMeasure;
-        for (std::size_t i = 0; i < r.Films.size(); ++i) {
-            if (sameFit[i] && !o.Resume) {
+        for (std::size_t i = 0; i < Films(); ++i) {
+            const Remembered* m = remembered_[i];
+            if (sameFit_[i] && !o_.Resume) {
                 // Kept as it is: what it needs takes nothing from the films still to make.
-                r.Films[i].NeedBps = remembered[i]->NeedBps;
-            } else if (remembered[i] && remembered[i]->NeedKey == NeedKey(plans[i]) && remembered[i]->NeedBps > 0) {
-                r.Films[i].NeedBps = remembered[i]->NeedBps;
+                r_.Films[i].NeedBps = m->NeedBps;
+            } else if (m && m->NeedKey == NeedKey(plans_[i]) && m->NeedBps > 0) {
+                r_.Films[i].NeedBps = m->NeedBps;
             } else {
                 toMeasure.push_back(i);
                 continue;
             }
-            costs[i].NeedBps = r.Films[i].NeedBps;
-            remember(i);
+            costs_[i].NeedBps = r_.Films[i].NeedBps;
+            RememberNeed(i);
         }
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const int jobs = std::clamp(o.Jobs > 0 ? o.Jobs : JobsFor(cores, toMeasure.size()), 1,
+        const unsigned cores = UsableCores();
+        const int jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores, toMeasure.size()), 1,
                                     static_cast<int>(std::max<std::size_t>(toMeasure.size(), 1)));
         SideBySide(toMeasure.size(), jobs, [&](std::size_t k) {
             const std::size_t i = toMeasure[k];
-            Scratch scratch{r.Films[i].Output, ProcessId()};
+            Scratch scratch{r_.Films[i].Output, ProcessId()};
             if (const std::string why = scratch.Writable(); !why.empty())
-                NoAnswer(names.Output + ": nothing can be written in '" + o.Folder + "': " + why);
+                NoAnswer(names_.Output + ": nothing can be written in '" + o_.Folder + "': " + why);
             if (const auto holder = scratch.Claim())
-                NoAnswer("another fit is writing '" + r.Films[i].Output + "'" +
+                NoAnswer("another fit is writing '" + r_.Films[i].Output + "'" +
                          (*holder > 0 ? " (process " + IntToText(*holder) + ")" : std::string()) + "; wait for it to end");
             scratch.RemoveLeftovers();
-            FitPlan measured = plans[i];
+            FitPlan measured = plans_[i];
             if (jobs > 1)
                 measured.Cores = std::max(1u, cores / static_cast<unsigned>(jobs));
-            const auto encoder = services.EncoderFor(measured, scratch, *each[i], cancel);
+            const auto encoder = services_.EncoderFor(measured, scratch, *each_[i], cancel_);
             const double need = encoder->NeedBps();
-            const std::lock_guard<std::mutex> hold(lock);
-            r.Films[i].NeedBps = need;
-            costs[i].NeedBps = need;
-            remember(i);
-            state.Save();
-            events.Measured(r, i);
+            const std::lock_guard<std::mutex> hold(lock_);
+            r_.Films[i].NeedBps = need;
+            costs_[i].NeedBps = need;
+            RememberNeed(i);
+            state_.Save();
+            events_.Measured(r_, i);
         });
-        state.Save();
+        state_.Save();
     }
 
     // The audio's rate follows a film's budget, and with it what all but the video comes to:
     // each film is planned again at its share, and the shares found again, till they settle.
-    if (o.Shared)
+    void Settle()
+    {
         for (int round = 0; round < 4; ++round) {
-            const auto shares = ShareBudget(costs, o.Size.Value);
+            const auto shares = ShareBudget(costs_, o_.Size.Value);
             if (!shares)
-                break;
+                return;
             bool moved = false;
-            for (std::size_t i = 0; i < r.Films.size(); ++i) {
-                const FitPlan at = planned(i, std::max<std::uint64_t>((*shares)[i].Bytes, 1));
-                FilmCost& c = costs[i];
+            for (std::size_t i = 0; i < Films(); ++i) {
+                const FitPlan at = Planned(i, (*shares)[i].Bytes);
+                FilmCost& c = costs_[i];
                 const double other = ExpectedOtherBytes(at);
                 moved = moved || std::abs(other - c.OtherBytes) > 1;
                 if (c.MostBytes > 0 && (!at.CopyBytes || static_cast<double>(*at.CopyBytes) != c.MostBytes))
@@ -522,49 +573,105 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
                 c.OtherBytes = other;
             }
             if (!moved)
-                break;
+                return;
         }
-    std::vector<bool> made = sameFit;
-    if (o.Resume) {
-        const auto shares = o.Shared ? ShareBudget(costs, o.Size.Value) : std::nullopt;
-        for (std::size_t i = 0; i < r.Films.size(); ++i)
-            if (intact[i] && !sameFit[i])
-                made[i] = o.Shared ? shares && remembered[i]->Bytes <= (*shares)[i].Bytes : remembered[i]->Bytes <= o.Size.Value;
     }
-    // Every film kept, and their total not within the budget's window (a larger budget): the
-    // largest is made again, to land it.
-    if (o.Shared && std::all_of(made.begin(), made.end(), [](bool kept) { return kept; })) {
-        std::uint64_t kept = 0;
-        std::size_t largest = 0;
-        for (std::size_t i = 0; i < r.Films.size(); ++i) {
-            kept += remembered[i]->Bytes;
-            if (remembered[i]->Bytes > remembered[largest]->Bytes)
-                largest = i;
-        }
-        if (!r.Goal.Holds(kept))
-            made[largest] = false;
-    }
-    for (std::size_t i = 0; i < r.Films.size(); ++i)
-        if (!made[i])
-            state.At(fullNames[i]).Made = false;
-    for (std::size_t i = 0; i < r.Films.size(); ++i)
-        if (made[i]) {
-            r.Films[i].Now = ManyFilm::State::Kept;
-            r.Films[i].Bytes = remembered[i]->Bytes;
-            r.Films[i].Share = remembered[i]->Bytes;
-            r.Films[i].ShareWhy = "made by the run before, and kept";
-        }
 
-    // Each film's share of what is left when it starts: what the films made came to, and the
+    // The films an earlier run made that are kept.
+    void KeepMade()
+    {
+        std::vector<bool> made = sameFit_;
+        if (o_.Resume) {
+            const auto shares = o_.Shared ? ShareBudget(costs_, o_.Size.Value) : std::nullopt;
+            for (std::size_t i = 0; i < Films(); ++i)
+                if (intact_[i] && !sameFit_[i])
+                    made[i] = o_.Shared ? shares && remembered_[i]->Bytes <= (*shares)[i].Bytes : remembered_[i]->Bytes <= o_.Size.Value;
+        }
+        // Every film kept, and their total not within the budget's window (a larger budget): the
+        // largest is made again, to land it.
+        if (o_.Shared && std::all_of(made.begin(), made.end(), [](bool kept) { return kept; })) {
+            std::uint64_t kept = 0;
+            std::size_t largest = 0;
+            for (std::size_t i = 0; i < Films(); ++i) {
+                kept += remembered_[i]->Bytes;
+                if (remembered_[i]->Bytes > remembered_[largest]->Bytes)
+                    largest = i;
+            }
+            if (!r_.Goal.Holds(kept))
+                made[largest] = false;
+        }
+        for (std::size_t i = 0; i < Films(); ++i) {
+            Remembered& m = state_.At(fullNames_[i]);
+            m.Made = made[i];
+            m.Target = o_.Size.Value;
+            m.Shared = o_.Shared;
+            if (!made[i])
+                continue;
+            r_.Films[i].Now = ManyFilm::State::Kept;
+            r_.Films[i].Bytes = remembered_[i]->Bytes;
+            r_.Films[i].Share = remembered_[i]->Bytes;
+            r_.Films[i].ShareWhy = "made by the run before, and kept";
+        }
+    }
+
+    static std::string Why(ShareBound bound, std::size_t toCome, bool atStart)
+    {
+        if (bound == ShareBound::Most)
+            return "no more than it can use";
+        if (bound == ShareBound::Least)
+            return "the least it can be given";
+        if (atStart)
+            return "by what it needs";
+        return toCome == 0 ? "what the films before it left"
+                           : "by what it needs beside the " + IntToText(static_cast<std::int64_t>(toCome)) + " film(s) still to come";
+    }
+
+    // Every film's share as it stands before any is encoded.
+    void ShareBeforeAny()
+    {
+        if (!o_.Shared) {
+            for (ManyFilm& f : r_.Films)
+                if (f.Now == ManyFilm::State::Waiting) {
+                    f.Share = o_.Size.Value;
+                    f.ShareWhy = "the size each film is given";
+                }
+        } else {
+            std::vector<FilmCost> waiting;
+            std::vector<std::size_t> which;
+            std::uint64_t left = o_.Size.Value;
+            for (std::size_t i = 0; i < Films(); ++i) {
+                if (r_.Films[i].Now == ManyFilm::State::Kept) {
+                    left -= std::min(left, r_.Films[i].Bytes);
+                } else {
+                    waiting.push_back(costs_[i]);
+                    which.push_back(i);
+                }
+            }
+            const auto shares = ShareBudget(waiting, left);
+            if (!shares)
+                NoAnswer(names_.Size + " " + o_.Size.Text + ": what is left of the budget beside the films made cannot give the "
+                         "others the least their encoder takes; give " + names_.Force + " to make them all again");
+            for (std::size_t k = 0; k < which.size(); ++k) {
+                r_.Films[which[k]].Share = (*shares)[k].Bytes;
+                r_.Films[which[k]].ShareWhy = Why((*shares)[k].Bound, 0, true);
+            }
+        }
+        state_.Save();
+        const std::lock_guard<std::mutex> hold(lock_);
+        events_.Shared(r_);
+    }
+
+    // Film `n`'s share of what is left as it starts: what the films made came to, and the
     // shares of those encoding, are taken from the budget, and the rest shared by need among it
-    // and those to come.
-    const auto share = [&](std::size_t n) {
-        std::uint64_t left = o.Size.Value;
+    // and those to come. The least it may come to, where it is the last and lands the total in
+    // the budget's window wherever the others landed in theirs; 0 where it has its own window.
+    std::uint64_t ShareAt(std::size_t n)
+    {
+        std::uint64_t left = o_.Size.Value, lowOfOthers = 0;
         std::vector<FilmCost> waiting;
         std::vector<std::size_t> which;
-        std::uint64_t lowOfOthers = 0;
-        for (std::size_t i = 0; i < r.Films.size(); ++i) {
-            const ManyFilm& f = r.Films[i];
+        for (std::size_t i = 0; i < Films(); ++i) {
+            const ManyFilm& f = r_.Films[i];
             if (f.Now == ManyFilm::State::Made || f.Now == ManyFilm::State::Kept) {
                 left -= std::min(left, f.Bytes);
                 lowOfOthers += f.Bytes;
@@ -572,115 +679,86 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
                 left -= std::min(left, f.Share);
                 lowOfOthers += Window(f.Share).Low;
             } else if (f.Now == ManyFilm::State::Waiting) {
-                waiting.push_back(costs[i]);
+                waiting.push_back(costs_[i]);
                 which.push_back(i);
             }
         }
         const auto shares = ShareBudget(waiting, left);
-        ManyFilm& f = r.Films[n];
-        const std::size_t at = static_cast<std::size_t>(std::find(which.begin(), which.end(), n) - which.begin());
+        ManyFilm& f = r_.Films[n];
+        const auto at = static_cast<std::size_t>(std::find(which.begin(), which.end(), n) - which.begin());
         f.Share = shares ? (*shares)[at].Bytes : left;
-        const ShareBound bound = shares ? (*shares)[at].Bound : ShareBound::Least;
-        f.ShareWhy = bound == ShareBound::Most    ? "no more than it can use"
-                     : bound == ShareBound::Least ? "the least it can be given"
-                     : which.size() == 1          ? "what the films before it left"
-                                                  : "by what it needs beside the " + IntToText(static_cast<std::int64_t>(which.size() - 1)) +
-                                                      " film(s) still to come";
-        // The last lands the total in the budget's window, wherever the others landed in theirs.
-        std::uint64_t least = 0;
-        if (which.size() == 1 && r.Goal.Low > lowOfOthers)
-            least = std::min<std::uint64_t>(r.Goal.Low - lowOfOthers, Window(f.Share).Low);
-        return least;
-    };
-    if (o.Shared) {
-        // As they stand before any is encoded.
-        std::vector<FilmCost> waiting;
-        std::vector<std::size_t> which;
-        std::uint64_t left = o.Size.Value;
-        for (std::size_t i = 0; i < r.Films.size(); ++i) {
-            if (r.Films[i].Now == ManyFilm::State::Kept)
-                left -= std::min(left, r.Films[i].Bytes);
-            else {
-                waiting.push_back(costs[i]);
-                which.push_back(i);
-            }
-        }
-        if (const auto shares = ShareBudget(waiting, left))
-            for (std::size_t k = 0; k < which.size(); ++k) {
-                r.Films[which[k]].Share = (*shares)[k].Bytes;
-                r.Films[which[k]].ShareWhy = (*shares)[k].Bound == ShareBound::Most    ? "no more than it can use"
-                                             : (*shares)[k].Bound == ShareBound::Least ? "the least it can be given"
-                                                                                       : "by what it needs";
-            }
-        else
-            NoAnswer(names.Size + " " + o.Size.Text + ": what is left of the budget beside the films made cannot give the others "
-                     "the least their encoder takes; give " + names.Force + " to make them all again");
-    } else {
-        for (ManyFilm& f : r.Films)
-            if (f.Now == ManyFilm::State::Waiting) {
-                f.Share = o.Size.Value;
-                f.ShareWhy = "the size each film is given";
-            }
-    }
-    state.Save();
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        events.Shared(r);
+        f.ShareWhy = Why(shares ? (*shares)[at].Bound : ShareBound::Least, which.size() - 1, false);
+        if (which.size() == 1 && r_.Goal.Low > lowOfOthers)
+            return std::min<std::uint64_t>(r_.Goal.Low - lowOfOthers, Window(f.Share).Low);
+        return 0;
     }
 
-    std::size_t toMake = 0;
-    for (const ManyFilm& f : r.Films)
-        toMake += f.Now == ManyFilm::State::Waiting;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    r.Jobs = std::clamp(o.Jobs > 0 ? o.Jobs : JobsFor(cores, toMake), 1, static_cast<int>(std::max<std::size_t>(toMake, 1)));
-    // The film with the largest share goes last, where what the others leave is the least part of it.
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < r.Films.size(); ++i)
-        if (r.Films[i].Now == ManyFilm::State::Waiting &&
-            (r.Films[last].Now != ManyFilm::State::Waiting || r.Films[i].Share > r.Films[last].Share))
-            last = i;
-    bool stop = false;
-    std::vector<int> retried(r.Films.size());
-    std::condition_variable ended;
-    const auto count = [&](ManyFilm::State state) {
-        return std::count_if(r.Films.begin(), r.Films.end(), [state](const ManyFilm& f) { return f.Now == state; });
-    };
-    const auto work = [&] {
-        std::unique_lock<std::mutex> hold(lock);
-        while (!stop) {
+    // The encodes: `jobs` films at once, each with its share as it starts, the last of a shared
+    // budget after all the others.
+    void Encode()
+    {
+        const auto toMake = static_cast<std::size_t>(Count(ManyFilm::State::Waiting));
+        cores_ = UsableCores();
+        r_.Jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores_, toMake), 1, static_cast<int>(std::max<std::size_t>(toMake, 1)));
+        // The film with the largest share goes last, where what the others leave is the least
+        // part of it.
+        for (std::size_t i = 0; i < Films(); ++i)
+            if (r_.Films[i].Now == ManyFilm::State::Waiting &&
+                (r_.Films[last_].Now != ManyFilm::State::Waiting || r_.Films[i].Share > r_.Films[last_].Share))
+                last_ = i;
+        retried_.assign(Films(), 0);
+        if (r_.Jobs == 1) {
+            Work();
+        } else {
+            std::vector<std::thread> workers;
+            for (int j = 0; j < r_.Jobs; ++j)
+                workers.emplace_back([this] { Work(); });
+            for (std::thread& t : workers)
+                t.join();
+        }
+        const bool stopped = Stopped();
+        for (ManyFilm& f : r_.Films)
+            if (f.Now == ManyFilm::State::Waiting) {
+                f.Now = ManyFilm::State::Failed;
+                f.Status = stopped ? Exit::Interrupted : Exit::NoAnswer;
+                f.Failure = stopped ? "not begun: the fit was stopped" : "not begun, after the film before it failed";
+            }
+    }
+
+    // One job: the next film waiting, till none is, or the run is stopped.
+    void Work()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (!stop_) {
             // The last of a shared budget waits for the others: it takes what they left over,
             // and lands the total in the budget's window wherever they landed.
-            if (o.Shared && count(ManyFilm::State::Waiting) == 1 && count(ManyFilm::State::Running) > 0) {
-                ended.wait(hold);
+            if (o_.Shared && Count(ManyFilm::State::Waiting) == 1 && Count(ManyFilm::State::Running) > 0) {
+                ended_.wait(hold);
                 continue;
             }
-            const bool lastLeft = count(ManyFilm::State::Waiting) == 1;
-            const auto next = std::find_if(r.Films.begin(), r.Films.end(), [&](const ManyFilm& f) {
-                return f.Now == ManyFilm::State::Waiting && (lastLeft || &f != &r.Films[last]);
+            const bool lastLeft = Count(ManyFilm::State::Waiting) == 1;
+            const auto next = std::find_if(r_.Films.begin(), r_.Films.end(), [&](const ManyFilm& f) {
+                return f.Now == ManyFilm::State::Waiting && (lastLeft || &f != &r_.Films[last_]);
             });
-            if (next == r.Films.end())
+            if (next == r_.Films.end() || Stopped())
                 return;
-            if (Interrupted() || (cancel && cancel->Cancelled()))
-                return;
-            const std::size_t n = static_cast<std::size_t>(next - r.Films.begin());
-            std::uint64_t least = 0;
-            if (o.Shared)
-                least = share(n);
+            const auto n = static_cast<std::size_t>(next - r_.Films.begin());
+            const std::uint64_t least = o_.Shared ? ShareAt(n) : 0;
             next->Now = ManyFilm::State::Running;
-            FitOptions fitting = optionsFor(n, next->Share);
+            FitOptions fitting = OptionsFor(n, next->Share);
             fitting.Least = least;
             // Its share of the cores among the films that will be at work beside it: the last,
             // alone, has them all.
-            const auto beside = std::min<std::ptrdiff_t>(r.Jobs, count(ManyFilm::State::Running) + count(ManyFilm::State::Waiting));
+            const auto beside = std::min<std::ptrdiff_t>(r_.Jobs, Count(ManyFilm::State::Running) + Count(ManyFilm::State::Waiting));
             if (beside > 1)
-                fitting.Cores = std::max(1u, cores / static_cast<unsigned>(beside));
-            events.Starting(r, n);
+                fitting.Cores = std::max(1u, cores_ / static_cast<unsigned>(beside));
+            events_.Starting(r_, n);
             hold.unlock();
             std::optional<FitRecord> record;
             std::string failure;
             Exit status = Exit::Answer;
             try {
-                record = fit::RunFit(fitting, services, *each[n], cancel);
+                record = fit::RunFit(fitting, services_, *each_[n], cancel_);
             } catch (const EStatus& e) {
                 failure = e.what();
                 status = e.Status;
@@ -689,53 +767,69 @@ ManyRecord RunMany(const ManyOptions& o, const Services& given, ManyEvents& even
                 status = Exit::NoAnswer;
             }
             hold.lock();
-            ManyFilm& f = r.Films[n];
-            // The encoder makes this film no smaller than its share: the least it takes is what
-            // it made, and the film is fitted again with that much taken from the others.
-            if (!record && o.Shared && each[n]->Smallest && retried[n] < 2 && status == Exit::NoAnswer) {
-                ++retried[n];
-                FilmCost& c = costs[n];
-                // Room for the encoder's scatter of a few tenths of a per cent about it.
-                c.LeastBytes = std::max(c.LeastBytes, std::ceil(static_cast<double>(*each[n]->Smallest) * (1 + 2 * CloseEnough)));
-                each[n]->Smallest.reset();
-                f.Now = ManyFilm::State::Waiting;
-                f.ShareWhy.clear();
-                events.Retrying(r, n, failure);
-                continue;
-            }
-            if (record) {
-                f.Now = ManyFilm::State::Made;
-                f.Bytes = record->Bytes;
-                f.Record = std::move(record);
-            } else {
-                f.Now = ManyFilm::State::Failed;
-                f.Failure = failure;
-                f.Status = status;
-                // What is made stays; nothing more is begun, so that the next run has the
-                // budget for this film still.
-                stop = true;
-            }
-            events.Done(r, n);
-            ended.notify_all();
+            Ended(n, std::move(record), failure, status);
+            ended_.notify_all();
         }
-    };
-    if (r.Jobs == 1) {
-        work();
-    } else {
-        std::vector<std::thread> workers;
-        for (int j = 0; j < r.Jobs; ++j)
-            workers.emplace_back(work);
-        for (std::thread& t : workers)
-            t.join();
     }
-    const bool stopped = Interrupted() || (cancel && cancel->Cancelled());
-    for (ManyFilm& f : r.Films)
-        if (f.Now == ManyFilm::State::Waiting) {
-            f.Now = ManyFilm::State::Failed;
-            f.Status = stopped ? Exit::Interrupted : Exit::NoAnswer;
-            f.Failure = stopped ? "not begun: the fit was stopped" : "not begun, after the film before it failed";
+
+    void Ended(std::size_t n, std::optional<FitRecord> record, const std::string& failure, Exit status)
+    {
+        ManyFilm& f = r_.Films[n];
+        // The encoder makes this film no smaller than its share: the least it takes is what it
+        // made, and the film is fitted again with that much taken from the others.
+        if (!record && o_.Shared && each_[n]->Smallest && retried_[n] < 2 && status == Exit::NoAnswer) {
+            ++retried_[n];
+            FilmCost& c = costs_[n];
+            // Room for the encoder's scatter of a few tenths of a per cent about it.
+            c.LeastBytes = std::max(c.LeastBytes, std::ceil(static_cast<double>(*each_[n]->Smallest) * (1 + 2 * CloseEnough)));
+            each_[n]->Smallest.reset();
+            f.Now = ManyFilm::State::Waiting;
+            f.ShareWhy.clear();
+            events_.Retrying(r_, n, failure);
+            return;
         }
-    return r;
+        if (record) {
+            f.Now = ManyFilm::State::Made;
+            f.Bytes = record->Bytes;
+            f.Record = std::move(record);
+        } else {
+            f.Now = ManyFilm::State::Failed;
+            f.Failure = failure;
+            f.Status = status;
+            // What is made stays; nothing more is begun, so that the next run has the budget
+            // for this film still.
+            stop_ = true;
+        }
+        events_.Done(r_, n);
+    }
+
+    const ManyOptions& o_;
+    const InputNames& names_;
+    const Services services_;
+    ManyEvents& events_;
+    const CancelToken* cancel_;
+    ManyRecord r_;
+    State state_;
+    std::vector<std::string> fullNames_;
+    std::vector<std::uint64_t> inputBytes_;
+    std::vector<const Remembered*> remembered_;
+    std::vector<bool> intact_, sameFit_;
+    std::vector<FitPlan> plans_;
+    std::vector<FilmCost> costs_;
+    std::mutex lock_;
+    std::vector<std::unique_ptr<OneAtATime>> each_;
+    std::condition_variable ended_;
+    std::vector<int> retried_;
+    std::size_t last_ = 0;
+    unsigned cores_ = 1;
+    bool stop_ = false;
+};
+
+} // namespace
+
+ManyRecord RunMany(const ManyOptions& options, const Services& services, ManyEvents& events, const CancelToken* cancel)
+{
+    return ManyFit(options, services, events, cancel).Run();
 }
 
 } // namespace lumeto::fit

@@ -91,8 +91,8 @@ public:
 // where films of the same name from different folders would share one.
 std::vector<std::string> OutputNames(const std::vector<std::string>& films, const std::string& folder, const std::string& ending);
 
-// The films encoded at once that serve `cores` best: one, where a film's encoder keeps the cores
-// busy on its own.
+// The films encoded at once that serve `cores` best, as measured: two at the least, and a job
+// for each four cores past eight.
 int JobsFor(unsigned cores, std::size_t films);
 
 // The file in a folder of fitted films that tells the next run what this one made.

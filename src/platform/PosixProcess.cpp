@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,12 +9,15 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace lumeto {
 namespace {
@@ -267,6 +271,15 @@ bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 bool TerminalTakesEscapes() { return StandardErrorIsTerminal(); }
 
 long ProcessId() { return static_cast<long>(getpid()); }
+
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 bool ProcessAlive(long id) { return id > 0 && (kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
 

@@ -101,6 +101,9 @@ bool TerminalTakesEscapes();
 // This process's id, which keeps the files of two runs side by side apart; whether another is
 // still running.
 long ProcessId();
+// The cores this process may run on: those its affinity allows (taskset, a job's mask), which
+// may be fewer than the machine has; one at the least.
+unsigned UsableCores();
 bool ProcessAlive(long id);
 
 // A file `path` (UTF-8) holding `text`, held by this process for as long as the object lives:

@@ -309,6 +309,21 @@ bool TerminalTakesEscapes() { return false; }
 
 long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
+unsigned UsableCores()
+{
+    DWORD_PTR process = 0, system = 0;
+    unsigned cores = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process != 0; process &= process - 1)
+            ++cores;
+    if (cores == 0) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        cores = static_cast<unsigned>(info.dwNumberOfProcessors);
+    }
+    return cores > 0 ? cores : 1;
+}
+
 bool ProcessAlive(long id)
 {
     if (id <= 0)
