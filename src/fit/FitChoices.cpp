@@ -239,9 +239,9 @@ void ChooseFrameRate(FitPlan& plan, const FitOptions& o, double fittedBps)
                   " frames a second, and more frames hold no more of it");
         plan.Out.Fps = o.Fps.Text;
         plan.Out.FrameRate = o.Fps.Fps;
-        plan.Out.FpsHowChosen = o.Names.Fps + " " + o.Fps.Text;
+        plan.Out.FpsHowChosen = o.FpsWhy.empty() ? o.Names.Fps + " " + o.Fps.Text : o.FpsWhy;
     } else if (o.Fps.How == FpsChoice::Kind::Source) {
-        plan.Out.FpsHowChosen = "the source's own (" + o.Names.Fps + " source)";
+        plan.Out.FpsHowChosen = o.FpsWhy.empty() ? "the source's own (" + o.Names.Fps + " source)" : "the source's own, " + o.FpsWhy;
     } else if (SetsPicture(o.VideoArgs, true)) {
         plan.Out.FpsHowChosen = "as " + o.Names.VideoArgs + " set it";
     } else if (sourceFps >= 47 && facts.FrameRateNum > 0 && facts.Width > 0 &&
@@ -272,9 +272,9 @@ void ChoosePicture(FitPlan& plan, const FitOptions& o)
             NoAnswer(o.Names.Scale + " " + o.Scale.Text + ": the probe gave the source no size whose shape a height could keep; give WxH");
         plan.Out.Height = fixedHeight;
         plan.Out.Width = fixedWidth > 0 ? fixedWidth : SizeAt(facts, fixedHeight).first;
-        plan.Out.HowChosen = o.Names.Scale + " " + o.Scale.Text;
+        plan.Out.HowChosen = o.PictureWhy.empty() ? o.Names.Scale + " " + o.Scale.Text : o.PictureWhy;
     } else if (o.Scale.How == ScaleChoice::Kind::Source) {
-        plan.Out.HowChosen = "the source's own (" + o.Names.Scale + " source)";
+        plan.Out.HowChosen = o.PictureWhy.empty() ? "the source's own (" + o.Names.Scale + " source)" : o.PictureWhy;
     } else if (SetsPicture(o.VideoArgs, false)) {
         plan.Out.HowChosen = "as " + o.Names.VideoArgs + " set it";
         plan.Notes.push_back(o.Names.VideoArgs + " set the picture: " + o.Names.Scale + " auto leaves it to them");

@@ -90,6 +90,9 @@ struct FitOptions {
     std::uint64_t Least = 0;
     // The cores its encodes are given; 0: the machine's.
     unsigned Cores = 0;
+    // Why the picture and the frames given are the ones written, where not because the options
+    // asked for them.
+    std::string PictureWhy, FpsWhy;
     // Planned even where the size leaves the video no room: to learn what the film needs of a
     // budget shared with others, not to fit it.
     bool MayNotHold = false;

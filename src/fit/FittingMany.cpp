@@ -2,6 +2,7 @@
 #include "fit/FittingMany.h"
 
 #include "fit/Planning.h"
+#include "fit/Rates.h"
 #include "fit/Scratch.h"
 #include "fit/Shares.h"
 #include "platform/Paths.h"
@@ -192,7 +193,8 @@ private:
             Smallest = std::max(Smallest.value_or(0), o.First->OtherBytes + static_cast<std::uint64_t>(1000 * o.First->VideoSeconds / 8));
             return;
         }
-        if (o.Kept || o.Encodes.empty() || (o.End != Ending::LeastAbove && o.End != Ending::NoSmaller && o.End != Ending::AllAbove))
+        if (o.Kept || o.Encodes.empty() ||
+            (o.End != Ending::LeastAbove && o.End != Ending::NoSmaller && o.End != Ending::AllAbove && o.End != Ending::NoRate))
             return;
         // The smallest of each picture tried; of those, the largest, as the encoder scatters.
         std::uint64_t smallest = o.Encodes.front().Bytes;
@@ -693,6 +695,38 @@ private:
         return 0;
     }
 
+    // A film given at least half of what its video needs at the picture and frames it was
+    // measured at is written at them. The rule that chooses them by the bits a pixel gets knows
+    // nothing of the film, and would shrink a still interview given little beside a hard film
+    // to a stamp; its need says that at its own size it looks as the others do.
+    void KeepMeasuredPicture(std::size_t n, FitOptions& fitting) const
+    {
+        const FilmCost& c = costs_[n];
+        const FitPlan& measured = plans_[n];
+        if (!o_.Shared || c.NeedBps <= 0 || c.Seconds <= 0)
+            return;
+        const double videoBps = (static_cast<double>(r_.Films[n].Share) - c.OtherBytes) * 8 / c.Seconds;
+        if (videoBps < c.NeedBps / 2)
+            return;
+        if (fitting.Scale.How == ScaleChoice::Kind::Auto) {
+            fitting.PictureWhy = "as its need was measured: its share gives its video " + Fixed(videoBps / 1000, 0) + " of the " +
+                                 Fixed(c.NeedBps / 1000, 0) + " kbit/s it takes there at one quality, as the others have theirs";
+            if (measured.Out.Height > 0)
+                fitting.Scale = {ScaleChoice::Kind::Given, measured.Out.Width, measured.Out.Height,
+                                 IntToText(measured.Out.Width) + "x" + IntToText(measured.Out.Height)};
+            else
+                fitting.Scale = {ScaleChoice::Kind::Source, 0, 0, "auto"};
+        }
+        if (fitting.Fps.How == FpsChoice::Kind::Auto) {
+            fitting.FpsWhy = "as its need was measured";
+            if (measured.Out.Fps.empty())
+                fitting.Fps = {FpsChoice::Kind::Source, 0, "auto"};
+            else
+                // The fraction the fps filter was given, as the need was measured with it.
+                fitting.Fps = {FpsChoice::Kind::Given, measured.Out.FrameRate, measured.Out.Fps};
+        }
+    }
+
     // The encodes: `jobs` films at once, each with its share as it starts, the last of a shared
     // budget after all the others.
     void Encode()
@@ -747,6 +781,7 @@ private:
             next->Now = ManyFilm::State::Running;
             FitOptions fitting = OptionsFor(n, next->Share);
             fitting.Least = least;
+            KeepMeasuredPicture(n, fitting);
             // Its share of the cores among the films that will be at work beside it: the last,
             // alone, has them all.
             const auto beside = std::min<std::ptrdiff_t>(r_.Jobs, Count(ManyFilm::State::Running) + Count(ManyFilm::State::Waiting));

@@ -208,19 +208,33 @@ public:
     void Written(const fit::FitPlan&, const fit::FilmFacts&) override {}
 };
 
+// The picture each film's encodes were planned at, and why.
+class Pictures final : public fit::FitEvents {
+public:
+    void Progressed(const fit::RunProgress&) override {}
+    void RunEnded() override {}
+    void Planned(const fit::FitPlan&) override {}
+    void NotCopied(const fit::FitPlan&, const std::string&) override {}
+    void Scored(const fit::FitPlan&) override {}
+    void Encoding(const fit::FitPlan& plan) override { Chosen[plan.Input] = {plan.OutSize().second, plan.Out.HowChosen}; }
+    void Encoded(const fit::FitPlan&, const fit::LoopOutcome&) override {}
+    void SourceSizeInstead(const fit::FitPlan&, const fit::LoopOutcome&, int, int) override {}
+    void Ended(const fit::FitPlan&, const fit::LoopOutcome&) override {}
+    void Written(const fit::FitPlan&, const fit::FilmFacts&) override {}
+    std::map<std::string, std::pair<int, std::string>> Chosen;
+};
+
 // What a run told, in order.
 class Heard final : public fit::ManyEvents {
 public:
-    fit::FitEvents& Of(std::size_t) override { return quiet_; }
+    fit::FitEvents& Of(std::size_t) override { return Seen; }
     void Measured(const fit::ManyRecord&, std::size_t n) override { Said.push_back("measured " + std::to_string(n)); }
     void Shared(const fit::ManyRecord&) override { Said.push_back("shared"); }
     void Starting(const fit::ManyRecord&, std::size_t n) override { Said.push_back("start " + std::to_string(n)); }
     void Retrying(const fit::ManyRecord&, std::size_t n, const std::string&) override { Said.push_back("again " + std::to_string(n)); }
     void Done(const fit::ManyRecord&, std::size_t n) override { Said.push_back("done " + std::to_string(n)); }
     std::vector<std::string> Said;
-
-private:
-    Quiet quiet_;
+    Pictures Seen;
 };
 
 // The films, as sparse files large enough never to be copied as they are, in `folder`.
@@ -279,6 +293,32 @@ TEST(FitMany, OneBudgetLandsWithinItsWindowTheHardFilmGivenMoreThanTheEasy)
         left.push_back(TextOf(entry.path().filename()));
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".lumeto-fit.json", "film1.mkv", "film2.mkv", "film3.mkv"}));
+}
+
+TEST(FitMany, AFilmGivenHalfWhatItNeedsKeepsThePictureItWasMeasuredAt)
+{
+    // 60 s each: a still interview that needs 20 kbit/s at one quality, beside a zoom that needs
+    // 40,000. 300 MB gives each about 0.98 of its need; 60 MB about a fifth.
+    for (const auto& [bytes, kept] : {std::pair{300'000'000ull, true}, {60'000'000ull, false}}) {
+        TempFolder folder;
+        World world;
+        fit::ManyOptions o = Films(folder.Path(), world, {{60, 20'000}, {60, 40'000'000}}, bytes);
+        o.Each.Scale = {};
+        o.Each.Fps = {};
+        Heard heard;
+        const fit::ManyRecord r = fit::RunMany(o, SimulatedServices(world), heard, nullptr);
+        ASSERT_EQ(r.Status(), fit::Exit::Answer) << bytes;
+        const auto& [height, why] = heard.Seen.Chosen.at(o.Films[0]);
+        if (kept) {
+            // At 1280x720 a pixel of its frames gets a thousandth of a bit: the rule alone
+            // would have shrunk it to the ladder's foot.
+            EXPECT_EQ(height, 720) << why;
+            EXPECT_NE(why.find("as its need was measured"), std::string::npos) << why;
+        } else {
+            EXPECT_LT(height, 720) << why;
+            EXPECT_EQ(why.find("as its need was measured"), std::string::npos) << why;
+        }
+    }
 }
 
 TEST(FitMany, EachToItsOwnSizeLandsEachInItsWindow)
