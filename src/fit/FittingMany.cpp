@@ -709,8 +709,8 @@ private:
         if (videoBps < c.NeedBps / 2)
             return;
         if (fitting.Scale.How == ScaleChoice::Kind::Auto) {
-            fitting.PictureWhy = "as its need was measured: its share gives its video " + Fixed(videoBps / 1000, 0) + " of the " +
-                                 Fixed(c.NeedBps / 1000, 0) + " kbit/s it takes there at one quality, as the others have theirs";
+            fitting.PictureWhy = "as its need was measured: its share gives its video " + Fixed(videoBps / 1000, 0) +
+                                 " kbit/s, at least half of the " + Fixed(c.NeedBps / 1000, 0) + " it takes there at one quality";
             if (measured.Out.Height > 0)
                 fitting.Scale = {ScaleChoice::Kind::Given, measured.Out.Width, measured.Out.Height,
                                  IntToText(measured.Out.Width) + "x" + IntToText(measured.Out.Height)};
@@ -812,11 +812,13 @@ private:
         ManyFilm& f = r_.Films[n];
         // The encoder makes this film no smaller than its share: the least it takes is what it
         // made, and the film is fitted again with that much taken from the others.
-        if (!record && o_.Shared && each_[n]->Smallest && retried_[n] < 2 && status == Exit::NoAnswer) {
+        if (!record && o_.Shared && each_[n]->Smallest && retried_[n] < 3 && status == Exit::NoAnswer) {
+            // Room for the encoder's scatter about it, twice as much each time: near its least
+            // rate it scatters by more than a per cent.
+            const double room = 2 * CloseEnough * (1 << retried_[n]);
             ++retried_[n];
             FilmCost& c = costs_[n];
-            // Room for the encoder's scatter of a few tenths of a per cent about it.
-            c.LeastBytes = std::max(c.LeastBytes, std::ceil(static_cast<double>(*each_[n]->Smallest) * (1 + 2 * CloseEnough)));
+            c.LeastBytes = std::max(c.LeastBytes, std::ceil(static_cast<double>(*each_[n]->Smallest) * (1 + room)));
             each_[n]->Smallest.reset();
             f.Now = ManyFilm::State::Waiting;
             f.ShareWhy.clear();
