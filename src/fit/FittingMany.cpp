@@ -60,11 +60,18 @@ class State {
 public:
     explicit State(const std::string& folder) : file_(PathOf(folder) / ManyStateFile)
     {
-        std::ifstream in(file_, std::ios::binary);
-        if (!in)
+        std::error_code error;
+        if (!fs::is_regular_file(file_, error))
             return;
+        std::string text;
         try {
-            const Json doc = Json::parse(in);
+            std::ifstream in(file_, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return;
+        }
+        try {
+            const Json doc = Json::parse(text);
             for (const Json& f : doc.at("films")) {
                 Remembered r;
                 r.InputBytes = f.at("input_bytes").get<std::uint64_t>();
@@ -337,6 +344,7 @@ public:
         Begin();
         CheckOutputs();
         PlanFilms();
+        MakeFolder();
         Listen();
         if (o_.Shared) {
             MeasureNeeds();
@@ -356,19 +364,14 @@ private:
     }
     bool Stopped() const { return Interrupted() || (cancel_ && cancel_->Cancelled()); }
 
-    // The folder, made where it is not there; each film's output, full name and size.
+    // Each film's output, full name and size; the folder is made only once the films are read.
     void Begin()
     {
         if (o_.Films.empty())
             Usage("no film to fit");
         std::error_code error;
-        if (!fs::is_directory(PathOf(o_.Folder), error)) {
-            if (fs::exists(PathOf(o_.Folder), error))
-                Usage(names_.Output + " '" + o_.Folder + "': several films are written into a folder, and this is a file");
-            fs::create_directories(PathOf(o_.Folder), error);
-            if (error)
-                NoAnswer(names_.Output + " '" + o_.Folder + "': the folder cannot be made: " + error.message());
-        }
+        if (!fs::is_directory(PathOf(o_.Folder), error) && fs::exists(PathOf(o_.Folder), error))
+            Usage(names_.Output + " '" + o_.Folder + "': several films are written into a folder, and this is a file");
         r_.Shared = o_.Shared;
         r_.Goal = Window(o_.Size.Value);
         const std::vector<std::string> outputs = OutputNames(o_.Films, o_.Folder, o_.Ending);
@@ -384,6 +387,17 @@ private:
             for (std::size_t j = 0; j < i; ++j)
                 if (fullNames_[i] == fullNames_[j])
                     Usage(Quoted(o_.Films[i]) + " is given twice");
+    }
+
+    // Where it is not there yet: a fit that fails on its films or options leaves no folder behind.
+    void MakeFolder() const
+    {
+        std::error_code error;
+        if (fs::is_directory(PathOf(o_.Folder), error))
+            return;
+        fs::create_directories(PathOf(o_.Folder), error);
+        if (error)
+            NoAnswer(names_.Output + " '" + o_.Folder + "': the folder cannot be made: " + error.message());
     }
 
     // What an earlier run made, still there as it wrote it; kept where the run was this very

@@ -5,6 +5,8 @@
 #include "platform/Process.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -79,24 +81,41 @@ fs::path Scratch::PassLog() const { return PathOf(base_ + "-pass"); }
 
 fs::path Scratch::Log(std::string_view what) { return Track(PathOf(base_ + "." + std::string(what) + ".log")); }
 
+namespace {
+
+// Windows removes no file that a process still holds open, and a stopped FFmpeg lets go of its
+// log a moment after it has ended (under Wine on a busy machine, some tenths of a second): the
+// removal is tried again for up to two seconds. Elsewhere it is done at the first try.
+void RemoveFile(const fs::path& file)
+{
+    std::error_code error;
+    for (int tries = 0; tries < 40; ++tries) {
+        fs::remove(file, error);
+        if (!error || !fs::exists(file, error))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+} // namespace
+
 void Scratch::Remove(const fs::path& file)
 {
-    std::error_code ignored;
-    fs::remove(file, ignored);
+    RemoveFile(file);
     files_.erase(file);
 }
 
 void Scratch::RemoveAll()
 {
-    std::error_code ignored;
     for (const fs::path& f : files_)
-        fs::remove(f, ignored);
+        RemoveFile(f);
     files_.clear();
     // Whatever the encoders wrote under the pass log's name: "-0.log", ".mbtree", ".cutree".
+    std::error_code ignored;
     const std::string passLog = TextOf(PassLog().filename());
     for (const auto& entry : fs::directory_iterator(folder_, ignored))
         if (TextOf(entry.path().filename()).rfind(passLog, 0) == 0)
-            fs::remove(entry.path(), ignored);
+            RemoveFile(entry.path());
 }
 
 fs::path Scratch::Track(fs::path file)

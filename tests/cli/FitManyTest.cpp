@@ -373,7 +373,8 @@ TEST(FitMany, ABudgetThatCannotGiveEveryFilmItsLeastSaysWhichBeforeAnyEncode)
         EXPECT_NE(said.find("film2.mkv' needs"), std::string::npos) << said;
     }
     EXPECT_TRUE(world.Encodes.empty());
-    EXPECT_FALSE(fs::exists(PathOf(o.Folder) / "film1.mkv"));
+    // Not even the folder is made.
+    EXPECT_FALSE(fs::exists(PathOf(o.Folder)));
 }
 
 TEST(FitMany, StoppedItKeepsTheFilmsMadeAndTheSameRunAgainGoesOnWithTheRest)

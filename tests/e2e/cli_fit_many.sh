@@ -75,7 +75,7 @@ status=0
 [ "$status" = 1 ] || fail "a budget too small exits $status"
 grep -q "cannot give every film the least" err || fail "a budget too small says: $(cat err)"
 grep -q "'films/talk.mkv' needs" err || fail "a budget too small does not say which film: $(cat err)"
-[ -z "$(ls -A small)" ] || fail "a budget too small left $(ls -A small)"
+[ ! -e small ] || fail "a budget too small left a folder behind: $(ls -A small)"
 
 # Two films of the same name, in a script of its own, from two folders.
 cp films/talk.mkv a/映画.mkv

@@ -63,11 +63,14 @@ wine)
     own_targets=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")/Pardovi/Lumeto-targets.txt
     start_program() { start_wine_program; }
     fit_texts() { wine "$window_texts" 'Lumeto - make it fit' | tr -d '\r'; }
-    # FFmpeg runs in this test's Wine prefix, not of whatever else the machine runs.
+    # FFmpeg runs on this test's films, not of whatever else the machine runs: a Windows
+    # program's children are the wineserver's, not its own, and their first argument is the
+    # name the program gave them, so they are told by the film's folder in their arguments.
     ffmpegs() {
-        local p n=0
-        for p in $(pgrep -f 'ffmpeg\.exe' || true); do
-            tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
+        local p n=0 own
+        own=$(basename "$work")
+        for p in $(pgrep -f -- '-progress pipe:1' || true); do
+            tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline" | grep -qF -- "$own" && n=$((n + 1))
         done
         echo "$n"
     }
@@ -125,8 +128,14 @@ nothing_left() {
         sleep 0.1
     done
     [ "$n" -eq 0 ] || fail "$n FFmpeg still running after $1"
+    # Windows removes a file an ended FFmpeg still holds once it lets go of it: a moment later
+    # under Wine on a busy machine.
     local left
-    left=$(cd "$films" && ls -A | sort | tr '\n' '|')
+    for _ in $(seq 50); do
+        left=$(cd "$films" && ls -A | sort | tr '\n' '|')
+        [ "$left" = "$2" ] && break
+        sleep 0.1
+    done
     [ "$left" = "$2" ] || fail "after $1 the folder holds $left, not $2"
 }
 
@@ -173,6 +182,7 @@ for _ in $(seq 100); do
     [ "$(ffmpegs)" -ge 1 ] && break
     sleep 0.1
 done
+[ "$(ffmpegs)" -ge 1 ] || fail "the fit window says FFmpeg is at work, and none runs: $(fit_texts 2>/dev/null | tr '\n' '|'); FFmpeg at work: $(pgrep -af -- '-progress pipe:1' | cut -c1-300)"
 keys Escape
 wait_text '^Cancelled: ' 60 >/dev/null
 nothing_left "Cancel" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|"

@@ -165,7 +165,8 @@ TEST(FitWindow, CancelMidEncodeStopsFfmpegAndLeavesNothing)
     auto form = ShowEnglishForm();
     QtFitWindow* w = StartedLongFit(*form, folder.Path());
     ASSERT_NE(w, nullptr);
-    EXPECT_GE(FfmpegChildren(), 1);
+    // The status line shows a run as it starts, a moment before its FFmpeg is there.
+    EXPECT_TRUE(QTest::qWaitFor([] { return FfmpegChildren() >= 1; }, 10000));
     QTest::mouseClick(w->Widget(F::CancelButton), Qt::LeftButton);
     ASSERT_TRUE(WaitForTheEnd(*w, 30));
     EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), FitText(FitSay::Cancelled, 0));
