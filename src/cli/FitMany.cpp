@@ -64,7 +64,7 @@ public:
     void Measured(const ManyRecord& sofar, std::size_t n) override
     {
         record_ = &sofar;
-        films_[n]->Done = std::max(films_[n]->Done, 0.1);
+        films_[n]->Bar.AtLeast(0.1);
         Draw();
     }
 
@@ -102,8 +102,7 @@ public:
         record_ = &sofar;
         Film& film = *films_[n];
         film.Running = false;
-        film.Done = 0;
-        film.RunWhat.clear();
+        film.Bar.Reset();
         line_.Draw("");
         // What the first try said is left out: it is fitted again from the start.
         film.Out.str("");
@@ -119,7 +118,7 @@ public:
         Film& film = *films_[n];
         const ManyFilm& f = sofar.Films[n];
         film.Running = false;
-        film.Done = 1;
+        film.Bar.Fill();
         line_.Draw("");
         if (f.Record)
             Delivered(*f.Record, film.Out, film.Doc);
@@ -210,15 +209,7 @@ private:
         }
         void Progressed(const RunProgress& p) override
         {
-            // Each run takes of what is left its share beside one more run of the whole film.
-            if (p.What != RunWhat) {
-                RunWhat = p.What;
-                RunStart = Done;
-                const double seconds = Owner.o_.Films.size() > N && Owner.record_ ? Owner.record_->Films[N].Seconds : 0;
-                const double run = p.Seconds > 0 ? p.Seconds : seconds;
-                RunSpan = (1 - RunStart) * (run + seconds > 0 ? run / (run + seconds) : 0.5);
-            }
-            Done = std::max(Done, RunStart + RunSpan * std::clamp(p.Share, 0.0, 1.0));
+            Bar.Advance(p, Owner.record_ ? Owner.record_->Films[N].Seconds : 0);
             Now = p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
             Owner.Draw();
         }
@@ -234,8 +225,8 @@ private:
         Json Doc;
         std::unique_ptr<Reporter> Report;
         bool Running = false;
-        double Done = 0, RunStart = 0, RunSpan = 0;
-        std::string RunWhat, Now;
+        ForwardBar Bar;
+        std::string Now;
     };
 
     Json FilmJson(const ManyFilm& f, Json doc) const
@@ -270,7 +261,7 @@ private:
         std::size_t under = 0;
         for (std::size_t n = 0; n < films_.size(); ++n) {
             const ManyFilm& f = record_->Films[n];
-            const double part = f.Now == ManyFilm::State::Kept || f.Now == ManyFilm::State::Made ? 1 : films_[n]->Done;
+            const double part = f.Now == ManyFilm::State::Kept || f.Now == ManyFilm::State::Made ? 1 : films_[n]->Bar.Shown();
             all += f.Seconds;
             done += f.Seconds * part;
             if (films_[n]->Running || !films_[n]->Now.empty())

@@ -31,14 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // A film as the last run left it, by its full name and size: what it needs, and the output it

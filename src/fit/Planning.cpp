@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fit/Planning.h"
+#include "fit/Rates.h"
 
 #include "fit/FitChoices.h"
 #include "platform/Paths.h"
@@ -16,14 +17,6 @@ namespace lumeto::fit {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 } // namespace
 

@@ -98,4 +98,12 @@ std::string MinutesAndSeconds(double seconds)
     return text;
 }
 
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 } // namespace lumeto::fit

@@ -56,6 +56,8 @@ std::optional<std::uint64_t> SmallestHolding(const Film& film);
 
 // Decimals as a reader wants them: fixed, at most `decimals` of them, no trailing zeros.
 std::string Fixed(double value, int decimals);
+// `text` with A to Z as a to z: a file's ending, whatever its case.
+std::string Lower(std::string text);
 // A rate in bit/s as kbit/s, to the bit: "1875", "336.32".
 std::string Kbps(std::int64_t bps);
 // A time left as minutes and seconds, rounded to the second: "2:05".

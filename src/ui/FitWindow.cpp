@@ -436,8 +436,8 @@ void TFitWindow::StartButtonClick()
     Say({});
     Remember();
     view_.SetText(Control::StatusLabel, std::string(T(FitSay::Reading)));
-    runWhat_.clear();
-    runStart_ = runSpan_ = shown_ = partSeconds_ = 0;
+    bar_.Reset();
+    partSeconds_ = 0;
     view_.SetProgress(0);
     written_.clear();
     closeWhenEnded_ = false;
@@ -468,22 +468,11 @@ void TFitWindow::SetRunning(bool running)
     view_.SetFocus(running ? Control::CancelButton : written_.empty() ? Control::StartButton : Control::ShowButton);
 }
 
-// How many runs of FFmpeg follow is known only as they end. So each run takes of what is left
-// of the bar its share beside one more run of the whole part: a pass of the whole part half of
-// it, a scoring of short samples as little as their seconds weigh. The bar only goes forward,
-// and the end fills it.
 void TFitWindow::Progressed(const fit::RunProgress& p)
 {
     if (!Running())
         return;
-    if (p.What != runWhat_) {
-        runWhat_ = p.What;
-        runStart_ = shown_;
-        const double run = p.Seconds > 0 ? p.Seconds : partSeconds_, after = partSeconds_ > 0 ? partSeconds_ : run;
-        runSpan_ = (1 - runStart_) * (run + after > 0 ? run / (run + after) : 0.5);
-    }
-    shown_ = std::max(shown_, runStart_ + runSpan_ * std::clamp(p.Share, 0.0, 1.0));
-    view_.SetProgress(static_cast<int>(shown_ * ProgressSteps));
+    view_.SetProgress(static_cast<int>(bar_.Advance(p, partSeconds_) * ProgressSteps));
     std::string status = p.What + ": " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
     if (p.SecondsLeft)
         status += ", " + fit::MinutesAndSeconds(*p.SecondsLeft) + " " + std::string(T(FitSay::Left));

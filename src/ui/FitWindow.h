@@ -7,6 +7,7 @@
 #include "ui/FitControls.h"
 #include "ui/FormView.h"
 #include "fit/Fitting.h"
+#include "fit/Progress.h"
 #include "fit/Services.h"
 #include "settings/Settings.h"
 
@@ -139,10 +140,9 @@ private:
     std::shared_ptr<CancelToken> cancel_;
     std::thread worker_;
     bool closeWhenEnded_ = false;
-    // How far the bar has come: where the run under way started on it, and what it may take.
-    std::string runWhat_;
+    // How far the bar has come, and what one pass of the part encodes.
+    fit::ForwardBar bar_;
     double partSeconds_ = 0;
-    double runStart_ = 0, runSpan_ = 0, shown_ = 0;
 };
 
 namespace fitwindow {

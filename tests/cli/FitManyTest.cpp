@@ -194,20 +194,6 @@ fit::Services SimulatedServices(World& world)
     return services;
 }
 
-class Quiet final : public fit::FitEvents {
-public:
-    void Progressed(const fit::RunProgress&) override {}
-    void RunEnded() override {}
-    void Planned(const fit::FitPlan&) override {}
-    void NotCopied(const fit::FitPlan&, const std::string&) override {}
-    void Scored(const fit::FitPlan&) override {}
-    void Encoding(const fit::FitPlan&) override {}
-    void Encoded(const fit::FitPlan&, const fit::LoopOutcome&) override {}
-    void SourceSizeInstead(const fit::FitPlan&, const fit::LoopOutcome&, int, int) override {}
-    void Ended(const fit::FitPlan&, const fit::LoopOutcome&) override {}
-    void Written(const fit::FitPlan&, const fit::FilmFacts&) override {}
-};
-
 // The picture each film's encodes were planned at, and why.
 class Pictures final : public fit::FitEvents {
 public:
