@@ -63,7 +63,14 @@ whole shared
 # A size for each: every one in its own window, but the talk, whose source's own video rate
 # no encode goes above comes nowhere near it, and says so.
 "$cli" fit "${films[@]}" -o each --each 400kB --jobs 3 -- -preset veryfast >each.txt 2>err || { cat err >&2; fail "--each exits $?"; }
-for f in motion grain; do fits "each/$f.mkv" 400000; done
+# Never above; within the window, or the report says why not (at 8 s a step of the rate is a
+# quarter of the window, and libx264 scatters by as much on some counts of cores).
+for f in motion grain; do
+    size=$(stat -c %s "each/$f.mkv")
+    [ "$size" -le 400000 ] || fail "each/$f.mkv is $size bytes, above its size"
+    [ "$((size * 1000))" -ge 398400000 ] || grep -q "each/$f.mkv: .*outside the window of 0.4 % under it: " each.txt ||
+        fail "each/$f.mkv is $size bytes, more than 0.4 % under its size, and its line says not why: $(cat each.txt)"
+done
 [ "$(stat -c %s each/talk.mkv)" -le 400000 ] || fail "each/talk.mkv is above its size"
 grep -q "each/talk.mkv: .*no encode is set above the source's own video rate" each.txt || fail "the talk's line does not say why it is under: $(cat each.txt)"
 grep -q '^total: ' each.txt || fail "the report of --each has no total: $(cat each.txt)"
