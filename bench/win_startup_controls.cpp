@@ -57,7 +57,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         case ControlKind::Menu:
         case ControlKind::MenuItem:
         case ControlKind::Progress:
-        case ControlKind::Log: continue;
+        case ControlKind::Log:
+        case ControlKind::Bars: continue;
         }
         HWND c = CreateWindowExW(ex, cls, Caption(row.Control).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind,
                                  p.Left, p.Top, p.Width, height, window, nullptr, instance, nullptr);

@@ -13,7 +13,6 @@
 #include "core/IntText.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -53,7 +52,7 @@ std::string ShareLine(const ManyFilm& f, bool shared)
 class ManyReport final : public ManyEvents {
 public:
     ManyReport(const ManyOptions& o, std::ostream& out, std::ostream& err, bool progress)
-        : o_(o), out_(out), err_(err), line_(progress, err), json_(o.Each.Json)
+        : o_(o), out_(out), err_(err), line_(progress, err), json_(o.Each.Json), progress_(o.Films.size())
     {
         for (std::size_t n = 0; n < o.Films.size(); ++n)
             films_.push_back(std::make_unique<Film>(*this, n));
@@ -64,7 +63,7 @@ public:
     void Measured(const ManyRecord& sofar, std::size_t n) override
     {
         record_ = &sofar;
-        films_[n]->Bar.AtLeast(0.1);
+        progress_.Measured(n);
         Draw();
     }
 
@@ -91,9 +90,7 @@ public:
     void Starting(const ManyRecord& sofar, std::size_t n) override
     {
         record_ = &sofar;
-        if (!started_)
-            started_ = std::chrono::steady_clock::now();
-        films_[n]->Running = true;
+        progress_.Starting(n);
         Draw();
     }
 
@@ -101,8 +98,7 @@ public:
     {
         record_ = &sofar;
         Film& film = *films_[n];
-        film.Running = false;
-        film.Bar.Reset();
+        progress_.Retrying(n);
         line_.Draw("");
         // What the first try said is left out: it is fitted again from the start.
         film.Out.str("");
@@ -117,8 +113,7 @@ public:
         record_ = &sofar;
         Film& film = *films_[n];
         const ManyFilm& f = sofar.Films[n];
-        film.Running = false;
-        film.Bar.Fill();
+        progress_.Done(n);
         line_.Draw("");
         if (f.Record)
             Delivered(*f.Record, film.Out, film.Doc);
@@ -209,13 +204,12 @@ private:
         }
         void Progressed(const RunProgress& p) override
         {
-            Bar.Advance(p, Owner.record_ ? Owner.record_->Films[N].Seconds : 0);
-            Now = p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
+            Owner.progress_.Progressed(N, p, Owner.record_ ? Owner.record_->Films[N].Seconds : 0);
             Owner.Draw();
         }
         void RunEnded() override
         {
-            Now.clear();
+            Owner.progress_.RunEnded(N);
             Owner.Draw();
         }
 
@@ -224,9 +218,6 @@ private:
         std::ostringstream Out, Err;
         Json Doc;
         std::unique_ptr<Reporter> Report;
-        bool Running = false;
-        ForwardBar Bar;
-        std::string Now;
     };
 
     Json FilmJson(const ManyFilm& f, Json doc) const
@@ -256,35 +247,25 @@ private:
     {
         if (!record_)
             return;
-        double all = 0, done = 0;
-        std::string running;
         std::size_t under = 0;
+        for (std::size_t n = 0; n < films_.size(); ++n)
+            under += progress_.AtWork(n);
+        std::string running;
         for (std::size_t n = 0; n < films_.size(); ++n) {
-            const ManyFilm& f = record_->Films[n];
-            const double part = f.Now == ManyFilm::State::Kept || f.Now == ManyFilm::State::Made ? 1 : films_[n]->Bar.Shown();
-            all += f.Seconds;
-            done += f.Seconds * part;
-            if (films_[n]->Running || !films_[n]->Now.empty())
-                ++under;
-        }
-        for (std::size_t n = 0; n < films_.size(); ++n) {
-            if (!films_[n]->Running && films_[n]->Now.empty())
+            if (!progress_.AtWork(n))
                 continue;
             const std::string name = Short(record_->Films[n].Input, under > 1 ? 16 : 40);
+            const std::string& now = progress_.Now(n);
             running += (running.empty() ? "" : ", ") +
                        (under == 1 ? "film " + IntToText(static_cast<std::int64_t>(n + 1)) + " of " +
                                          IntToText(static_cast<std::int64_t>(films_.size())) + " "
                                    : std::string()) +
-                       name + (films_[n]->Now.empty() ? "" : " " + films_[n]->Now);
+                       name + (now.empty() ? "" : " " + now);
         }
-        const double share = all > 0 ? done / all : 0;
-        std::string left = "--:--";
-        if (started_ && share > 0.01) {
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - *started_).count();
-            left = MinutesAndSeconds(elapsed / share * (1 - share));
-        }
-        line_.Draw((running.empty() ? std::string() : running + " | ") + "all " + std::to_string(static_cast<int>(share * 100)) +
-                   " %, " + left + " left");
+        const auto left = progress_.SecondsLeft(*record_);
+        line_.Draw((running.empty() ? std::string() : running + " | ") + "all " +
+                   std::to_string(static_cast<int>(progress_.Whole(*record_) * 100)) + " %, " +
+                   (left ? MinutesAndSeconds(*left) : std::string("--:--")) + " left");
     }
 
     const ManyOptions& o_;
@@ -293,8 +274,8 @@ private:
     ProgressLine line_;
     bool json_;
     std::vector<std::unique_ptr<Film>> films_;
+    ManyProgress progress_;
     const ManyRecord* record_ = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> started_;
 };
 
 } // namespace

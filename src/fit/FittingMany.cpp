@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace lumeto::fit {
@@ -392,21 +393,29 @@ private:
             NoAnswer(names_.Output + " '" + o_.Folder + "': the folder cannot be made: " + error.message());
     }
 
-    // What an earlier run made, still there as it wrote it; kept where the run was this very
-    // fit, or --resume finds it within its share now (KeepMade). Anything else at an output is
-    // the user's, and stays unless --force says otherwise.
-    void CheckOutputs()
+    // Each film as the last run left it, and whether its output is still as it was made.
+    void FindMade()
     {
-        remembered_.resize(Films());
-        intact_.resize(Films());
-        sameFit_.resize(Films());
-        std::error_code error;
+        remembered_.assign(Films(), nullptr);
+        intact_.assign(Films(), false);
+        sameFit_.assign(Films(), false);
         for (std::size_t i = 0; i < Films(); ++i) {
             remembered_[i] = state_.Find(fullNames_[i], inputBytes_[i]);
             const auto bytes = services_.FileSize ? services_.FileSize(r_.Films[i].Output) : std::nullopt;
             const Remembered* m = remembered_[i];
             intact_[i] = !o_.Each.Force && m && m->Made && m->Output == r_.Films[i].Output && bytes && *bytes == m->Bytes;
             sameFit_[i] = intact_[i] && m->Target == o_.Size.Value && m->Shared == o_.Shared;
+        }
+    }
+
+    // What an earlier run made, still there as it wrote it; kept where the run was this very
+    // fit, or --resume finds it within its share now (KeepMade). Anything else at an output is
+    // the user's, and stays unless --force says otherwise.
+    void CheckOutputs()
+    {
+        FindMade();
+        std::error_code error;
+        for (std::size_t i = 0; i < Films(); ++i) {
             if (!fs::exists(PathOf(r_.Films[i].Output), error) || o_.Each.Force)
                 continue;
             if (!intact_[i])
@@ -416,6 +425,22 @@ private:
                          " to keep each film made that is within its share now, or " + names_.Force + " to make them all again");
         }
     }
+
+public:
+    // What CheckOutputs would refuse, were it not told to replace it.
+    std::vector<std::string> InTheWay()
+    {
+        Begin();
+        FindMade();
+        std::vector<std::string> outputs;
+        std::error_code error;
+        for (std::size_t i = 0; i < Films(); ++i)
+            if (!intact_[i] && fs::exists(PathOf(r_.Films[i].Output), error))
+                outputs.push_back(r_.Films[i].Output);
+        return outputs;
+    }
+
+private:
 
     FitOptions OptionsFor(std::size_t i, std::uint64_t size) const
     {
@@ -873,6 +898,74 @@ private:
 ManyRecord RunMany(const ManyOptions& options, const Services& services, ManyEvents& events, const CancelToken* cancel)
 {
     return ManyFit(options, services, events, cancel).Run();
+}
+
+std::vector<std::string> OutputsInTheWay(const ManyOptions& options, const Services& services)
+{
+    // Its events are never called: nothing is planned or encoded.
+    class Unheard final : public ManyEvents {
+    public:
+        FitEvents& Of(std::size_t) override { throw std::logic_error("no film is fitted to find its outputs"); }
+        void Measured(const ManyRecord&, std::size_t) override {}
+        void Shared(const ManyRecord&) override {}
+        void Starting(const ManyRecord&, std::size_t) override {}
+        void Retrying(const ManyRecord&, std::size_t, const std::string&) override {}
+        void Done(const ManyRecord&, std::size_t) override {}
+    } unheard;
+    return ManyFit(options, services, unheard, nullptr).InTheWay();
+}
+
+void ManyProgress::Starting(std::size_t n)
+{
+    if (!started_)
+        started_ = std::chrono::steady_clock::now();
+    films_[n].Running = true;
+}
+
+void ManyProgress::Progressed(std::size_t n, const RunProgress& p, double seconds)
+{
+    films_[n].Bar.Advance(p, seconds);
+    films_[n].Now = p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
+}
+
+void ManyProgress::Retrying(std::size_t n)
+{
+    // Fitted again from the start.
+    films_[n].Running = false;
+    films_[n].Bar.Reset();
+}
+
+void ManyProgress::Done(std::size_t n)
+{
+    films_[n].Running = false;
+    films_[n].Now.clear();
+    films_[n].Bar.Fill();
+}
+
+double ManyProgress::Of(const ManyRecord& r, std::size_t n) const
+{
+    const ManyFilm::State now = r.Films[n].Now;
+    return now == ManyFilm::State::Kept || now == ManyFilm::State::Made ? 1 : films_[n].Bar.Shown();
+}
+
+double ManyProgress::Whole(const ManyRecord& r)
+{
+    double all = 0, done = 0;
+    for (std::size_t n = 0; n < r.Films.size() && n < films_.size(); ++n) {
+        all += r.Films[n].Seconds;
+        done += r.Films[n].Seconds * Of(r, n);
+    }
+    whole_ = std::max(whole_, all > 0 ? done / all : 0);
+    return whole_;
+}
+
+std::optional<double> ManyProgress::SecondsLeft(const ManyRecord& r)
+{
+    const double share = Whole(r);
+    if (!started_ || share <= 0.01)
+        return std::nullopt;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - *started_).count();
+    return elapsed / share * (1 - share);
 }
 
 } // namespace lumeto::fit

@@ -7,8 +7,10 @@
 #include "fit/FitPlan.h"
 #include "fit/Fitting.h"
 #include "fit/Given.h"
+#include "fit/Progress.h"
 #include "fit/Services.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -97,6 +99,44 @@ int JobsFor(unsigned cores, std::size_t films);
 
 // The file in a folder of fitted films that tells the next run what this one made.
 inline constexpr const char* ManyStateFile = ".lumeto-fit.json";
+
+// How far each film of a run has come, and all of them, weighed by their lengths: what a front
+// end shows of every film at work and of the whole, told by the run's events as they come.
+class ManyProgress {
+public:
+    explicit ManyProgress(std::size_t films) : films_(films) {}
+    void Measured(std::size_t n) { films_[n].Bar.AtLeast(0.1); }
+    void Starting(std::size_t n);
+    // Film `n` at `p`, one pass of it `seconds` long.
+    void Progressed(std::size_t n, const RunProgress& p, double seconds);
+    void RunEnded(std::size_t n) { films_[n].Now.clear(); }
+    void Retrying(std::size_t n);
+    void Done(std::size_t n);
+
+    // From 0 to 1; a film kept or made is whole. A film fitted again starts again from nothing,
+    // but the whole only goes forward.
+    double Of(const ManyRecord& r, std::size_t n) const;
+    double Whole(const ManyRecord& r);
+    // Once enough of the whole is done to tell.
+    std::optional<double> SecondsLeft(const ManyRecord& r);
+    // Film `n`'s run under way and how far it is ("encode 1 40 %"); empty between runs.
+    const std::string& Now(std::size_t n) const { return films_[n].Now; }
+    bool AtWork(std::size_t n) const { return films_[n].Running || !films_[n].Now.empty(); }
+
+private:
+    struct Film {
+        ForwardBar Bar;
+        bool Running = false;
+        std::string Now;
+    };
+    std::vector<Film> films_;
+    double whole_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> started_;
+};
+
+// The outputs there already that no fit of these films into its folder made as it left them:
+// what RunMany refuses to replace unless told to.
+std::vector<std::string> OutputsInTheWay(const ManyOptions& options, const Services& services);
 
 // Raises EStatus for what stops the run before any film is encoded: the options, a film that
 // cannot be read, a budget that cannot give each film its least. Every film's own failure is in

@@ -295,6 +295,8 @@ std::string QtControls<View, Logic>::Text(Id control) const
         return static_cast<QAction*>(object)->text().toStdString();
     case ControlKind::Log:
         return static_cast<QPlainTextEdit*>(object)->toPlainText().toStdString();
+    case ControlKind::Bars:
+        return BarRowsText(*static_cast<QWidget*>(object));
     case ControlKind::Menu:
     case ControlKind::Progress:
         break;
@@ -342,6 +344,7 @@ void QtControls<View, Logic>::SetText(Id control, std::string_view text)
     case ControlKind::List:
     case ControlKind::Menu:
     case ControlKind::Progress:
+    case ControlKind::Bars:
         break;
     }
 }

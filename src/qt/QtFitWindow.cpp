@@ -3,6 +3,7 @@
 
 #include "qt/ErrorReport.h"
 #include "qt/QtText.h"
+#include "qt/QtWidgets.h"
 #include "ui/Application.h"
 
 #include <QComboBox>
@@ -55,10 +56,21 @@ void QtFitWindow::ShowWindow()
 
 void QtFitWindow::HideWindow() { hide(); }
 
-std::optional<std::string> QtFitWindow::ChooseFilm(const std::string& current)
+std::optional<std::vector<std::string>> QtFitWindow::ChooseFilms(const std::string& current)
 {
-    return Chosen(QFileDialog::getOpenFileName(this, ToQString(Text(Control::FilmLabel)), ToQString(current),
-                                               QStringLiteral("Films (%1);;* (*)").arg(Films)));
+    const QStringList names = QFileDialog::getOpenFileNames(this, ToQString(Text(Control::FilmLabel)), ToQString(current),
+                                                            QStringLiteral("Films (%1);;* (*)").arg(Films));
+    if (names.isEmpty())
+        return std::nullopt;
+    std::vector<std::string> films;
+    for (const QString& name : names)
+        films.push_back(QDir::toNativeSeparators(name).toStdString());
+    return films;
+}
+
+std::optional<std::string> QtFitWindow::ChooseFolder(const std::string& current)
+{
+    return Chosen(QFileDialog::getExistingDirectory(this, ToQString(Text(Control::OutputLabel)), ToQString(current)));
 }
 
 std::optional<std::string> QtFitWindow::ChooseOutput(const std::string& suggested)
@@ -93,6 +105,10 @@ void QtFitWindow::SetItems(Control list, const std::vector<std::string>& items)
 }
 
 void QtFitWindow::SetProgress(int steps) { Widget<QProgressBar>(Control::Bar)->setValue(steps); }
+
+void QtFitWindow::SetRows(Control bars, const std::vector<BarRow>& rows) { SetBarRows(*Widget(bars), rows); }
+
+void QtFitWindow::SetRow(Control bars, std::size_t n, const BarRow& row) { SetBarRow(*Widget(bars), n, row); }
 
 void QtFitWindow::AddLine(const std::string& line)
 {

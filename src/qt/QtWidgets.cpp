@@ -16,6 +16,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace lumeto {
@@ -37,7 +42,85 @@ protected:
     }
 };
 
+// The bar's column: the system's own progress bar drawn in the cell, its text over it.
+class BarDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(1, 2, -1, -2);
+        bar.minimum = 0;
+        bar.maximum = ProgressSteps;
+        bar.progress = index.data(Qt::UserRole).toInt();
+        bar.text = index.data(Qt::DisplayRole).toString();
+        bar.textVisible = true;
+        bar.state = option.state | QStyle::State_Horizontal;
+        bar.palette = option.palette;
+        bar.fontMetrics = option.fontMetrics;
+        const QWidget* on = option.widget;
+        (on ? on->style() : QApplication::style())->drawControl(QStyle::CE_ProgressBar, &bar, painter, on);
+    }
+};
+
+enum BarColumn { NameColumn, BarColumnOf, StateColumn };
+
+QTreeWidget* NewBars(QWidget* parent)
+{
+    auto* bars = new QTreeWidget(parent);
+    bars->setColumnCount(3);
+    bars->setHeaderHidden(true);
+    bars->setRootIsDecorated(false);
+    bars->setUniformRowHeights(true);
+    bars->setSelectionMode(QAbstractItemView::NoSelection);
+    bars->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bars->setItemDelegateForColumn(BarColumnOf, new BarDelegate(bars));
+    bars->header()->setStretchLastSection(true);
+    bars->setColumnWidth(NameColumn, 170);
+    bars->setColumnWidth(BarColumnOf, 110);
+    return bars;
+}
+
+void Fill(QTreeWidgetItem& item, const BarRow& row)
+{
+    item.setText(NameColumn, ToQString(row.Name));
+    item.setToolTip(NameColumn, ToQString(row.Name));
+    item.setData(BarColumnOf, Qt::UserRole, row.Steps);
+    item.setText(BarColumnOf, QString::number(row.Steps * 100 / ProgressSteps) + QStringLiteral(" %"));
+    item.setText(StateColumn, ToQString(row.State));
+    item.setToolTip(StateColumn, ToQString(row.State));
+}
+
 } // namespace
+
+void SetBarRows(QWidget& bars, const std::vector<BarRow>& rows)
+{
+    auto& tree = static_cast<QTreeWidget&>(bars);
+    tree.clear();
+    for (const BarRow& row : rows) {
+        auto* item = new QTreeWidgetItem(&tree);
+        Fill(*item, row);
+    }
+}
+
+void SetBarRow(QWidget& bars, std::size_t n, const BarRow& row)
+{
+    auto& tree = static_cast<QTreeWidget&>(bars);
+    if (QTreeWidgetItem* item = tree.topLevelItem(static_cast<int>(n)))
+        Fill(*item, row);
+}
+
+std::string BarRowsText(const QWidget& bars)
+{
+    const auto& tree = static_cast<const QTreeWidget&>(bars);
+    std::string text;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree.topLevelItem(i);
+        text += item->text(NameColumn).toStdString() + '\t' + std::to_string(item->data(BarColumnOf, Qt::UserRole).toInt()) + '\t' +
+                item->text(StateColumn).toStdString() + '\n';
+    }
+    return text;
+}
 
 QWidget* NewWidget(const WidgetLook& look, QWidget* parent)
 {
@@ -91,6 +174,8 @@ QWidget* NewWidget(const WidgetLook& look, QWidget* parent)
         log->setTabChangesFocus(true);
         return log;
     }
+    case ControlKind::Bars:
+        return NewBars(parent);
     case ControlKind::Window:
     case ControlKind::MenuItem:
         break;

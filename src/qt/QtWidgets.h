@@ -29,6 +29,13 @@ struct WidgetLook {
 // for the kinds that are no widget (the window, a menu item).
 QWidget* NewWidget(const WidgetLook& look, QWidget* parent);
 
+// A Bars control: a row for each part of a task, its name, a bar and how it stands; read by a
+// screen reader as a table of three columns, the bar's cell "40 %".
+void SetBarRows(QWidget& bars, const std::vector<BarRow>& rows);
+void SetBarRow(QWidget& bars, std::size_t n, const BarRow& row);
+// Its rows, one a line: the name, the bar's steps and the state, between tabs.
+std::string BarRowsText(const QWidget& bars);
+
 // Leaving a field means focus moving elsewhere in the program, not a pop-up opening or a
 // switch to another window.
 bool IsLeavingField(const QEvent& event);

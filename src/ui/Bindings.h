@@ -42,6 +42,8 @@ struct FileDrop {
 
 // Whether a drop of `items` is one file: exactly one regular file that could be opened.
 bool IsDroppableFile(std::span<const DroppedItem> items);
+// Whether a drop of `items` is files: one or more, each a regular file that could be opened.
+bool AreDroppableFiles(std::span<const DroppedItem> items);
 
 // A drop of local paths, each looked up in the file system: what the desktop programs hand over.
 std::vector<DroppedItem> LocalDroppedItems(std::span<const std::string> paths);

@@ -6,13 +6,15 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumeto {
 
 // Progress is a bar of how far a long task has come; Log, lines of text the program adds to, read
-// only, scrolled.
-enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button, Menu, MenuItem, Progress, Log };
+// only, scrolled; Bars, a row for each part of a long task (its name, a bar, how it stands),
+// scrolled.
+enum class ControlKind { Window, Check, Radio, Group, Label, Edit, List, Button, Menu, MenuItem, Progress, Log, Bars };
 
 // The narrow face the layouts were drawn for, from Debian's fonts-liberation: every caption fits
 // its control in it, in both languages. The Windows program asks for the system's own face first.
@@ -30,6 +32,14 @@ inline constexpr int OpenListHeight = 26 * 13;
 
 // A Progress bar's value runs from 0 to this, whatever its width.
 inline constexpr int ProgressSteps = 1000;
+
+// One row of a Bars control; its bar runs from 0 to ProgressSteps.
+struct BarRow {
+    std::string Name;
+    int Steps = 0;
+    std::string State;
+    bool operator==(const BarRow&) const = default;
+};
 
 // A place and size: a control's within its parent, a window's frame on the screen.
 struct Rect {

@@ -59,6 +59,26 @@ constexpr std::array<std::array<const char*, LanguageCount>, static_cast<std::si
      "yours, once. Choose it now?",
      "FFmpeg non è stato trovato, e un film si adatta con FFmpeg: {advice}.\n\nOppure indica a Lumeto un tuo "
      "programma ffmpeg, una volta per tutte. Sceglierlo ora?"},
+    {"There is no film to read at {file}.", "Non c'è un film da leggere in {file}."},
+    {"Several films go into a folder, and the output is a file: give a folder.",
+     "Più film vanno in una cartella, e il file finale è un file: indica una cartella."},
+    {"From and To cut a part of one film; several films are fitted whole: empty them.",
+     "Da e A tagliano una parte di un film; più film si adattano interi: svuotali."},
+    {"{count} of the outputs are there already, among them {file}. Replace them?",
+     "{count} dei file finali esistono già, tra cui {file}. Sostituirli?"},
+    {"Cancelled: FFmpeg was stopped and its files removed; the films made are kept, and Start goes on with the rest.",
+     "Annullato: FFmpeg è stato fermato e i suoi file tolti; i film fatti restano, e Avvia continua con gli altri."},
+    {"{films} films in {folder}: {bytes} bytes, {under} % under the target of {target} bytes.",
+     "{films} film in {folder}: {bytes} byte, {under} % sotto la dimensione di {target} byte."},
+    {"{films} films in {folder}, each within its target of {target} bytes: {bytes} bytes in all.",
+     "{films} film in {folder}, ciascuno entro la sua dimensione di {target} byte: {bytes} byte in tutto."},
+    {"{made} of {films} films made; {file}: {why}", "{made} di {films} film fatti; {file}: {why}"},
+    {"{made} of {films} films made, all {share} %", "{made} di {films} film fatti, in tutto {share} %"},
+    {"waiting", "in attesa"},
+    {"its share {bytes} bytes", "la sua quota {bytes} byte"},
+    {"{bytes} bytes, kept from the run before", "{bytes} byte, tenuto dalla volta prima"},
+    {"{bytes} bytes", "{bytes} byte"},
+    {"not made", "non fatto"},
 }};
 
 // `text` with each {name} replaced by its value.
@@ -97,20 +117,11 @@ std::string_view FitText(FitSay what, int language)
     return Says[static_cast<std::size_t>(what)][static_cast<std::size_t>(language)];
 }
 
-// What the engine tells, turned on its own thread into what the window shows, and posted to
-// the window's thread.
-class TFitWindow::Events final : public fit::FitEvents {
+// What the engine tells of a film, turned on its own thread into the log's lines.
+class TFitWindow::FilmLines : public fit::FitEvents {
 public:
-    Events(FitWindowView& view, TFitWindow& window) : view_(view), window_(window) {}
-
-    void Progressed(const fit::RunProgress& p) override
-    {
-        view_.Post([w = &window_, p] { w->Progressed(p); });
-    }
-    void RunEnded() override {}
     void Planned(const fit::FitPlan& plan) override
     {
-        view_.Post([w = &window_, seconds = plan.Seconds()] { w->partSeconds_ = seconds; });
         std::string notes;
         for (const std::string& note : plan.Notes)
             notes += note + '\n';
@@ -144,20 +155,195 @@ public:
         fit::WriteWritten(plan, written, out);
         Lines(out.str());
     }
+    void RunEnded() override {}
+
+protected:
+    virtual void Lines(std::string text) = 0;
+};
+
+namespace {
+
+// Lines posted to the window's log.
+void PostLines(FitWindowView& view, std::string text)
+{
+    if (text.empty())
+        return;
+    view.Post([&view, text = std::move(text)] {
+        for (const std::string& line : SplitLines(text))
+            view.AddLine(line);
+    });
+}
+
+std::string Bytes(std::uint64_t bytes) { return IntToText(static_cast<std::int64_t>(bytes)); }
+
+std::string FileName(const std::string& path) { return TextOf(PathOf(path).filename()); }
+
+} // namespace
+
+// One film's events, posted to the window's thread as they come.
+class TFitWindow::Events final : public FilmLines {
+public:
+    Events(FitWindowView& view, TFitWindow& window) : view_(view), window_(window) {}
+
+    void Progressed(const fit::RunProgress& p) override
+    {
+        view_.Post([w = &window_, p] { w->Progressed(p); });
+    }
+    void Planned(const fit::FitPlan& plan) override
+    {
+        view_.Post([w = &window_, seconds = plan.Seconds()] { w->partSeconds_ = seconds; });
+        FilmLines::Planned(plan);
+    }
 
 private:
-    void Lines(std::string text)
+    void Lines(std::string text) override { PostLines(view_, std::move(text)); }
+
+    FitWindowView& view_;
+    TFitWindow& window_;
+};
+
+// Several films' events, one at a time whatever thread they come from: how far each has come and
+// the whole worked out here, and what the window shows of them posted to its thread. Each film's
+// lines wait for its end, so that films fitted side by side are told one after another.
+class TFitWindow::ManyEvents final : public fit::ManyEvents {
+public:
+    ManyEvents(FitWindowView& view, std::size_t films, int language) : view_(view), language_(language), progress_(films)
     {
-        if (text.empty())
+        for (std::size_t n = 0; n < films; ++n)
+            films_.push_back(std::make_unique<Film>(*this, n));
+    }
+
+    fit::FitEvents& Of(std::size_t n) override { return *films_[n]; }
+    void Measured(const fit::ManyRecord& sofar, std::size_t n) override
+    {
+        record_ = &sofar;
+        progress_.Measured(n);
+        Show(n);
+    }
+    void Shared(const fit::ManyRecord& sofar) override
+    {
+        record_ = &sofar;
+        std::ostringstream out;
+        out << sofar.Films.size() << " films, " << Bytes(sofar.Goal.Target) << " bytes "
+            << (sofar.Shared ? "for all of them, shared by what each needs:" : "for each:") << '\n';
+        for (const fit::ManyFilm& f : sofar.Films) {
+            out << "  '" << f.Input << "', " << fit::Fixed(f.Seconds, 1) << " s: ";
+            if (f.Now == fit::ManyFilm::State::Kept)
+                out << "made by the run before as '" << f.Output << "', " << Bytes(f.Bytes) << " bytes, kept\n";
+            else
+                out << ShareLine(f, sofar.Shared) << '\n';
+        }
+        PostLines(view_, out.str());
+        for (std::size_t n = 0; n < sofar.Films.size(); ++n)
+            Show(n);
+    }
+    void Starting(const fit::ManyRecord& sofar, std::size_t n) override
+    {
+        record_ = &sofar;
+        progress_.Starting(n);
+        Show(n);
+    }
+    void Retrying(const fit::ManyRecord& sofar, std::size_t n, const std::string& why) override
+    {
+        record_ = &sofar;
+        progress_.Retrying(n);
+        films_[n]->Held.clear();
+        PostLines(view_, "'" + sofar.Films[n].Input + "': " + why + "; it is fitted again, given that much");
+        Show(n);
+    }
+    void Done(const fit::ManyRecord& sofar, std::size_t n) override
+    {
+        record_ = &sofar;
+        progress_.Done(n);
+        const fit::ManyFilm& f = sofar.Films[n];
+        std::string lines = "film " + std::to_string(n + 1) + " of " + std::to_string(sofar.Films.size()) + ": '" + f.Input +
+                            "' into '" + f.Output + "', " + ShareLine(f, sofar.Shared) + "\n" + films_[n]->Held;
+        films_[n]->Held.clear();
+        if (f.Record) {
+            std::ostringstream last;
+            fit::WriteDelivered(*f.Record, last);
+            lines += last.str();
+        }
+        if (f.Now == fit::ManyFilm::State::Failed)
+            lines += f.Failure + '\n';
+        PostLines(view_, std::move(lines));
+        Show(n);
+    }
+
+private:
+    struct Film final : FilmLines {
+        Film(ManyEvents& owner, std::size_t n) : Owner(owner), N(n) {}
+        void Progressed(const fit::RunProgress& p) override
+        {
+            Owner.progress_.Progressed(N, p, Owner.record_ ? Owner.record_->Films[N].Seconds : 0);
+            Owner.Show(N);
+        }
+        void RunEnded() override { Owner.progress_.RunEnded(N); }
+        void Lines(std::string text) override { Held += text + (text.empty() || text.back() == '\n' ? "" : "\n"); }
+
+        ManyEvents& Owner;
+        std::size_t N;
+        std::string Held;
+    };
+
+    static std::string ShareLine(const fit::ManyFilm& f, bool shared)
+    {
+        std::string line = "its share " + Bytes(f.Share) + " bytes, " + f.ShareWhy;
+        if (shared && f.NeedBps > 0)
+            line += " (" + fit::Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality)";
+        return line;
+    }
+
+    std::string Said(FitSay what, std::initializer_list<std::pair<std::string_view, std::string>> values) const
+    {
+        return Filled(FitText(what, language_), values);
+    }
+
+    // Film `n`'s row, the whole bar and the status line, as they stand now.
+    void Show(std::size_t n)
+    {
+        if (!record_)
             return;
-        view_.Post([w = &window_, text = std::move(text)] {
-            for (const std::string& line : SplitLines(text))
-                w->view_.AddLine(line);
+        const fit::ManyFilm& f = record_->Films[n];
+        BarRow row{FileName(f.Input), static_cast<int>(progress_.Of(*record_, n) * ProgressSteps), {}};
+        using State = fit::ManyFilm::State;
+        switch (f.Now) {
+        case State::Waiting:
+            row.State = f.Share ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : std::string(FitText(FitSay::Waiting, language_));
+            break;
+        case State::Running:
+            row.State = progress_.Now(n).empty() ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : progress_.Now(n);
+            break;
+        case State::Made:
+            row.State = Said(FitSay::MadeState, {{"bytes", Bytes(f.Bytes)}});
+            break;
+        case State::Kept:
+            row.State = Said(FitSay::KeptState, {{"bytes", Bytes(f.Bytes)}});
+            break;
+        case State::Failed:
+            row.State = std::string(FitText(FitSay::NotMade, language_));
+            break;
+        }
+        const double whole = progress_.Whole(*record_);
+        const auto made = std::count_if(record_->Films.begin(), record_->Films.end(),
+                                        [](const fit::ManyFilm& m) { return m.Now == State::Made || m.Now == State::Kept; });
+        std::string status = Said(FitSay::FilmsMade, {{"made", std::to_string(made)},
+                                                      {"films", std::to_string(record_->Films.size())},
+                                                      {"share", std::to_string(static_cast<int>(whole * 100))}});
+        if (const auto left = progress_.SecondsLeft(*record_))
+            status += ", " + fit::MinutesAndSeconds(*left) + " " + std::string(FitText(FitSay::Left, language_));
+        view_.Post([&view = view_, n, row = std::move(row), steps = static_cast<int>(whole * ProgressSteps), status = std::move(status)] {
+            view.SetRow(Control::FilmsList, n, row);
+            view.SetProgress(steps);
+            view.SetText(Control::StatusLabel, status);
         });
     }
 
     FitWindowView& view_;
-    TFitWindow& window_;
+    int language_;
+    fit::ManyProgress progress_;
+    std::vector<std::unique_ptr<Film>> films_;
+    const fit::ManyRecord* record_ = nullptr;
 };
 
 TFitWindow::TFitWindow(FitWindowView& view, fit::Services services, RegistryFactory registry)
@@ -220,6 +406,61 @@ std::string TFitWindow::SuggestedOutput(const std::string& film)
     return TextOf(named);
 }
 
+std::string TFitWindow::SuggestedFolder(const std::vector<std::string>& films)
+{
+    // Beside the films, each a name of its own as one film's is.
+    return films.empty() ? std::string() : TextOf(fs::absolute(PathOf(films.front())).parent_path());
+}
+
+std::vector<std::string> TFitWindow::FilmsIn(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos)
+        return {};
+    if (text[at] != '"')
+        return {text};
+    std::vector<std::string> films;
+    while (at < text.size()) {
+        if (text[at] != '"')
+            return {text};
+        std::string film;
+        for (++at;; ++at) {
+            if (at >= text.size())
+                return {text};
+            if (text[at] == '"') {
+                if (at + 1 < text.size() && text[at + 1] == '"') {
+                    film += '"';
+                    ++at;
+                    continue;
+                }
+                ++at;
+                break;
+            }
+            film += text[at];
+        }
+        if (!film.empty())
+            films.push_back(std::move(film));
+        at = text.find_first_not_of(' ', at);
+        if (at == std::string::npos)
+            break;
+    }
+    return films;
+}
+
+std::string TFitWindow::FilmsText(const std::vector<std::string>& films)
+{
+    if (films.size() == 1 && !films.front().empty() && films.front().front() != '"' && films.front().front() != ' ')
+        return films.front();
+    std::string text;
+    for (const std::string& film : films) {
+        std::string quoted;
+        for (const char c : film)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        text += (text.empty() ? "\"" : " \"") + quoted + "\"";
+    }
+    return text;
+}
+
 void TFitWindow::Open(const FitStart& start)
 {
     if (!Running()) {
@@ -236,6 +477,7 @@ void TFitWindow::Open(const FitStart& start)
             ffmpeg_ = texts[3].Value;
             view_.SetEnabled(Control::CancelButton, false);
             view_.SetEnabled(Control::ShowButton, false);
+            view_.SetEnabled(Control::EachCheck, false);
         }
         if (!start.Film.empty())
             view_.SetText(Control::FilmEdit, start.Film);
@@ -261,25 +503,37 @@ void TFitWindow::Say(const std::string& text) { view_.SetText(Control::ResultLab
 
 void TFitWindow::FilmEditChange()
 {
-    // The output follows the film while it is the one suggested for it.
+    films_ = FilmsIn(view_.Text(Control::FilmEdit));
+    ListFilms();
+    view_.SetEnabled(Control::EachCheck, films_.size() > 1 && !Running());
+    // The output follows the films while it is the one suggested for them.
     const std::string output = view_.Text(Control::OutputEdit);
     if (!output.empty() && output != suggested_)
         return;
-    const std::string film = view_.Text(Control::FilmEdit);
-    suggested_ = film.empty() ? std::string() : SuggestedOutput(film);
+    suggested_ = films_.empty() ? std::string() : films_.size() == 1 ? SuggestedOutput(films_.front()) : SuggestedFolder(films_);
     view_.SetText(Control::OutputEdit, suggested_);
+}
+
+// Every film given, by its name, before anything of it is done.
+void TFitWindow::ListFilms()
+{
+    std::vector<BarRow> rows;
+    for (const std::string& film : films_)
+        rows.push_back({FileName(film), 0, std::string(T(FitSay::Waiting))});
+    view_.SetRows(Control::FilmsList, rows);
 }
 
 void TFitWindow::FilmBrowseClick()
 {
-    const std::string current = view_.Text(Control::FilmEdit);
-    if (const auto film = view_.ChooseFilm(current.empty() ? folder_ : current))
-        view_.SetText(Control::FilmEdit, *film);
+    const std::string current = films_.empty() ? folder_ : films_.front();
+    if (const auto films = view_.ChooseFilms(current); films && !films->empty())
+        view_.SetText(Control::FilmEdit, FilmsText(*films));
 }
 
 void TFitWindow::OutputBrowseClick()
 {
-    if (const auto output = view_.ChooseOutput(view_.Text(Control::OutputEdit)))
+    const std::string current = view_.Text(Control::OutputEdit);
+    if (const auto output = films_.size() > 1 ? view_.ChooseFolder(current) : view_.ChooseOutput(current))
         view_.SetText(Control::OutputEdit, *output);
 }
 
@@ -315,31 +569,44 @@ void TFitWindow::TargetListChange()
 
 bool TFitWindow::FilesDropped(std::span<const DroppedItem> items)
 {
-    if (Running() || !IsDroppableFile(items))
+    if (Running() || !AreDroppableFiles(items))
         return false;
-    view_.SetText(Control::FilmEdit, items.front().Path);
+    std::vector<std::string> films;
+    for (const DroppedItem& item : items)
+        films.push_back(item.Path);
+    view_.SetText(Control::FilmEdit, FilmsText(films));
     view_.SetFocus(Control::StartButton);
     return true;
 }
 
-std::optional<fit::FitOptions> TFitWindow::ReadOptions()
+std::optional<TFitWindow::Request> TFitWindow::ReadRequest()
 {
-    const auto refuse = [this](FitSay what, Control field) {
-        Say(std::string(T(what)));
+    const auto refuse = [this](FitSay what, Control field, std::string file = {}) {
+        Say(Filled(T(what), {{"file", std::move(file)}}));
         view_.SetFocus(field);
         return std::nullopt;
     };
-    fit::FitOptions o;
-    o.Input = view_.Text(Control::FilmEdit);
-    if (o.Input.empty())
+    Request request;
+    fit::FitOptions& o = request.One;
+    const std::vector<std::string> films = FilmsIn(view_.Text(Control::FilmEdit));
+    const bool several = films.size() > 1;
+    if (films.empty())
         return refuse(FitSay::NoFilm, Control::FilmEdit);
-    if (!services_.FileSize(o.Input))
-        return refuse(FitSay::NoSuchFilm, Control::FilmEdit);
-    o.Output = view_.Text(Control::OutputEdit);
-    if (o.Output.empty())
-        view_.SetText(Control::OutputEdit, o.Output = suggested_ = SuggestedOutput(o.Input));
-    if (SameFile(o.Input, o.Output))
-        return refuse(FitSay::SameAsFilm, Control::OutputEdit);
+    for (const std::string& film : films)
+        if (!services_.FileSize(film))
+            return several ? refuse(FitSay::NoSuchFilmNamed, Control::FilmEdit, film) : refuse(FitSay::NoSuchFilm, Control::FilmEdit);
+    std::string output = view_.Text(Control::OutputEdit);
+    if (output.empty())
+        view_.SetText(Control::OutputEdit, output = suggested_ = several ? SuggestedFolder(films) : SuggestedOutput(films.front()));
+    std::error_code there;
+    if (several && fs::exists(PathOf(output), there) && !fs::is_directory(PathOf(output), there))
+        return refuse(FitSay::OutputNotFolder, Control::OutputEdit);
+    if (!several) {
+        o.Input = films.front();
+        o.Output = output;
+        if (SameFile(o.Input, o.Output))
+            return refuse(FitSay::SameAsFilm, Control::OutputEdit);
+    }
     const std::string target = view_.Text(Control::TargetEdit);
     try {
         o.Size = {ParseSize(target, ReadOwnTargets()), target};
@@ -378,6 +645,8 @@ std::optional<fit::FitOptions> TFitWindow::ReadOptions()
         const std::string text = view_.Text(field);
         if (text.empty())
             continue;
+        if (several)
+            return refuse(FitSay::PartOfOne, field);
         try {
             *into = fit::Given<FilmLength>{ParseLength(text), text};
         } catch (const EQuantityError&) {
@@ -416,21 +685,37 @@ std::optional<fit::FitOptions> TFitWindow::ReadOptions()
         }
     }
     o.Ffmpeg = *ffmpeg;
-    std::error_code there;
+    if (several) {
+        fit::ManyOptions& many = request.Many.emplace();
+        many.Films = films;
+        many.Folder = output;
+        many.Size = o.Size;
+        many.Shared = !view_.Checked(Control::EachCheck);
+        // Start again after a Cancel, or for another target, goes on from the films made.
+        many.Resume = true;
+        many.Each = o;
+        const std::vector<std::string> inTheWay = fit::OutputsInTheWay(many, services_);
+        if (!inTheWay.empty()) {
+            if (!view_.Ask(Filled(T(FitSay::ReplaceMany), {{"count", std::to_string(inTheWay.size())}, {"file", inTheWay.front()}})))
+                return std::nullopt;
+            many.Each.Force = true;
+        }
+        return request;
+    }
     if (fs::exists(PathOf(o.Output), there)) {
         if (!view_.Ask(std::string(T(FitSay::Replace))))
             return std::nullopt;
         o.Force = true;
     }
-    return o;
+    return request;
 }
 
 void TFitWindow::StartButtonClick()
 {
     if (Running())
         return;
-    std::optional<fit::FitOptions> options = ReadOptions();
-    if (!options)
+    std::optional<Request> request = ReadRequest();
+    if (!request)
         return;
     view_.SetText(Control::LogBox, "");
     Say({});
@@ -442,11 +727,19 @@ void TFitWindow::StartButtonClick()
     written_.clear();
     closeWhenEnded_ = false;
     cancel_ = std::make_shared<CancelToken>();
+    films_ = FilmsIn(view_.Text(Control::FilmEdit));
+    ListFilms();
     SetRunning(true);
-    worker_ = std::thread([this, options = std::move(*options), services = services_, cancel = cancel_] {
-        Events events(view_, *this);
+    worker_ = std::thread([this, request = std::move(*request), services = services_, cancel = cancel_, language = language_] {
         try {
-            auto record = std::make_shared<fit::FitRecord>(fit::RunFit(options, services, events, cancel.get()));
+            if (request.Many) {
+                ManyEvents events(view_, request.Many->Films.size(), language);
+                auto record = std::make_shared<fit::ManyRecord>(fit::RunMany(*request.Many, services, events, cancel.get()));
+                view_.Post([this, record] { FinishedMany(record); });
+                return;
+            }
+            Events events(view_, *this);
+            auto record = std::make_shared<fit::FitRecord>(fit::RunFit(request.One, services, events, cancel.get()));
             view_.Post([this, record] { Finished(record); });
         } catch (const std::exception& e) {
             view_.Post([this, message = std::string(e.what()), stopped = cancel->Cancelled()] { Failed(message, stopped); });
@@ -463,6 +756,7 @@ void TFitWindow::SetRunning(bool running)
                             Control::AudioList, Control::TrackEdit, Control::FromEdit, Control::ToEdit,
                             Control::OnePassCheck, Control::StartButton})
         view_.SetEnabled(c, !running);
+    view_.SetEnabled(Control::EachCheck, !running && films_.size() > 1);
     view_.SetEnabled(Control::CancelButton, running);
     view_.SetEnabled(Control::ShowButton, !running && !written_.empty());
     view_.SetFocus(running ? Control::CancelButton : written_.empty() ? Control::StartButton : Control::ShowButton);
@@ -472,11 +766,14 @@ void TFitWindow::Progressed(const fit::RunProgress& p)
 {
     if (!Running())
         return;
-    view_.SetProgress(static_cast<int>(bar_.Advance(p, partSeconds_) * ProgressSteps));
+    const int steps = static_cast<int>(bar_.Advance(p, partSeconds_) * ProgressSteps);
+    view_.SetProgress(steps);
     std::string status = p.What + ": " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
     if (p.SecondsLeft)
         status += ", " + fit::MinutesAndSeconds(*p.SecondsLeft) + " " + std::string(T(FitSay::Left));
     view_.SetText(Control::StatusLabel, status);
+    if (films_.size() == 1)
+        view_.SetRow(Control::FilmsList, 0, {FileName(films_.front()), steps, p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %"});
 }
 
 void TFitWindow::Finished(const std::shared_ptr<fit::FitRecord>& record)
@@ -509,13 +806,61 @@ void TFitWindow::Finished(const std::shared_ptr<fit::FitRecord>& record)
     Say(said);
     view_.SetText(Control::StatusLabel, "");
     view_.SetProgress(ProgressSteps);
+    if (films_.size() == 1)
+        view_.SetRow(Control::FilmsList, 0, {FileName(films_.front()), ProgressSteps, Filled(T(FitSay::MadeState), {{"bytes", Bytes(record->Bytes)}})});
+    Ended();
+}
+
+void TFitWindow::FinishedMany(const std::shared_ptr<fit::ManyRecord>& record)
+{
+    const fit::ManyRecord& r = *record;
+    using State = fit::ManyFilm::State;
+    std::size_t made = 0;
+    const fit::ManyFilm* failed = nullptr;
+    for (const fit::ManyFilm& f : r.Films) {
+        if (f.Now == State::Made || f.Now == State::Kept) {
+            ++made;
+            if (written_.empty())
+                written_ = f.Output;
+        } else if (!failed && f.Now == State::Failed) {
+            failed = &f;
+        }
+    }
+    const std::string films = std::to_string(r.Films.size());
+    std::string said;
+    if (r.Status() == fit::Exit::Interrupted)
+        said = std::string(T(FitSay::CancelledMany));
+    else if (made < r.Films.size())
+        said = Filled(T(FitSay::NotAllMade), {{"made", std::to_string(made)},
+                                              {"films", films},
+                                              {"file", failed ? FileName(failed->Input) : std::string()},
+                                              {"why", failed ? failed->Failure : std::string()}});
+    else if (r.Shared)
+        said = Filled(T(FitSay::WrittenShared), {{"films", films},
+                                                 {"folder", view_.Text(Control::OutputEdit)},
+                                                 {"bytes", Bytes(r.Bytes())},
+                                                 {"under", fit::Fixed(-fit::OffPercent(r.Bytes(), r.Goal.Target), 2)},
+                                                 {"target", Bytes(r.Goal.Target)}});
+    else
+        said = Filled(T(FitSay::WrittenEach), {{"films", films},
+                                               {"folder", view_.Text(Control::OutputEdit)},
+                                               {"target", Bytes(r.Goal.Target)},
+                                               {"bytes", Bytes(r.Bytes())}});
+    view_.AddLine(said);
+    Say(said);
+    view_.SetText(Control::StatusLabel, "");
+    if (made == r.Films.size())
+        view_.SetProgress(ProgressSteps);
     Ended();
 }
 
 void TFitWindow::Failed(const std::string& message, bool cancelled)
 {
-    const std::string said = cancelled ? std::string(T(FitSay::Cancelled)) : std::string(T(FitSay::Failed)) + message;
+    const std::string said = cancelled ? std::string(T(films_.size() > 1 ? FitSay::CancelledMany : FitSay::Cancelled))
+                                       : std::string(T(FitSay::Failed)) + message;
     view_.AddLine(cancelled ? said : message);
+    if (films_.size() == 1)
+        view_.SetRow(Control::FilmsList, 0, {FileName(films_.front()), 0, std::string(T(FitSay::NotMade))});
     Say(said);
     view_.SetText(Control::StatusLabel, "");
     Ended();

@@ -7,6 +7,7 @@
 #include "ui/FitControls.h"
 #include "ui/FormView.h"
 #include "fit/Fitting.h"
+#include "fit/FittingMany.h"
 #include "fit/Progress.h"
 #include "fit/Services.h"
 #include "settings/Settings.h"
@@ -28,9 +29,11 @@ public:
     // Shows the window, not modally, or brings it forward; hides it.
     virtual void ShowWindow() = 0;
     virtual void HideWindow() = 0;
-    // The system's open and save dialogs; nothing where the user cancels.
-    virtual std::optional<std::string> ChooseFilm(const std::string& current) = 0;
+    // The system's open dialog, one film or several chosen in it, and its save and folder
+    // dialogs; nothing where the user cancels.
+    virtual std::optional<std::vector<std::string>> ChooseFilms(const std::string& current) = 0;
     virtual std::optional<std::string> ChooseOutput(const std::string& suggested) = 0;
+    virtual std::optional<std::string> ChooseFolder(const std::string& current) = 0;
     // The system's open dialog for an FFmpeg program.
     virtual std::optional<std::string> ChooseFfmpeg() = 0;
     // A question with Yes and No; true for Yes.
@@ -39,6 +42,9 @@ public:
     virtual void SetItems(Control list, const std::vector<std::string>& items) = 0;
     // The bar at `steps` of ProgressSteps.
     virtual void SetProgress(int steps) = 0;
+    // A Bars control's rows, in place of those it has; and one of them changed.
+    virtual void SetRows(Control bars, const std::vector<BarRow>& rows) = 0;
+    virtual void SetRow(Control bars, std::size_t n, const BarRow& row) = 0;
     // A line added at the end of the log.
     virtual void AddLine(const std::string& line) = 0;
     // Runs `task` on the window's thread, later; callable from any thread. A task posted to a
@@ -69,6 +75,20 @@ enum class FitSay {
     Left,
     FileManagerFailed,
     FfmpegQuestion,
+    NoSuchFilmNamed,
+    OutputNotFolder,
+    PartOfOne,
+    ReplaceMany,
+    CancelledMany,
+    WrittenShared,
+    WrittenEach,
+    NotAllMade,
+    FilmsMade,
+    Waiting,
+    ShareState,
+    KeptState,
+    MadeState,
+    NotMade,
     Count
 };
 std::string_view FitText(FitSay what, int language);
@@ -96,7 +116,7 @@ public:
     void ShowButtonClick();
     void CloseButtonClick();
     void EscapePressed();
-    // A film dropped on the window; taken where it is one readable file and no fit runs.
+    // Films dropped on the window; taken where each is a readable file and no fit runs.
     bool FilesDropped(std::span<const DroppedItem> items);
 
     // The front end could not start the file manager.
@@ -109,18 +129,33 @@ public:
     // False where the user would rather it went on.
     bool StopForEnd();
 
-    // What the fit window writes where no output is given: beside the film, a name of its own.
+    // What the fit window writes where no output is given: beside the film, a name of its own;
+    // several films, into the first one's folder.
     static std::string SuggestedOutput(const std::string& film);
+    static std::string SuggestedFolder(const std::vector<std::string>& films);
+
+    // The films the film field names: its text as one film, or several each in double quotes (a
+    // quote in a name doubled), as the system's open dialog writes several; and the other way.
+    static std::vector<std::string> FilmsIn(const std::string& text);
+    static std::string FilmsText(const std::vector<std::string>& films);
 
 private:
-    struct Run;
+    class FilmLines;
     class Events;
+    class ManyEvents;
+    // What Start was given: one film, or several.
+    struct Request {
+        fit::FitOptions One;
+        std::optional<fit::ManyOptions> Many;
+    };
     void Say(const std::string& text);
     std::string_view T(FitSay what) const { return FitText(what, language_); }
-    std::optional<fit::FitOptions> ReadOptions();
+    std::optional<Request> ReadRequest();
     void ListTargets();
+    void ListFilms();
     void Progressed(const fit::RunProgress& p);
     void Finished(const std::shared_ptr<fit::FitRecord>& record);
+    void FinishedMany(const std::shared_ptr<fit::ManyRecord>& record);
     void Failed(const std::string& message, bool cancelled);
     void Ended();
     void SetRunning(bool running);
@@ -137,6 +172,8 @@ private:
     int language_ = 0;
     std::string suggested_;
     std::string written_;
+    // The films the film field names, as the list shows them.
+    std::vector<std::string> films_;
     std::shared_ptr<CancelToken> cancel_;
     std::thread worker_;
     bool closeWhenEnded_ = false;
@@ -162,7 +199,7 @@ inline constexpr Binding<TFitWindow, Control> Handlers[] = {
 };
 
 inline constexpr DropBinding<TFitWindow, Control> DropHandlers[] = {
-    {Control::FitForm, &TFitWindow::FilesDropped, &IsDroppableFile},
+    {Control::FitForm, &TFitWindow::FilesDropped, &AreDroppableFiles},
 };
 
 } // namespace fitwindow

@@ -82,6 +82,8 @@ constexpr TextEntry<D> DialogTexts[] = {
 constexpr TextEntry<F> FitTexts[] = {
     {F::FitForm, R::Caption, {"Lumeto - make it fit", "Lumeto - adatta"}},
     {F::FilmLabel, R::Caption, {"Film:", "Film:"}},
+    {F::FilmEdit, R::Hint,
+     {"A film, or several, each in quotes: \"one.mkv\" \"two.mkv\"", "Un film, o più film, ciascuno tra virgolette: \"uno.mkv\" \"due.mkv\""}},
     {F::FilmBrowse, R::Caption, {"Open…", "Apri…"}},
     {F::FilmBrowse, R::AccessibleName, {"Choose the film", "Scegli il film"}},
     {F::OutputLabel, R::Caption, {"Output:", "File finale:"}},
@@ -94,6 +96,10 @@ constexpr TextEntry<F> FitTexts[] = {
     {F::TargetList, R::AccessibleName, {"Disc or service", "Disco o servizio"}},
     {F::TargetList, R::Hint,
      {"A disc, a service's upload limit, or a target of your own", "Un disco, il limite di un servizio, o una dimensione tua"}},
+    {F::EachCheck, R::Caption, {"For each film", "Per ciascun film"}},
+    {F::EachCheck, R::Hint,
+     {"The target for each film; else one for all of them, shared by what each needs",
+      "La dimensione per ciascun film; altrimenti una per tutti, divisa secondo quanto serve a ciascuno"}},
     {F::PictureLabel, R::Caption, {"Picture:", "Immagine:"}},
     {F::PictureList, R::Hint,
      {"auto: smaller where bits are scarce; best: scored on samples; source: as it is; or a height",
@@ -116,6 +122,7 @@ constexpr TextEntry<F> FitTexts[] = {
     {F::CancelButton, R::Caption, {"Cancel", "Annulla"}},
     {F::ShowButton, R::Caption, {"Show the file", "Mostra il file"}},
     {F::CloseButton, R::Caption, {"Close", "Chiudi"}},
+    {F::FilmsList, R::AccessibleName, {"Each film and how far it has come", "Ciascun film e a che punto è"}},
     {F::Bar, R::AccessibleName, {"Progress of the whole fit", "Avanzamento dell'adattamento"}},
     {F::LogBox, R::AccessibleName, {"What the fit reports", "Resoconto dell'adattamento"}},
 };

@@ -6,6 +6,8 @@
 #include "core/Calculator.h"
 #include "core/IntText.h"
 
+#include <algorithm>
+
 namespace lumeto {
 
 using tuningdialog::Control;
@@ -52,6 +54,11 @@ std::optional<std::uint64_t> DroppedFileSize(std::span<const DroppedItem> items)
 } // namespace
 
 bool IsDroppableFile(std::span<const DroppedItem> items) { return DroppedFileSize(items).has_value(); }
+
+bool AreDroppableFiles(std::span<const DroppedItem> items)
+{
+    return !items.empty() && std::all_of(items.begin(), items.end(), [](const DroppedItem& i) { return i.Size.has_value(); });
+}
 
 bool TForm2::FilesDropped(std::span<const DroppedItem> items)
 {

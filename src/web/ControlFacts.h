@@ -35,6 +35,7 @@ constexpr std::string_view KindName(ControlKind kind)
     case ControlKind::MenuItem: return "MenuItem";
     case ControlKind::Progress: return "Progress";
     case ControlKind::Log: return "Log";
+    case ControlKind::Bars: return "Bars";
     }
     return "";
 }

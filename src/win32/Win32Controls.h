@@ -14,6 +14,7 @@
 #include "ui/FormView.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <array>
 #include <optional>
@@ -52,6 +53,10 @@ public:
     int ClientWidth() const override;
     int ClientHeight() const override;
     Rect Bounds(Id control) const override;
+
+    // A Bars control's rows, in place of those it has; one of them changed.
+    void SetBarRows(Id bars, const std::vector<BarRow>& rows);
+    void SetBarRow(Id bars, std::size_t n, const BarRow& row);
 
     // The pointer moving over a control, and how the button being pressed now was pressed.
     void SeeInput(const MSG& msg) override;
@@ -92,6 +97,8 @@ private:
     void ApplyDpi(UINT dpi);
     void Fit(Id control, BOOL redraw);
     void SizeToText(Id control) const;
+    // A Bars control's bar column, drawn as a bar with its text over it.
+    LRESULT DrawBars(NMLVCUSTOMDRAW& draw) const;
     // WM_CTLCOLORSTATIC: labels draw only their text, the others the button face.
     LRESULT StaticColours(WPARAM dc, LPARAM control) const;
     // A user's click on a radio button: the control has checked itself already, so whether it

@@ -156,6 +156,11 @@ void Win32Controls<View, Logic>::Make(Id control, DWORD extraStyle)
         style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
         exStyle = WS_EX_CLIENTEDGE;
         break;
+    case ControlKind::Bars:
+        cls = WC_LISTVIEWW;
+        style |= LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER | LVS_SINGLESEL;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
     case ControlKind::Window:
     case ControlKind::Menu:
     case ControlKind::MenuItem:
@@ -166,6 +171,16 @@ void Win32Controls<View, Logic>::Make(Id control, DWORD extraStyle)
         CreateWindowExW(exStyle, cls, Widen(row.Text).c_str(), style, r.left, r.top, r.right - r.left,
                         r.bottom - r.top, Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(control))),
                         GetModuleHandleW(nullptr), nullptr);
+    if (row.Kind == ControlKind::Bars) {
+        HWND list = hwnds_[IndexOf(control)];
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+        for (int column = 0; column < 3; ++column) {
+            LVCOLUMNW c{};
+            c.mask = LVCF_SUBITEM;
+            c.iSubItem = column;
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+        }
+    }
     Fit(control, FALSE);
 }
 
@@ -212,6 +227,12 @@ void Win32Controls<View, Logic>::Fit(Id control, BOOL redraw)
     // Margins from the font's own metrics can cut the first digit of a narrow face.
     if (row.Kind == ControlKind::Edit)
         SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(2), Scale(2)));
+    // A Bars control's columns: the name, the bar, and how it stands in what is left.
+    if (row.Kind == ControlKind::Bars) {
+        SendMessageW(h, LVM_SETCOLUMNWIDTH, 0, Scale(170));
+        SendMessageW(h, LVM_SETCOLUMNWIDTH, 1, Scale(110));
+        SendMessageW(h, LVM_SETCOLUMNWIDTH, 2, LVSCW_AUTOSIZE_USEHEADER);
+    }
     if (row.SizedToText)
         SizeToText(control);
 }
@@ -270,6 +291,13 @@ LRESULT Win32Controls<View, Logic>::Receive(UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcW(Hwnd(), msg, wp, lp);
     case WM_CTLCOLORSTATIC:
         return StaticColours(wp, lp);
+    case WM_NOTIFY: {
+        auto* told = reinterpret_cast<NMHDR*>(lp);
+        if (told->code == NM_CUSTOMDRAW)
+            if (const std::optional<Id> id = ControlOf(told->hwndFrom); id && table_[*id].Kind == ControlKind::Bars)
+                return DrawBars(*reinterpret_cast<NMLVCUSTOMDRAW*>(lp));
+        return Handle(msg, wp, lp);
+    }
     case WM_DPICHANGED: {
         // Moved to a monitor of another density: lay out and size anew, at the place Windows suggests.
         ApplyDpi(HIWORD(wp));
@@ -430,7 +458,92 @@ LRESULT Win32Controls<View, Logic>::StaticColours(WPARAM dc, LPARAM control) con
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
+template <typename View, typename Logic>
+LRESULT Win32Controls<View, Logic>::DrawBars(NMLVCUSTOMDRAW& draw) const
+{
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+        return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        break;
+    default:
+        return CDRF_DODEFAULT;
+    }
+    if (draw.iSubItem != 1)
+        return CDRF_DODEFAULT;
+    HWND list = draw.nmcd.hdr.hwndFrom;
+    const auto item = static_cast<int>(draw.nmcd.dwItemSpec);
+    RECT cell{};
+    cell.top = 1;
+    cell.left = LVIR_BOUNDS;
+    if (!SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell)))
+        return CDRF_DODEFAULT;
+    HDC dc = draw.nmcd.hdc;
+    FillRect(dc, &cell, GetSysColorBrush(COLOR_WINDOW));
+    RECT bar = cell;
+    InflateRect(&bar, -Scale(2), -Scale(2));
+    FrameRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
+    InflateRect(&bar, -1, -1);
+    const auto steps = std::clamp(static_cast<long long>(draw.nmcd.lItemlParam), 0LL, static_cast<long long>(ProgressSteps));
+    RECT done = bar;
+    done.right = bar.left + static_cast<LONG>((bar.right - bar.left) * steps / ProgressSteps);
+    // The system's progress bars' green, which reads under black text.
+    HBRUSH green = CreateSolidBrush(RGB(6, 176, 37));
+    FillRect(dc, &done, green);
+    DeleteObject(green);
+    wchar_t text[32] = {};
+    LVITEMW get{};
+    get.iSubItem = 1;
+    get.pszText = text;
+    get.cchTextMax = 32;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&get));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextW(dc, text, -1, &bar, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    return CDRF_SKIPDEFAULT;
+}
+
 // ---- The view
+
+template <typename View, typename Logic>
+void Win32Controls<View, Logic>::SetBarRows(Id bars, const std::vector<BarRow>& rows)
+{
+    HWND list = Hwnd(bars);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(n);
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        SetBarRow(bars, n, rows[n]);
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+template <typename View, typename Logic>
+void Win32Controls<View, Logic>::SetBarRow(Id bars, std::size_t n, const BarRow& row)
+{
+    HWND list = Hwnd(bars);
+    if (static_cast<LRESULT>(n) >= SendMessageW(list, LVM_GETITEMCOUNT, 0, 0))
+        return;
+    LVITEMW steps{};
+    steps.mask = LVIF_PARAM;
+    steps.iItem = static_cast<int>(n);
+    steps.lParam = row.Steps;
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&steps));
+    const std::wstring texts[] = {Widen(row.Name), std::to_wstring(row.Steps * 100 / ProgressSteps) + L" %", Widen(row.State)};
+    for (int column = 0; column < 3; ++column) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = const_cast<wchar_t*>(texts[column].c_str());
+        SendMessageW(list, LVM_SETITEMTEXTW, n, reinterpret_cast<LPARAM>(&item));
+    }
+}
 
 template <typename View, typename Logic>
 std::string Win32Controls<View, Logic>::Text(Id control) const
@@ -446,6 +559,28 @@ std::string Win32Controls<View, Logic>::Text(Id control) const
         std::wstring w(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
         w.resize(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(w.data()))));
         return Narrow(w);
+    }
+    if (row.Kind == ControlKind::Bars) {
+        // Each row a line: its name, its bar's steps and how it stands, between tabs.
+        std::string text;
+        const auto count = static_cast<int>(SendMessageW(h, LVM_GETITEMCOUNT, 0, 0));
+        for (int n = 0; n < count; ++n) {
+            const auto cell = [&](int column) {
+                std::wstring w(1024, L'\0');
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = w.data();
+                item.cchTextMax = static_cast<int>(w.size());
+                w.resize(static_cast<std::size_t>(SendMessageW(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&item))));
+                return Narrow(w);
+            };
+            LVITEMW steps{};
+            steps.mask = LVIF_PARAM;
+            steps.iItem = n;
+            SendMessageW(h, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&steps));
+            text += cell(0) + '\t' + std::to_string(steps.lParam) + '\t' + cell(2) + '\n';
+        }
+        return text;
     }
     return WindowText(h);
 }

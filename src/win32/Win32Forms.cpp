@@ -7,6 +7,7 @@
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <vector>
 #include <commctrl.h>
@@ -189,9 +190,11 @@ const wchar_t FilmFilter[] = L"Films\0*.mkv;*.mp4;*.m4v;*.mov;*.webm;*.avi;*.ts;
 const wchar_t OutputFilter[] = L"MP4\0*.mp4\0MKV\0*.mkv\0WebM\0*.webm\0AVI\0*.avi\0";
 const wchar_t FfmpegFilter[] = L"ffmpeg.exe\0ffmpeg.exe\0Programs\0*.exe\0";
 
-std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool save, const wchar_t* filter = nullptr)
+// The files chosen, several where `several`: the dialog gives their folder, then each name.
+std::optional<std::vector<std::string>> FilesDialog(HWND owner, const std::string& start, bool save, const wchar_t* filter,
+                                                    bool several)
 {
-    std::wstring name(32768, L'\0');
+    std::wstring name(several ? 1 << 20 : 32768, L'\0');
     const std::wstring given = Widen(start);
     std::copy(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(std::min(given.size(), name.size() - 1)), name.begin());
     OPENFILENAMEW o{};
@@ -200,12 +203,56 @@ std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool
     o.lpstrFilter = filter ? filter : save ? OutputFilter : FilmFilter;
     o.lpstrFile = name.data();
     o.nMaxFile = static_cast<DWORD>(name.size());
-    o.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
+    o.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST) |
+              (several ? OFN_ALLOWMULTISELECT : 0);
     o.lpstrDefExt = save ? L"mp4" : nullptr;
     if (!(save ? GetSaveFileNameW(&o) : GetOpenFileNameW(&o)))
         return std::nullopt;
-    name.resize(wcslen(name.c_str()));
-    return Narrow(name);
+    std::vector<std::wstring> parts;
+    for (const wchar_t* at = name.c_str(); *at; at += wcslen(at) + 1)
+        parts.emplace_back(at);
+    if (parts.empty())
+        return std::nullopt;
+    std::vector<std::string> files;
+    if (parts.size() == 1)
+        files.push_back(Narrow(parts.front()));
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        files.push_back(Narrow(parts.front() + (parts.front().ends_with(L'\\') ? L"" : L"\\") + parts[i]));
+    return files;
+}
+
+std::optional<std::string> FileDialog(HWND owner, const std::string& start, bool save, const wchar_t* filter = nullptr)
+{
+    const auto files = FilesDialog(owner, start, save, filter, false);
+    return files ? std::optional(files->front()) : std::nullopt;
+}
+
+// The system's own folder dialog, opened at `start` where it is a folder.
+std::optional<std::string> FolderDialog(HWND owner, const std::string& start)
+{
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
+        return std::nullopt;
+    std::optional<std::string> chosen;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
+    IShellItem* at = nullptr;
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(Widen(start).c_str(), nullptr, IID_PPV_ARGS(&at)))) {
+        dialog->SetFolder(at);
+        at->Release();
+    }
+    IShellItem* result = nullptr;
+    if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&result))) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+            chosen = Narrow(path);
+            CoTaskMemFree(path);
+        }
+        result->Release();
+    }
+    dialog->Release();
+    return chosen;
 }
 
 } // namespace
@@ -236,7 +283,12 @@ void Win32FitWindow::ShowWindow()
 
 void Win32FitWindow::HideWindow() { ::ShowWindow(Hwnd(), SW_HIDE); }
 
-std::optional<std::string> Win32FitWindow::ChooseFilm(const std::string& current) { return FileDialog(Hwnd(), current, false); }
+std::optional<std::vector<std::string>> Win32FitWindow::ChooseFilms(const std::string& current)
+{
+    return FilesDialog(Hwnd(), current, false, FilmFilter, true);
+}
+
+std::optional<std::string> Win32FitWindow::ChooseFolder(const std::string& current) { return FolderDialog(Hwnd(), current); }
 
 std::optional<std::string> Win32FitWindow::ChooseOutput(const std::string& suggested) { return FileDialog(Hwnd(), suggested, true); }
 

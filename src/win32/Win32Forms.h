@@ -82,12 +82,15 @@ public:
 
     void ShowWindow() override;
     void HideWindow() override;
-    std::optional<std::string> ChooseFilm(const std::string& current) override;
+    std::optional<std::vector<std::string>> ChooseFilms(const std::string& current) override;
     std::optional<std::string> ChooseOutput(const std::string& suggested) override;
+    std::optional<std::string> ChooseFolder(const std::string& current) override;
     std::optional<std::string> ChooseFfmpeg() override;
     bool Ask(const std::string& question) override;
     void SetItems(Control list, const std::vector<std::string>& items) override;
     void SetProgress(int steps) override;
+    void SetRows(Control bars, const std::vector<BarRow>& rows) override { SetBarRows(bars, rows); }
+    void SetRow(Control bars, std::size_t n, const BarRow& row) override { SetBarRow(bars, n, row); }
     void AddLine(const std::string& line) override;
     void Post(std::function<void()> task) override;
     void ShowInFileManager(const std::string& path) override;

@@ -29,11 +29,15 @@ film() {
 }
 film "holiday clip.mp4" 640x360 8
 film long.mp4 1280x720 60
+film "quiet a.mp4" 320x240 4
+film "noisy b.mp4" 640x360 4
 target=400000
 fit_title='^Lumeto - make it fit$'
 
 case "$kind" in
 linux)
+    # A film's name as the program takes it.
+    native() { printf '%s' "$1"; }
     start_accessibility_bus
     use_scratch_settings
     mkdir -p "$(dirname "$file")"
@@ -51,6 +55,7 @@ linux)
     ;;
 wine)
     : "${WINEPREFIX:?the Wine prefix made by the caller}"
+    native() { winepath -w "$1"; }
     window_texts=$(realpath "$4")
     # The Windows FFmpeg on the Windows program's PATH.
     export WINEPATH
@@ -185,7 +190,7 @@ done
 [ "$(ffmpegs)" -ge 1 ] || fail "the fit window says FFmpeg is at work, and none runs: $(fit_texts 2>/dev/null | tr '\n' '|'); FFmpeg at work: $(pgrep -af -- '-progress pipe:1' | cut -c1-300)"
 keys Escape
 wait_text '^Cancelled: ' 60 >/dev/null
-nothing_left "Cancel" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|"
+nothing_left "Cancel" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|noisy b.mp4|quiet a.mp4|"
 echo "$kind: cancelled mid-encode: no FFmpeg, nothing left"
 
 # 3. Started again, and the window closed while it runs: asked first, Yes stops it.
@@ -196,7 +201,59 @@ find_window '^Lumeto$' >/dev/null
 sleep 0.3
 keys alt+y
 wait_gone "$fit_title"
-nothing_left "the window closed" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|"
+nothing_left "the window closed" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|noisy b.mp4|quiet a.mp4|"
 echo "$kind: closed mid-fit: asked, stopped, nothing left"
+# 4. Two films typed into the film field, each in quotes, onto one target into a folder of their
+#    own: the total within its window, the film under noise given more.
+drag_onto "$films/quiet a.mp4" "$wid"
+fit=$(find_window "$fit_title")
+sleep 0.5
+click 242 22 "$fit" # the film, 108,12 268x21
+keys ctrl+a
+type_text "\"$(native "$films/quiet a.mp4")\" \"$(native "$films/noisy b.mp4")\""
+click 242 50 "$fit" # the output, 108,40 268x21
+keys ctrl+a
+type_text "$(native "$films/two")"
+click 150 78 "$fit"
+keys ctrl+a
+type_text 500kB
+click 58 223 "$fit"
+result=$(wait_text '^2 films in .*: [0-9]+ bytes' 300)
+quiet=$(stat -c %s "$films/two/quiet a.mp4") && noisy=$(stat -c %s "$films/two/noisy b.mp4") ||
+    fail "the fit window says '$result'; the folder holds $(ls -A "$films/two" | tr '\n' '|')"
+total=$((quiet + noisy))
+[ "$total" -le 500000 ] && [ "$total" -ge $((500000 * 996 / 1000)) ] || fail "the two films come to $total bytes, outside the window under 500000"
+[[ $result == *"$total bytes"* ]] || fail "the window says '$result' of films of $total bytes"
+[ "$noisy" -gt "$quiet" ] || fail "the film under noise got $noisy bytes, the quiet one $quiet"
+[ "$(fit_texts | sed -n 's/^progress //p')" = 1000 ] || fail "the whole bar did not end at its end: $(fit_texts | tr '\n' '|')"
+echo "$kind: two films onto one target: $quiet + $noisy = $total bytes of 500000"
+
+# 5. Two long films, and Escape while they are encoded: Cancel for all, nothing half-made.
+click 242 22 "$fit"
+keys ctrl+a
+type_text "\"$(native "$films/long.mp4")\" \"$(native "$films/holiday clip.mp4")\""
+click 242 50 "$fit"
+keys ctrl+a
+type_text "$(native "$films/three")"
+click 150 78 "$fit"
+keys ctrl+a
+type_text 9MB
+click 58 223 "$fit"
+wait_text '^[0-9]+ of 2 films made' 120 >/dev/null
+for _ in $(seq 300); do
+    [ "$(ffmpegs)" -ge 1 ] && break
+    sleep 0.1
+done
+keys Escape
+wait_text '^Cancelled: FFmpeg was stopped and its files removed' 120 >/dev/null
+nothing_left "Cancel of two films" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|noisy b.mp4|quiet a.mp4|three|two|"
+# What is left in their folder is only what was made whole, each a film that plays through.
+for made in "$films/three"/*.mp4; do
+    [ -e "$made" ] || continue
+    ffmpeg -v error -nostdin -i "$made" -f null - || fail "$(basename "$made") was left half-made"
+done
+echo "$kind: two films cancelled: no FFmpeg, nothing half-made ($(ls "$films/three" | tr '\n' ' '))"
+close_fit_window
+wait_gone "$fit_title"
 press_exit
 echo "$kind: the fit window: ok"

@@ -11,8 +11,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -35,10 +37,13 @@ fs::path MakeFilm(const fs::path& folder, const std::string& name, int seconds, 
     return film;
 }
 
-void DropOn(QWidget& window, const fs::path& file)
+void DropOn(QWidget& window, const std::vector<fs::path>& files)
 {
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QList<QUrl> urls;
+    for (const fs::path& file : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    mime.setUrls(urls);
     const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.windowHandle(), &enter);
@@ -90,7 +95,7 @@ std::unique_ptr<QtForm1> ShowEnglishForm()
 // A fit window opened by a film dropped on the main window.
 QtFitWindow* OpenedByDrop(QtForm1& form, const fs::path& film)
 {
-    DropOn(form, film);
+    DropOn(form, {film});
     QtFitWindow* w = form.FitWindow();
     EXPECT_NE(w, nullptr) << "the drop opened no fit window";
     if (w) {
@@ -159,6 +164,93 @@ TEST(FitWindow, AFilmDroppedOnTheMainWindowIsMadeToFitItsTarget)
     EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"holiday clip.mkv", "holiday clip-fit.mkv"}));
 }
 
+// A film of `seconds` at 320x240: a still picture with a tone, or a moving one under heavy noise.
+fs::path MakeKindOfFilm(const fs::path& folder, const std::string& name, bool hard)
+{
+    const fs::path film = folder / name;
+    const std::string picture = hard ? "testsrc2=size=320x240:rate=25" : "color=c=0x336699:size=320x240:rate=25";
+    const std::string command = "ffmpeg -v error -nostdin -y -f lavfi -i " + picture + " -f lavfi -i sine=f=330 -t 6" +
+                                (hard ? " -vf noise=alls=60:allf=t" : "") + " -c:v libx264 -preset ultrafast -crf 18 -c:a aac '" +
+                                film.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return film;
+}
+
+// Its rows, each split into name, steps and state.
+std::vector<QStringList> Rows(QtFitWindow& w)
+{
+    std::vector<QStringList> rows;
+    for (const QString& line : Shown(w, F::FilmsList).split('\n', Qt::SkipEmptyParts))
+        rows.push_back(line.split('\t'));
+    return rows;
+}
+
+TEST(FitWindow, FilmsDroppedTogetherShareOneTargetByWhatEachNeedsEachWithItsBar)
+{
+    const TempFolder folder;
+    const fs::path still = MakeKindOfFilm(folder.Path(), "still talk.mkv", false);
+    const fs::path noisy = MakeKindOfFilm(folder.Path(), "rumore \xe9\x9b\xa8.mkv", true);
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = OpenedByDrop(*form, still);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Widget(F::EachCheck)->isEnabled());
+    DropOn(*w, {still, noisy});
+    EXPECT_EQ(Shown(*w, F::FilmEdit).toStdString(), "\"" + still.string() + "\" \"" + noisy.string() + "\"");
+    EXPECT_EQ(Shown(*w, F::OutputEdit).toStdString(), folder.Path().string());
+    EXPECT_TRUE(w->Widget(F::EachCheck)->isEnabled());
+    EXPECT_FALSE(w->Checked(F::EachCheck));
+    ASSERT_EQ(Rows(*w).size(), 2u);
+    EXPECT_EQ(Rows(*w)[0], (QStringList{"still talk.mkv", "0", "waiting"}));
+    EXPECT_EQ(Rows(*w)[1], (QStringList{QString::fromUtf8("rumore \xe9\x9b\xa8.mkv"), "0", "waiting"}));
+
+    constexpr std::uint64_t target = 700000;
+    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "700kB");
+    PickWithKeyboard(w->Widget<QComboBox>(F::AudioList), "budget");
+    std::vector<int> whole;
+    QObject::connect(w->Widget<QProgressBar>(F::Bar), &QProgressBar::valueChanged, [&](int v) { whole.push_back(v); });
+    // Each film's bar seen under way, not only at its end.
+    std::set<int> under;
+    QObject::connect(w->Widget<QTreeWidget>(F::FilmsList)->model(), &QAbstractItemModel::dataChanged, [&] {
+        for (const QStringList& row : Rows(*w))
+            if (row.size() == 3 && row[1].toInt() > 0 && row[1].toInt() < ProgressSteps)
+                under.insert(row[1].toInt());
+    });
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd(*w, 240)) << Shown(*w, F::LogBox).toStdString();
+
+    const fs::path outs[] = {folder.Path() / "still talk-fit.mkv", folder.Path() / "rumore \xe9\x9b\xa8-fit.mkv"};
+    std::uint64_t total = 0, sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(fs::exists(outs[i])) << Shown(*w, F::ResultLabel).toStdString() << "\n" << Shown(*w, F::LogBox).toStdString();
+        total += sizes[i] = fs::file_size(outs[i]);
+        EXPECT_EQ(Rows(*w)[i].value(1), QString::number(ProgressSteps));
+        EXPECT_EQ(Rows(*w)[i].value(2), QString::number(sizes[i]) + " bytes");
+    }
+    EXPECT_LE(total, target);
+    EXPECT_GE(total, target * 996 / 1000) << Shown(*w, F::LogBox).toStdString();
+    // The film under noise needs more than the still one, and is given it.
+    EXPECT_GT(sizes[1], 2 * sizes[0]) << Shown(*w, F::LogBox).toStdString();
+    EXPECT_TRUE(Shown(*w, F::ResultLabel).startsWith("2 films in " + QString::fromStdString(folder.Path().string()) + ": " +
+                                                     QString::number(total) + " bytes, "))
+        << Shown(*w, F::ResultLabel).toStdString();
+    ASSERT_FALSE(whole.empty());
+    EXPECT_TRUE(std::is_sorted(whole.begin(), whole.end())) << "the whole bar went back: " << ::testing::PrintToString(whole) << Shown(*w, F::LogBox).toStdString();
+    EXPECT_EQ(whole.back(), ProgressSteps);
+    EXPECT_FALSE(under.empty()) << "no film's bar was seen under way";
+    EXPECT_TRUE(Shown(*w, F::LogBox).contains("film 2 of 2: ")) << Shown(*w, F::LogBox).toStdString();
+    EXPECT_TRUE(w->Widget(F::ShowButton)->isEnabled());
+
+    // Start again: nothing asked, both kept as they are.
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd(*w, 120)) << Shown(*w, F::LogBox).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fs::file_size(outs[i]), sizes[i]);
+        EXPECT_EQ(Rows(*w)[i].value(2), QString::number(sizes[i]) + " bytes, kept from the run before");
+    }
+    EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"still talk.mkv", "still talk-fit.mkv", "rumore \xe9\x9b\xa8.mkv",
+                                                              "rumore \xe9\x9b\xa8-fit.mkv", fit::ManyStateFile}));
+}
+
 TEST(FitWindow, CancelMidEncodeStopsFfmpegAndLeavesNothing)
 {
     const TempFolder folder;
@@ -218,6 +310,8 @@ TEST(FitWindow, WhatCannotBeFittedIsSaidBeforeAnythingStarts)
         {"a target of nothing", f, "", "0", "", "", FitSay::BadTarget, F::TargetEdit},
         {"a track of 0", f, "", "700", "0", "", FitSay::BadTrack, F::TrackEdit},
         {"a time that is none", f, "", "700", "", "soon", FitSay::BadTime, F::FromEdit},
+        {"several films into a file", "\"" + f + "\" \"" + f + "\"", f, "700", "", "", FitSay::OutputNotFolder, F::OutputEdit},
+        {"a part of several films", "\"" + f + "\" \"" + f + "\"", "", "700", "", "1:00", FitSay::PartOfOne, F::FromEdit},
     };
     auto form = ShowEnglishForm();
     QTest::mouseClick(form->Widget(M::Button5), Qt::LeftButton);
@@ -236,7 +330,45 @@ TEST(FitWindow, WhatCannotBeFittedIsSaidBeforeAnythingStarts)
         EXPECT_TRUE(w->Widget(F::StartButton)->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), w->Widget(c.Focused));
     }
+    // Of several films, the one that is not there is named.
+    TypeInto(w->Widget<QLineEdit>(F::FromEdit), "");
+    TypeInto(w->Widget<QLineEdit>(F::OutputEdit), "");
+    TypeInto(w->Widget<QLineEdit>(F::FilmEdit), "\"" + f + "\" \"" + f + ".gone\"");
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), "There is no film to read at " + film.string() + ".gone.");
     EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"clip.mp4"});
+}
+
+TEST(FitWindow, TheFilmFieldTakesOneFilmAsItIsOrSeveralEachInQuotes)
+{
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Films;
+    };
+    const Case cases[] = {
+        {"nothing", "", {}},
+        {"spaces only", "   ", {}},
+        {"one film, spaces and all", "/films/my holiday.mkv", {"/films/my holiday.mkv"}},
+        {"one film with a quote inside", "/films/the \"best\" one.mkv", {"/films/the \"best\" one.mkv"}},
+        {"one in quotes", "\"/films/a.mkv\"", {"/films/a.mkv"}},
+        {"two, as the open dialog writes them", "\"C:\\Films\\a b.mkv\" \"C:\\Films\\c.mp4\"", {"C:\\Films\\a b.mkv", "C:\\Films\\c.mp4"}},
+        {"a doubled quote is one", "\"/f/say \"\"hi\"\".mkv\" \"/f/b.mkv\"", {"/f/say \"hi\".mkv", "/f/b.mkv"}},
+        {"names in any script", "\"/f/\u5c71.mkv\"  \"/f/\u00e8.webm\" ", {"/f/\u5c71.mkv", "/f/\u00e8.webm"}},
+        {"a quote never closed: one name as typed", "\"/f/a.mkv\" \"/f/b", {"\"/f/a.mkv\" \"/f/b"}},
+        {"words between quoted names: as typed", "\"/f/a.mkv\" and \"/f/b.mkv\"", {"\"/f/a.mkv\" and \"/f/b.mkv\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TFitWindow::FilmsIn(c.Text), c.Films);
+    }
+    // Written back, every list of films reads as it was.
+    const std::vector<std::vector<std::string>> lists = {
+        {"/films/my holiday.mkv"}, {"\"quoted\".mkv"}, {" leading space.mkv"}, {"/a.mkv", "/say \"hi\".mkv", "/\u5c71.mkv"}};
+    for (const auto& films : lists)
+        EXPECT_EQ(TFitWindow::FilmsIn(TFitWindow::FilmsText(films)), films) << TFitWindow::FilmsText(films);
+    EXPECT_EQ(TFitWindow::FilmsText({"/films/my holiday.mkv"}), "/films/my holiday.mkv");
+    EXPECT_EQ(TFitWindow::FilmsText({"/a.mkv", "/b c.mkv"}), "\"/a.mkv\" \"/b c.mkv\"");
 }
 
 TEST(FitWindow, SpeaksTheMainWindowsLanguage)

@@ -890,3 +890,48 @@ TEST(Win32Window, TheFitWindowOpensBesideTheMainWindowWithEveryControlOfItsTable
     IsDialogMessageW(fit->Hwnd(), &key);
     EXPECT_FALSE(IsWindowVisible(fit->Hwnd()));
 }
+
+TEST(Win32Window, FilmsDroppedTogetherOnTheFitWindowAreListedEachWithABarDrawnAsFarAsItHasCome)
+{
+    Started s;
+    SendMessageW(s.Form->Hwnd(M::Button5), BM_CLICK, 0, 0);
+    Win32FitWindow* fit = s.Form->FitWindow();
+    ASSERT_NE(fit, nullptr);
+    Started::PumpUntil([&] { return IsWindowVisible(fit->Hwnd()) != FALSE; });
+    using F = fitwindow::Control;
+    EXPECT_FALSE(IsWindowEnabled(fit->Hwnd(F::EachCheck))) << "a size for each, with no film";
+
+    const TempFolder folder;
+    const std::filesystem::path first = folder / u8"episodio \u00e8 1.mkv", second = folder / "episode 2.mkv";
+    std::ofstream(first, std::ios::binary) << std::string(1000, 'x');
+    std::ofstream(second, std::ios::binary) << std::string(2000, 'x');
+    SendMessageW(fit->Hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({first.wstring(), second.wstring()})), 0);
+    const std::string a = Narrow(first.wstring()), b = Narrow(second.wstring());
+    EXPECT_EQ(fit->Text(F::FilmEdit), "\"" + a + "\" \"" + b + "\"");
+    EXPECT_EQ(fit->Text(F::OutputEdit), Narrow(folder.Path().wstring()));
+    EXPECT_TRUE(IsWindowEnabled(fit->Hwnd(F::EachCheck)));
+    // Italian, the first start's language.
+    EXPECT_EQ(fit->Text(F::FilmsList), "episodio \xc3\xa8 1.mkv\t0\tin attesa\nepisode 2.mkv\t0\tin attesa\n");
+
+    // A row half way: its bar's cell half filled with the bar's green, the other row's none.
+    fit->SetRow(F::FilmsList, 0, {"episodio 1.mkv", 500, "encode 1 50 %"});
+    EXPECT_EQ(fit->Text(F::FilmsList), "episodio 1.mkv\t500\tencode 1 50 %\nepisode 2.mkv\t0\tin attesa\n");
+    HWND list = fit->Hwnd(F::FilmsList);
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    const auto greenIn = [&](int item) {
+        RECT cell{};
+        cell.top = 1;
+        cell.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+        HDC dc = GetDC(list);
+        int green = 0;
+        const int y = (cell.top + cell.bottom) / 2;
+        for (int x = cell.left; x < cell.right; ++x)
+            green += GetPixel(dc, x, y) == RGB(6, 176, 37);
+        ReleaseDC(list, dc);
+        return static_cast<double>(green) / std::max<LONG>(1, cell.right - cell.left);
+    };
+    EXPECT_NEAR(greenIn(0), 0.5, 0.1);
+    EXPECT_EQ(greenIn(1), 0.0);
+}
