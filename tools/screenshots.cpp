@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,9 +58,10 @@ void PickLanguage(lumeto::QtForm1& form, const char* language)
         QTest::keyClick(list, list->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
 }
 
-// The fit window as a user leaves it: the film made to fit 1 MB, the bar at its end, the result
-// and the lines of the fit; its output beside the film, removed again.
-bool SaveFitWindow(lumeto::QtForm1& form, const char* film, const QString& path)
+// The fit window as a user leaves it: the film made to fit 1 MB (several films 2 MB, into a
+// folder of their own), the bars at their end, the result and the lines of the fit; what it
+// wrote removed again.
+bool SaveFitWindow(lumeto::QtForm1& form, const std::vector<std::string>& films, const QString& path)
 {
     using F = lumeto::fitwindow::Control;
     form.Widget<QPushButton>(M::Button5)->click();
@@ -67,15 +71,21 @@ bool SaveFitWindow(lumeto::QtForm1& form, const char* film, const QString& path)
         return false;
     }
     w->move(form.frameGeometry().right() + 8, form.y());
-    w->Widget<QLineEdit>(F::FilmEdit)->setText(QString::fromLocal8Bit(film));
-    Type(w->Widget<QLineEdit>(F::TargetEdit), "1MB");
+    w->Widget<QLineEdit>(F::FilmEdit)->setText(QString::fromStdString(lumeto::TFitWindow::FilmsText(films)));
+    const QString folder = QFileInfo(QString::fromStdString(films.front())).absolutePath() + QStringLiteral("/fitted");
+    if (films.size() > 1)
+        w->Widget<QLineEdit>(F::OutputEdit)->setText(folder);
+    Type(w->Widget<QLineEdit>(F::TargetEdit), films.size() > 1 ? "2MB" : "1MB");
     w->Widget<QPushButton>(F::StartButton)->click();
     if (!QTest::qWaitFor([&] { return w->Widget(F::StartButton)->isEnabled(); }, 300000)) {
         std::fputs("the fit did not end\n", stderr);
         return false;
     }
     const bool saved = Save(*w, path);
-    QFile::remove(w->Widget<QLineEdit>(F::OutputEdit)->text());
+    if (films.size() > 1)
+        QDir(folder).removeRecursively();
+    else
+        QFile::remove(w->Widget<QLineEdit>(F::OutputEdit)->text());
     return saved;
 }
 
@@ -83,8 +93,8 @@ bool SaveFitWindow(lumeto::QtForm1& form, const char* film, const QString& path)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2 && argc != 3) {
-        std::fputs("usage: lumeto_screenshots output-folder [film]\n", stderr);
+    if (argc < 2) {
+        std::fputs("usage: lumeto_screenshots output-folder [film [another film...]]\n", stderr);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -129,7 +139,10 @@ int main(int argc, char* argv[])
         std::fputs("the tuning dialog did not open\n", stderr);
         ok = false;
     }
-    if (argc == 3)
-        ok = SaveFitWindow(form, argv[2], out.filePath(QStringLiteral("lumeto-fit.png"))) && ok;
+    const std::vector<std::string> films(argv + 2, argv + argc);
+    if (!films.empty())
+        ok = SaveFitWindow(form, {films.front()}, out.filePath(QStringLiteral("lumeto-fit.png"))) && ok;
+    if (films.size() > 1)
+        ok = SaveFitWindow(form, films, out.filePath(QStringLiteral("lumeto-fit-many.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -7,12 +7,15 @@
 #include "win32/Win32Forms.h"
 
 #include "core/Utf.h"
+#include "platform/Paths.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,8 +107,9 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR id, DWORD)
     SendMessageW(found, WM_CLOSE, 0, 0);
 }
 
-// The fit window as a user leaves it after a fit; its output, beside the film, removed again.
-bool SaveFitWindow(lumeto::Win32Form1& form, const std::string& film)
+// The fit window as a user leaves it after a fit (several films into a folder of their own);
+// what it wrote removed again.
+bool SaveFitWindow(lumeto::Win32Form1& form, const std::vector<std::string>& films, const std::string& name)
 {
     using F = lumeto::fitwindow::Control;
     SendMessageW(form.Hwnd(M::Button5), BM_CLICK, 0, 0);
@@ -113,14 +117,22 @@ bool SaveFitWindow(lumeto::Win32Form1& form, const std::string& film)
     if (!fit)
         return false;
     SetWindowPos(fit->Hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    fit->SetText(F::FilmEdit, film);
-    fit->SetText(F::TargetEdit, "1MB");
+    fit->SetText(F::FilmEdit, lumeto::TFitWindow::FilmsText(films));
+    const std::string folder = films.front().substr(0, films.front().find_last_of('\\') + 1) + "fitted";
+    if (films.size() > 1)
+        fit->SetText(F::OutputEdit, folder);
+    fit->SetText(F::TargetEdit, films.size() > 1 ? "2MB" : "1MB");
     SendMessageW(fit->Hwnd(F::StartButton), BM_CLICK, 0, 0);
     for (int i = 0; i < 3000 && !IsWindowEnabled(fit->Hwnd(F::StartButton)); ++i)
         Pump(100);
     Pump(300);
-    const bool saved = IsWindowEnabled(fit->Hwnd(F::StartButton)) && Save(fit->Hwnd(), g_out + "\\lumeto-win-fit.bmp");
-    DeleteFileW(std::wstring(lumeto::Widen(fit->Text(F::OutputEdit))).c_str());
+    const bool saved = IsWindowEnabled(fit->Hwnd(F::StartButton)) && Save(fit->Hwnd(), g_out + "\\" + name);
+    if (films.size() > 1) {
+        std::error_code ignored;
+        std::filesystem::remove_all(lumeto::PathOf(folder), ignored);
+    } else {
+        DeleteFileW(std::wstring(lumeto::Widen(fit->Text(F::OutputEdit))).c_str());
+    }
     return saved;
 }
 
@@ -128,8 +140,8 @@ bool SaveFitWindow(lumeto::Win32Form1& form, const std::string& film)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: win_screenshots OUTPUT-FOLDER [FILM]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: win_screenshots OUTPUT-FOLDER [FILM [ANOTHER-FILM...]]\n");
         return 2;
     }
     g_out = argv[1];
@@ -148,7 +160,10 @@ int main(int argc, char** argv)
     }
     SetTimer(nullptr, 0, 50, &CaptureDialog);
     SendMessageW(form.Hwnd(M::Button4), BM_CLICK, 0, 0);
-    if (argc == 3)
-        g_ok = SaveFitWindow(form, argv[2]) && g_ok;
+    const std::vector<std::string> films(argv + 2, argv + argc);
+    if (!films.empty())
+        g_ok = SaveFitWindow(form, {films.front()}, "lumeto-win-fit.bmp") && g_ok;
+    if (films.size() > 1)
+        g_ok = SaveFitWindow(form, films, "lumeto-win-fit-many.bmp") && g_ok;
     return g_ok ? 0 : 1;
 }

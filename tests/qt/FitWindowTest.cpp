@@ -251,6 +251,34 @@ TEST(FitWindow, FilmsDroppedTogetherShareOneTargetByWhatEachNeedsEachWithItsBar)
                                                               "rumore \xe9\x9b\xa8-fit.mkv", fit::ManyStateFile}));
 }
 
+TEST(FitWindow, ForEachFilmEveryFilmComesWithinItsOwnTarget)
+{
+    const TempFolder folder;
+    const fs::path films[] = {MakeKindOfFilm(folder.Path(), "a.mkv", true), MakeKindOfFilm(folder.Path(), "b.mkv", true)};
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = OpenedByDrop(*form, films[0]);
+    ASSERT_NE(w, nullptr);
+    DropOn(*w, {films[0], films[1]});
+    const fs::path out = folder.Path() / "each";
+    TypeInto(w->Widget<QLineEdit>(F::OutputEdit), QString::fromStdString(out.string()));
+    TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "150kB");
+    QTest::mouseClick(w->Widget(F::EachCheck), Qt::LeftButton);
+    ASSERT_TRUE(w->Checked(F::EachCheck));
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd(*w, 240)) << Shown(*w, F::LogBox).toStdString();
+    std::uint64_t total = 0;
+    for (const char* name : {"a.mkv", "b.mkv"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(out / name)) << Shown(*w, F::ResultLabel).toStdString() << "\n" << Shown(*w, F::LogBox).toStdString();
+        const auto bytes = fs::file_size(out / name);
+        EXPECT_LE(bytes, 150000u);
+        EXPECT_GE(bytes, 150000u * 996 / 1000);
+        total += bytes;
+    }
+    EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), "2 films in " + out.string() + ", each within its target of 150000 bytes: " +
+                                                           std::to_string(total) + " bytes in all.");
+}
+
 TEST(FitWindow, CancelMidEncodeStopsFfmpegAndLeavesNothing)
 {
     const TempFolder folder;
