@@ -479,8 +479,8 @@ void TFitWindow::Open(const FitStart& start)
             view_.SetEnabled(Control::ShowButton, false);
             view_.SetEnabled(Control::EachCheck, false);
         }
-        if (!start.Film.empty())
-            view_.SetText(Control::FilmEdit, start.Film);
+        if (!start.Films.empty())
+            view_.SetText(Control::FilmEdit, FilmsText(start.Films));
         view_.SetText(Control::TargetEdit, start.SizeText);
         const int audio = start.AudioText == "0" ? ItemIndex(fitwindow::Audio, "none") : ItemIndex(fitwindow::Audio, start.AudioText);
         view_.SetItemIndex(Control::AudioList, audio >= 0 ? audio : 0);

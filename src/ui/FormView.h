@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeto {
 
@@ -64,10 +65,10 @@ public:
     virtual void Close() = 0;
 };
 
-// What the calculator hands the fit window as it opens: the film where one was dropped, and its
-// size, audio rate and mode as they stand.
+// What the calculator hands the fit window as it opens: the films where they were dropped, and
+// its size, audio rate and mode as they stand.
 struct FitStart {
-    std::string Film;
+    std::vector<std::string> Films;
     std::string SizeText;
     std::string AudioText;
     bool OnePass = false;

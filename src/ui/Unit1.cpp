@@ -172,10 +172,10 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click() { OpenTuning(*this); }
 
-FitStart TForm1::FitStartHere(std::string film) const
+FitStart TForm1::FitStartHere(std::vector<std::string> films) const
 {
     const std::int32_t mode = state_.Mode;
-    return {std::move(film), view_.Text(Control::Edit3), view_.Text(Control::ComboBox2),
+    return {std::move(films), view_.Text(Control::Edit3), view_.Text(Control::ComboBox2),
             (mode & (ModeNewOnePass | ModeOnePass)) != 0 && (mode & (ModeMultiPass | ModeTwoPass)) == 0,
             std::max(0, LanguageIndex(view_.Text(Control::ComboBox1)))};
 }
@@ -184,9 +184,12 @@ void TForm1::Button5Click() { view_.OpenFit(FitStartHere({})); }
 
 bool TForm1::FilmDropped(std::span<const DroppedItem> items)
 {
-    if (!IsDroppableFile(items))
+    if (!AreDroppableFiles(items))
         return false;
-    view_.OpenFit(FitStartHere(items.front().Path));
+    std::vector<std::string> films;
+    for (const DroppedItem& item : items)
+        films.push_back(item.Path);
+    view_.OpenFit(FitStartHere(std::move(films)));
     return true;
 }
 

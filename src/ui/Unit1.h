@@ -48,7 +48,7 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click(); // make a film fit
-    // A film dropped on the window opens the fit window with it.
+    // Films dropped on the window open the fit window with them.
     bool FilmDropped(std::span<const DroppedItem> items);
 
     void Recalculate();
@@ -57,7 +57,7 @@ public:
     void SetModeFromRadioButtons();
 
 private:
-    FitStart FitStartHere(std::string film) const;
+    FitStart FitStartHere(std::vector<std::string> films) const;
     void PlaceWindow();
     void ModeButtonClick(Control button);
     void CdPresetClick(Control item);
@@ -101,9 +101,9 @@ inline constexpr PointerBinding<TForm1, Control> PointerHandlers[] = {
     {Control::Button2, &TForm1::Button2MouseMove},
 };
 
-// A film dropped anywhere on the window is one to make fit.
+// Films dropped anywhere on the window are ones to make fit.
 inline constexpr DropBinding<TForm1, Control> DropHandlers[] = {
-    {Control::Form1, &TForm1::FilmDropped, &IsDroppableFile},
+    {Control::Form1, &TForm1::FilmDropped, &AreDroppableFiles},
 };
 
 } // namespace mainwindow

@@ -360,6 +360,31 @@ TEST(HandlerLogic, ADropIsReadFromWhatTheFrontEndSaysOfIt)
     }
 }
 
+TEST(HandlerLogic, FilmsDroppedOnTheMainWindowOpenTheFitWindowWithThemAll)
+{
+    struct Case {
+        const char* What;
+        std::vector<DroppedItem> Items;
+        std::vector<std::vector<std::string>> Opened;
+    };
+    const std::vector<Case> cases = {
+        {"one film", {{"/films/a.mkv", 10u}}, {{"/films/a.mkv"}}},
+        {"two films, in the order dropped", {{"/films/b.mkv", 10u}, {"/films/a.mkv", 20u}}, {{"/films/b.mkv", "/films/a.mkv"}}},
+        {"a film and a folder", {{"/films/a.mkv", 10u}, {"/films/season", std::nullopt}}, {}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Session s;
+        s.Window.Show();
+        Dispatch(s.Window.Logic, mainwindow::Control::Form1, FileDrop{c.Items});
+        std::vector<std::vector<std::string>> opened;
+        for (const FitStart& start : s.Window.FitStarts)
+            opened.push_back(start.Films);
+        EXPECT_EQ(opened, c.Opened);
+    }
+}
+
 TEST(PlatformRules, FakeControls)
 {
     Session s;
