@@ -13,7 +13,6 @@
 #include "core/Quantities.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -25,73 +24,13 @@ namespace lumeto {
 using fitwindow::Control;
 namespace fs = std::filesystem;
 
+using fitwindow::Filled;
+
 namespace {
 
-constexpr std::array<std::array<const char*, LanguageCount>, static_cast<std::size_t>(FitSay::Count)> Says = {{
-    {"Give the film to make fit.", "Indica il film da adattare."},
-    {"There is no film to read at that name.", "Non c'è un film da leggere con quel nome."},
-    {"The output would replace the film itself: give it another name.",
-     "Il file finale sostituirebbe il film stesso: dagli un altro nome."},
-    {"The target is not a size: MB (700), a size with its unit (25MB, 4.7GB) or a disc (cd80, dvd).",
-     "La dimensione non è valida: MB (700), una dimensione con l'unità (25MB, 4.7GB) o un disco (cd80, dvd)."},
-    {"The track is a number: 1 for the first audio track, or nothing for all of them.",
-     "La traccia è un numero: 1 per la prima traccia audio, o niente per tutte."},
-    {"From and To are times: 1:30, 95.5s, or nothing.", "Da e A sono istanti: 1:30, 95.5s, o niente."},
-    {"FFmpeg was not found, and a film is made to fit with it: {advice}.",
-     "FFmpeg non è stato trovato, e un film si adatta con FFmpeg: {advice}."},
-    {"The output is there already. Replace it?", "Il file finale esiste già. Sostituirlo?"},
-    {"A film is being made to fit. Stop it, and remove what it has made so far?",
-     "Un film è in corso di adattamento. Fermarlo, e togliere quanto fatto finora?"},
-    {"Reading the film…", "Lettura del film…"},
-    {"Cancelled: FFmpeg was stopped, its files removed, and the output left as it was.",
-     "Annullato: FFmpeg è stato fermato, i suoi file tolti, e il file finale lasciato com'era."},
-    {"Nothing was written: ", "Non è stato scritto nulla: "},
-    {"{file}: {bytes} bytes, {under} % under the target of {target} bytes.",
-     "{file}: {bytes} byte, {under} % sotto la dimensione di {target} byte."},
-    {" Picture {picture} at {fps} frames a second, audio {audio}; encodes: {encodes}.",
-     " Immagine {picture} a {fps} fotogrammi al secondo, audio {audio}; codifiche: {encodes}."},
-    {"none", "nessuno"},
-    {" Within the target as it is: its streams were copied, not encoded.",
-     " Già nella dimensione: i suoi flussi sono stati copiati, non codificati."},
-    {"left", "alla fine"},
-    {"The file manager could not be started.", "Non è stato possibile aprire il gestore dei file."},
-    {"FFmpeg was not found, and a film is made to fit with it: {advice}.\n\nOr show Lumeto an ffmpeg program of "
-     "yours, once. Choose it now?",
-     "FFmpeg non è stato trovato, e un film si adatta con FFmpeg: {advice}.\n\nOppure indica a Lumeto un tuo "
-     "programma ffmpeg, una volta per tutte. Sceglierlo ora?"},
-    {"There is no film to read at {file}.", "Non c'è un film da leggere in {file}."},
-    {"Several films go into a folder, and the output is a file: give a folder.",
-     "Più film vanno in una cartella, e il file finale è un file: indica una cartella."},
-    {"From and To cut a part of one film; several films are fitted whole: empty them.",
-     "Da e A tagliano una parte di un film; più film si adattano interi: svuotali."},
-    {"{count} of the outputs are there already, among them {file}. Replace them?",
-     "{count} dei file finali esistono già, tra cui {file}. Sostituirli?"},
-    {"Cancelled: FFmpeg was stopped and its files removed; the films made are kept, and Start goes on with the rest.",
-     "Annullato: FFmpeg è stato fermato e i suoi file tolti; i film fatti restano, e Avvia continua con gli altri."},
-    {"{films} films in {folder}: {bytes} bytes, {under} % under the target of {target} bytes.",
-     "{films} film in {folder}: {bytes} byte, {under} % sotto la dimensione di {target} byte."},
-    {"{films} films in {folder}, each within its target of {target} bytes: {bytes} bytes in all.",
-     "{films} film in {folder}, ciascuno entro la sua dimensione di {target} byte: {bytes} byte in tutto."},
-    {"{made} of {films} films made; {file}: {why}", "{made} di {films} film fatti; {file}: {why}"},
-    {"{made} of {films} films made, all {share} %", "{made} di {films} film fatti, in tutto {share} %"},
-    {"waiting", "in attesa"},
-    {"its share {bytes} bytes", "la sua quota {bytes} byte"},
-    {"{bytes} bytes, kept from the run before", "{bytes} byte, tenuto dalla volta prima"},
-    {"{bytes} bytes", "{bytes} byte"},
-    {"not made", "non fatto"},
-}};
+std::string Bytes(std::uint64_t bytes) { return IntToText(static_cast<std::int64_t>(bytes)); }
 
-// `text` with each {name} replaced by its value.
-std::string Filled(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string>> values)
-{
-    std::string out(text);
-    for (const auto& [name, value] : values) {
-        const std::string key = "{" + std::string(name) + "}";
-        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size()))
-            out.replace(at, key.size(), value);
-    }
-    return out;
-}
+std::string FileName(const std::string& path) { return TextOf(PathOf(path).filename()); }
 
 std::string Lowered(std::string text)
 {
@@ -109,242 +48,6 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 } // namespace
-
-std::string_view FitText(FitSay what, int language)
-{
-    if (language < 0 || language >= LanguageCount)
-        language = 0;
-    return Says[static_cast<std::size_t>(what)][static_cast<std::size_t>(language)];
-}
-
-// What the engine tells of a film, turned on its own thread into the log's lines.
-class TFitWindow::FilmLines : public fit::FitEvents {
-public:
-    void Planned(const fit::FitPlan& plan) override
-    {
-        std::string notes;
-        for (const std::string& note : plan.Notes)
-            notes += note + '\n';
-        Lines(notes);
-    }
-    void NotCopied(const fit::FitPlan&, const std::string& why) override { Lines(why); }
-    void Scored(const fit::FitPlan&) override {}
-    void Encoding(const fit::FitPlan& plan) override
-    {
-        std::ostringstream out;
-        fit::WriteChoices(plan, out);
-        Lines(out.str());
-    }
-    void Encoded(const fit::FitPlan& plan, const fit::LoopOutcome& sofar) override
-    {
-        std::ostringstream out;
-        fit::WriteEncode(plan, sofar, out);
-        Lines(out.str());
-    }
-    void SourceSizeInstead(const fit::FitPlan& plan, const fit::LoopOutcome& first, int width, int height) override
-    {
-        std::ostringstream out;
-        out << fit::SourceSizeInsteadLine(plan, first, width, height) << '\n';
-        fit::WritePicture(plan, out);
-        Lines(out.str());
-    }
-    void Ended(const fit::FitPlan&, const fit::LoopOutcome&) override {}
-    void Written(const fit::FitPlan& plan, const fit::FilmFacts& written) override
-    {
-        std::ostringstream out;
-        fit::WriteWritten(plan, written, out);
-        Lines(out.str());
-    }
-    void RunEnded() override {}
-
-protected:
-    virtual void Lines(std::string text) = 0;
-};
-
-namespace {
-
-// Lines posted to the window's log.
-void PostLines(FitWindowView& view, std::string text)
-{
-    if (text.empty())
-        return;
-    view.Post([&view, text = std::move(text)] {
-        for (const std::string& line : SplitLines(text))
-            view.AddLine(line);
-    });
-}
-
-std::string Bytes(std::uint64_t bytes) { return IntToText(static_cast<std::int64_t>(bytes)); }
-
-std::string FileName(const std::string& path) { return TextOf(PathOf(path).filename()); }
-
-} // namespace
-
-// One film's events, posted to the window's thread as they come.
-class TFitWindow::Events final : public FilmLines {
-public:
-    Events(FitWindowView& view, TFitWindow& window) : view_(view), window_(window) {}
-
-    void Progressed(const fit::RunProgress& p) override
-    {
-        view_.Post([w = &window_, p] { w->Progressed(p); });
-    }
-    void Planned(const fit::FitPlan& plan) override
-    {
-        view_.Post([w = &window_, seconds = plan.Seconds()] { w->partSeconds_ = seconds; });
-        FilmLines::Planned(plan);
-    }
-
-private:
-    void Lines(std::string text) override { PostLines(view_, std::move(text)); }
-
-    FitWindowView& view_;
-    TFitWindow& window_;
-};
-
-// Several films' events, one at a time whatever thread they come from: how far each has come and
-// the whole worked out here, and what the window shows of them posted to its thread. Each film's
-// lines wait for its end, so that films fitted side by side are told one after another.
-class TFitWindow::ManyEvents final : public fit::ManyEvents {
-public:
-    ManyEvents(FitWindowView& view, std::size_t films, int language) : view_(view), language_(language), progress_(films)
-    {
-        for (std::size_t n = 0; n < films; ++n)
-            films_.push_back(std::make_unique<Film>(*this, n));
-    }
-
-    fit::FitEvents& Of(std::size_t n) override { return *films_[n]; }
-    void Measured(const fit::ManyRecord& sofar, std::size_t n) override
-    {
-        record_ = &sofar;
-        progress_.Measured(n);
-        Show(n);
-    }
-    void Shared(const fit::ManyRecord& sofar) override
-    {
-        record_ = &sofar;
-        std::ostringstream out;
-        out << sofar.Films.size() << " films, " << Bytes(sofar.Goal.Target) << " bytes "
-            << (sofar.Shared ? "for all of them, shared by what each needs:" : "for each:") << '\n';
-        for (const fit::ManyFilm& f : sofar.Films) {
-            out << "  '" << f.Input << "', " << fit::Fixed(f.Seconds, 1) << " s: ";
-            if (f.Now == fit::ManyFilm::State::Kept)
-                out << "made by the run before as '" << f.Output << "', " << Bytes(f.Bytes) << " bytes, kept\n";
-            else
-                out << ShareLine(f, sofar.Shared) << '\n';
-        }
-        PostLines(view_, out.str());
-        for (std::size_t n = 0; n < sofar.Films.size(); ++n)
-            Show(n);
-    }
-    void Starting(const fit::ManyRecord& sofar, std::size_t n) override
-    {
-        record_ = &sofar;
-        progress_.Starting(n);
-        Show(n);
-    }
-    void Retrying(const fit::ManyRecord& sofar, std::size_t n, const std::string& why) override
-    {
-        record_ = &sofar;
-        progress_.Retrying(n);
-        films_[n]->Held.clear();
-        PostLines(view_, "'" + sofar.Films[n].Input + "': " + why + "; it is fitted again, given that much");
-        Show(n);
-    }
-    void Done(const fit::ManyRecord& sofar, std::size_t n) override
-    {
-        record_ = &sofar;
-        progress_.Done(n);
-        const fit::ManyFilm& f = sofar.Films[n];
-        std::string lines = "film " + std::to_string(n + 1) + " of " + std::to_string(sofar.Films.size()) + ": '" + f.Input +
-                            "' into '" + f.Output + "', " + ShareLine(f, sofar.Shared) + "\n" + films_[n]->Held;
-        films_[n]->Held.clear();
-        if (f.Record) {
-            std::ostringstream last;
-            fit::WriteDelivered(*f.Record, last);
-            lines += last.str();
-        }
-        if (f.Now == fit::ManyFilm::State::Failed)
-            lines += f.Failure + '\n';
-        PostLines(view_, std::move(lines));
-        Show(n);
-    }
-
-private:
-    struct Film final : FilmLines {
-        Film(ManyEvents& owner, std::size_t n) : Owner(owner), N(n) {}
-        void Progressed(const fit::RunProgress& p) override
-        {
-            Owner.progress_.Progressed(N, p, Owner.record_ ? Owner.record_->Films[N].Seconds : 0);
-            Owner.Show(N);
-        }
-        void RunEnded() override { Owner.progress_.RunEnded(N); }
-        void Lines(std::string text) override { Held += text + (text.empty() || text.back() == '\n' ? "" : "\n"); }
-
-        ManyEvents& Owner;
-        std::size_t N;
-        std::string Held;
-    };
-
-    static std::string ShareLine(const fit::ManyFilm& f, bool shared)
-    {
-        std::string line = "its share " + Bytes(f.Share) + " bytes, " + f.ShareWhy;
-        if (shared && f.NeedBps > 0)
-            line += " (" + fit::Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality)";
-        return line;
-    }
-
-    std::string Said(FitSay what, std::initializer_list<std::pair<std::string_view, std::string>> values) const
-    {
-        return Filled(FitText(what, language_), values);
-    }
-
-    // Film `n`'s row, the whole bar and the status line, as they stand now.
-    void Show(std::size_t n)
-    {
-        if (!record_)
-            return;
-        const fit::ManyFilm& f = record_->Films[n];
-        BarRow row{FileName(f.Input), static_cast<int>(progress_.Of(*record_, n) * ProgressSteps), {}};
-        using State = fit::ManyFilm::State;
-        switch (f.Now) {
-        case State::Waiting:
-            row.State = f.Share ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : std::string(FitText(FitSay::Waiting, language_));
-            break;
-        case State::Running:
-            row.State = progress_.Now(n).empty() ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : progress_.Now(n);
-            break;
-        case State::Made:
-            row.State = Said(FitSay::MadeState, {{"bytes", Bytes(f.Bytes)}});
-            break;
-        case State::Kept:
-            row.State = Said(FitSay::KeptState, {{"bytes", Bytes(f.Bytes)}});
-            break;
-        case State::Failed:
-            row.State = std::string(FitText(FitSay::NotMade, language_));
-            break;
-        }
-        const double whole = progress_.Whole(*record_);
-        const auto made = std::count_if(record_->Films.begin(), record_->Films.end(),
-                                        [](const fit::ManyFilm& m) { return m.Now == State::Made || m.Now == State::Kept; });
-        std::string status = Said(FitSay::FilmsMade, {{"made", std::to_string(made)},
-                                                      {"films", std::to_string(record_->Films.size())},
-                                                      {"share", std::to_string(static_cast<int>(whole * 100))}});
-        if (const auto left = progress_.SecondsLeft(*record_))
-            status += ", " + fit::MinutesAndSeconds(*left) + " " + std::string(FitText(FitSay::Left, language_));
-        view_.Post([&view = view_, n, row = std::move(row), steps = static_cast<int>(whole * ProgressSteps), status = std::move(status)] {
-            view.SetRow(Control::FilmsList, n, row);
-            view.SetProgress(steps);
-            view.SetText(Control::StatusLabel, status);
-        });
-    }
-
-    FitWindowView& view_;
-    int language_;
-    fit::ManyProgress progress_;
-    std::vector<std::unique_ptr<Film>> films_;
-    const fit::ManyRecord* record_ = nullptr;
-};
 
 TFitWindow::TFitWindow(FitWindowView& view, fit::Services services, RegistryFactory registry)
     : view_(view), services_(std::move(services)), registry_(std::move(registry))
@@ -731,21 +434,7 @@ void TFitWindow::StartButtonClick()
     ListFilms();
     SetRunning(true);
     worker_ = std::thread([this, request = std::move(*request), services = services_, cancel = cancel_, language = language_] {
-        try {
-            if (request.Many) {
-                ManyEvents events(view_, request.Many->Films.size(), language);
-                auto record = std::make_shared<fit::ManyRecord>(fit::RunMany(*request.Many, services, events, cancel.get()));
-                view_.Post([this, record] { FinishedMany(record); });
-                return;
-            }
-            Events events(view_, *this);
-            auto record = std::make_shared<fit::FitRecord>(fit::RunFit(request.One, services, events, cancel.get()));
-            view_.Post([this, record] { Finished(record); });
-        } catch (const std::exception& e) {
-            view_.Post([this, message = std::string(e.what()), stopped = cancel->Cancelled()] { Failed(message, stopped); });
-        } catch (...) {
-            view_.Post([this, stopped = cancel->Cancelled()] { Failed("unknown error", stopped); });
-        }
+        Work(request, services, cancel, language);
     });
 }
 

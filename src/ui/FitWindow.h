@@ -13,11 +13,13 @@
 #include "settings/Settings.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lumeto {
@@ -93,6 +95,11 @@ enum class FitSay {
 };
 std::string_view FitText(FitSay what, int language);
 
+namespace fitwindow {
+// `text` with each {name} replaced by its value.
+std::string Filled(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string>> values);
+} // namespace fitwindow
+
 class TFitWindow {
 public:
     using Control = fitwindow::Control;
@@ -157,6 +164,8 @@ private:
     void Finished(const std::shared_ptr<fit::FitRecord>& record);
     void FinishedMany(const std::shared_ptr<fit::ManyRecord>& record);
     void Failed(const std::string& message, bool cancelled);
+    // The fit itself, on the worker thread: what it tells, and how it ends, posted back.
+    void Work(const Request& request, const fit::Services& services, const std::shared_ptr<CancelToken>& cancel, int language);
     void Ended();
     void SetRunning(bool running);
 
