@@ -25,6 +25,14 @@ namespace lumeto {
 
 namespace win32detail {
 
+inline LRESULT CALLBACK LogKeys(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR)
+{
+    if (msg == WM_NCDESTROY)
+        RemoveWindowSubclass(h, &LogKeys, id);
+    const LRESULT code = DefSubclassProc(h, msg, wp, lp);
+    return msg == WM_GETDLGCODE ? code & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB) : code;
+}
+
 inline constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION; // fixed border, no title-bar buttons, no system menu
 inline constexpr UINT StartupMessage = WM_APP + 1;
 
@@ -171,6 +179,10 @@ void Win32Controls<View, Logic>::Make(Id control, DWORD extraStyle)
         CreateWindowExW(exStyle, cls, Widen(row.Text).c_str(), style, r.left, r.top, r.right - r.left,
                         r.bottom - r.top, Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(control))),
                         GetModuleHandleW(nullptr), nullptr);
+    // A multi-line edit takes every key in a dialog, Tab and Escape too: the read-only log would
+    // hold the keyboard. It keeps its arrows and gives the window the rest.
+    if (row.Kind == ControlKind::Log)
+        SetWindowSubclass(hwnds_[IndexOf(control)], &win32detail::LogKeys, 1, 0);
     if (row.Kind == ControlKind::Bars) {
         HWND list = hwnds_[IndexOf(control)];
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);

@@ -5,6 +5,7 @@
 #include "qt/UiTestSupport.h"
 #include "qt/QtFitWindow.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 using namespace lumeto;
@@ -202,6 +204,24 @@ TEST(FitWindow, FilmsDroppedTogetherShareOneTargetByWhatEachNeedsEachWithItsBar)
     ASSERT_EQ(Rows(*w).size(), 2u);
     EXPECT_EQ(Rows(*w)[0], (QStringList{"still talk.mkv", "0", "waiting"}));
     EXPECT_EQ(Rows(*w)[1], (QStringList{QString::fromUtf8("rumore \xe9\x9b\xa8.mkv"), "0", "waiting"}));
+    // A screen reader finds the list by its name, and reads each cell as it is shown.
+    {
+        // Laid out first, as it is by the time anyone reads it.
+        QCoreApplication::processEvents();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w->Widget(F::FilmsList));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->text(QAccessible::Name), "Each film and how far it has come");
+        QAccessibleTableInterface* table = list->tableInterface();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        ASSERT_EQ(table->columnCount(), 3);
+        QAccessibleInterface* cells[] = {table->cellAt(1, 0), table->cellAt(1, 1), table->cellAt(1, 2)};
+        for (QAccessibleInterface* cell : cells)
+            ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cells[0]->text(QAccessible::Name), QString::fromUtf8("rumore \xe9\x9b\xa8.mkv"));
+        EXPECT_EQ(cells[1]->text(QAccessible::Name), "0 %");
+        EXPECT_EQ(cells[2]->text(QAccessible::Name), "waiting");
+    }
 
     constexpr std::uint64_t target = 700000;
     TypeInto(w->Widget<QLineEdit>(F::TargetEdit), "700kB");
@@ -249,6 +269,32 @@ TEST(FitWindow, FilmsDroppedTogetherShareOneTargetByWhatEachNeedsEachWithItsBar)
     }
     EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"still talk.mkv", "still talk-fit.mkv", "rumore \xe9\x9b\xa8.mkv",
                                                               "rumore \xe9\x9b\xa8-fit.mkv", fit::ManyStateFile}));
+}
+
+TEST(FitWindow, TabWalksItInTheOrderItIsLaidOutAndSpaceTicksASizeForEachFilm)
+{
+    const TempFolder folder;
+    const fs::path a = folder.Path() / "a.mkv", b = folder.Path() / "b.mkv";
+    std::ofstream(a) << "a";
+    std::ofstream(b) << "b";
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = OpenedByDrop(*form, a);
+    ASSERT_NE(w, nullptr);
+    DropOn(*w, {a, b});
+    QApplication::setActiveWindow(w);
+    w->Widget(F::FilmEdit)->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (int i = 0; i < 19; ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Cancel and Show the file are off while nothing runs and nothing is made.
+    EXPECT_EQ(walked, (QStringList{"FilmEdit", "FilmBrowse", "OutputEdit", "OutputBrowse", "TargetEdit", "TargetList", "EachCheck",
+                                   "PictureList", "EncoderList", "AudioList", "TrackEdit", "FromEdit", "ToEdit", "OnePassCheck",
+                                   "StartButton", "CloseButton", "FilmsList", "LogBox", "FilmEdit"}));
+    w->Widget(F::EachCheck)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->Widget(F::EachCheck), Qt::Key_Space);
+    EXPECT_TRUE(w->Checked(F::EachCheck));
 }
 
 TEST(FitWindow, ForEachFilmEveryFilmComesWithinItsOwnTarget)

@@ -934,4 +934,21 @@ TEST(Win32Window, FilmsDroppedTogetherOnTheFitWindowAreListedEachWithABarDrawnAs
     };
     EXPECT_NEAR(greenIn(0), 0.5, 0.1);
     EXPECT_EQ(greenIn(1), 0.0);
+
+    // Tab walks the window in the order it is laid out, the list and the tick included.
+    SetFocus(fit->Hwnd(F::FilmEdit));
+    std::vector<std::string> walked;
+    for (int i = 0; i < 19; ++i) {
+        std::string name = "(none)";
+        for (const auto& row : fitwindow::Controls.Rows)
+            if (row.Kind != ControlKind::Window && fit->Hwnd(row.Control) == GetFocus())
+                name = std::string(row.Name);
+        walked.push_back(name);
+        MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, GetTickCount(), {}};
+        IsDialogMessageW(fit->Hwnd(), &tab);
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"FilmEdit", "FilmBrowse", "OutputEdit", "OutputBrowse", "TargetEdit", "TargetList",
+                                                "EachCheck", "PictureList", "EncoderList", "AudioList", "TrackEdit", "FromEdit",
+                                                "ToEdit", "OnePassCheck", "StartButton", "CloseButton", "FilmsList", "LogBox",
+                                                "FilmEdit"}));
 }
