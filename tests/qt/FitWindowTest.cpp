@@ -297,6 +297,43 @@ TEST(FitWindow, TabWalksItInTheOrderItIsLaidOutAndSpaceTicksASizeForEachFilm)
     EXPECT_TRUE(w->Checked(F::EachCheck));
 }
 
+TEST(FitWindow, OpenTakesSeveralFilmsChosenTogetherAndSaveAsThenChoosesAFolder)
+{
+    const TempFolder folder;
+    const fs::path a = folder.Path() / "a.mkv", b = folder.Path() / "b c.mkv", into = folder.Path() / "into";
+    std::ofstream(a) << "a";
+    std::ofstream(b) << "b";
+    fs::create_directory(into);
+    auto form = ShowEnglishForm();
+    QtFitWindow* w = OpenedByDrop(*form, a);
+    ASSERT_NE(w, nullptr);
+    // Typed into each dialog's name field, as a user would: both names, quoted, as the dialog
+    // itself writes a choice of several; then the folder.
+    const auto typeInto = [](QFileDialog* d, const QString& text) {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the dialog has no name field";
+            QMetaObject::invokeMethod(d, "reject");
+            return;
+        }
+        name->setText(text);
+        QMetaObject::invokeMethod(d, "accept");
+    };
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+        typeInto(d, "\"a.mkv\" \"b c.mkv\"");
+    });
+    QTest::mouseClick(w->Widget(F::FilmBrowse), Qt::LeftButton);
+    EXPECT_EQ(Shown(*w, F::FilmEdit).toStdString(), "\"" + a.string() + "\" \"" + b.string() + "\"");
+    EXPECT_EQ(Rows(*w).size(), 2u);
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+        typeInto(d, QString::fromStdString(into.string()));
+    });
+    QTest::mouseClick(w->Widget(F::OutputBrowse), Qt::LeftButton);
+    EXPECT_EQ(Shown(*w, F::OutputEdit).toStdString(), into.string());
+}
+
 TEST(FitWindow, ForEachFilmEveryFilmComesWithinItsOwnTarget)
 {
     const TempFolder folder;
