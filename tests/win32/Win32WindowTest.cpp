@@ -2,6 +2,8 @@
 // The Windows front end's real windows, under Wine: the control rules, and what the handlers
 // reach through the common controls.
 #include "win32/DroppedFiles.h"
+
+#include <dlgs.h>
 #include "ui/FakeViews.h"
 #include "rules/PlatformRules.h"
 #include "rules/Scenarios.h"
@@ -891,7 +893,7 @@ TEST(Win32Window, TheFitWindowOpensBesideTheMainWindowWithEveryControlOfItsTable
     EXPECT_FALSE(IsWindowVisible(fit->Hwnd()));
 }
 
-TEST(Win32Window, FilmsDroppedTogetherOnTheFitWindowAreListedEachWithABarDrawnAsFarAsItHasCome)
+TEST(Win32Window, SeveralFilmsDroppedOrChosenTogetherAreListedEachWithABarDrawnAsFarAsItHasCome)
 {
     Started s;
     SendMessageW(s.Form->Hwnd(M::Button5), BM_CLICK, 0, 0);
@@ -951,4 +953,38 @@ TEST(Win32Window, FilmsDroppedTogetherOnTheFitWindowAreListedEachWithABarDrawnAs
                                                 "EachCheck", "PictureList", "EncoderList", "AudioList", "TrackEdit", "FromEdit",
                                                 "ToEdit", "OnePassCheck", "StartButton", "CloseButton", "FilmsList", "LogBox",
                                                 "FilmEdit"}));
+
+    // Open takes several films chosen together: typed into the dialog's name field as it
+    // writes them itself, in the films' folder where it opens.
+    fit->SetText(F::FilmEdit, "");
+    const std::filesystem::path third = folder / "c.mkv";
+    std::ofstream(third, std::ios::binary) << "c";
+    fit->SetText(F::FilmEdit, Narrow(third.wstring()));
+    bool typed = false;
+    WhenWindowAppears(L"#32770", [&](HWND dialog) {
+        // The name field, a combo box with an edit in the Explorer-style dialog.
+        SetDlgItemTextW(dialog, cmb13, L"\"episode 2.mkv\" \"c.mkv\"");
+        typed = true;
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageW(fit->Hwnd(F::FilmBrowse), BM_CLICK, 0, 0);
+    EXPECT_TRUE(typed);
+    const std::string c = Narrow(third.wstring());
+    EXPECT_EQ(fit->Text(F::FilmEdit), "\"" + b + "\" \"" + c + "\"");
+
+    // Save as, for several films, chooses a folder.
+    const std::filesystem::path into = folder / "into";
+    std::filesystem::create_directory(into);
+    bool picked = false;
+    WhenWindowAppears(L"#32770", [&](HWND dialog) {
+        HWND name = GetDlgItem(dialog, cmb13);
+        if (!name)
+            name = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        picked = name != nullptr;
+        SetWindowTextW(name, into.wstring().c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageW(fit->Hwnd(F::OutputBrowse), BM_CLICK, 0, 0);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(fit->Text(F::OutputEdit), Narrow(into.wstring()));
 }
