@@ -78,8 +78,9 @@ void TFitWindow::Remember()
 {
     if (!registry_)
         return;
-    const std::string film = view_.Text(Control::FilmEdit);
-    folder_ = TextOf(PathOf(film).parent_path());
+    // The first film's folder, where several are given.
+    const std::vector<std::string> films = FilmsIn(view_.Text(Control::FilmEdit));
+    folder_ = films.empty() ? std::string() : TextOf(PathOf(films.front()).parent_path());
     const NamedText texts[] = {{PictureValue, view_.Text(Control::PictureList)},
                                {EncoderValue, view_.Text(Control::EncoderList)},
                                {FolderValue, folder_},

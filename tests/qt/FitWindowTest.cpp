@@ -258,6 +258,9 @@ TEST(FitWindow, FilmsDroppedTogetherShareOneTargetByWhatEachNeedsEachWithItsBar)
     EXPECT_EQ(whole.back(), ProgressSteps);
     EXPECT_FALSE(under.empty()) << "no film's bar was seen under way";
     EXPECT_TRUE(Shown(*w, F::LogBox).contains("film 2 of 2: ")) << Shown(*w, F::LogBox).toStdString();
+    // The open dialog starts next time where the films are.
+    const std::string stored = StoredSettingsFile();
+    EXPECT_NE(stored.find("\"FitFolder\"=\"" + folder.Path().string() + "\""), std::string::npos) << stored;
     EXPECT_TRUE(w->Widget(F::ShowButton)->isEnabled());
 
     // Start again: nothing asked, both kept as they are.
