@@ -113,7 +113,8 @@ std::string TFitWindow::SuggestedOutput(const std::string& film)
 std::string TFitWindow::SuggestedFolder(const std::vector<std::string>& films)
 {
     // Beside the films, each a name of its own as one film's is.
-    return films.empty() ? std::string() : TextOf(fs::absolute(PathOf(films.front())).parent_path());
+    std::error_code ignored;
+    return films.empty() ? std::string() : TextOf(fs::absolute(PathOf(films.front()), ignored).parent_path());
 }
 
 std::vector<std::string> TFitWindow::FilmsIn(const std::string& text)
@@ -398,7 +399,15 @@ std::optional<TFitWindow::Request> TFitWindow::ReadRequest()
         // Start again after a Cancel, or for another target, goes on from the films made.
         many.Resume = true;
         many.Each = o;
-        const std::vector<std::string> inTheWay = fit::OutputsInTheWay(many, services_);
+        // What the run would refuse before anything (a film given twice) is said now.
+        std::vector<std::string> inTheWay;
+        try {
+            inTheWay = fit::OutputsInTheWay(many, services_);
+        } catch (const fit::EStatus& e) {
+            Say(std::string(T(FitSay::Failed)) + e.what());
+            view_.SetFocus(Control::FilmEdit);
+            return std::nullopt;
+        }
         if (!inTheWay.empty()) {
             if (!view_.Ask(Filled(T(FitSay::ReplaceMany), {{"count", std::to_string(inTheWay.size())}, {"file", inTheWay.front()}})))
                 return std::nullopt;

@@ -450,6 +450,12 @@ TEST(FitWindow, WhatCannotBeFittedIsSaidBeforeAnythingStarts)
     TypeInto(w->Widget<QLineEdit>(F::FilmEdit), "\"" + f + "\" \"" + f + ".gone\"");
     QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
     EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), "There is no film to read at " + film.string() + ".gone.");
+    // A film given twice.
+    TypeInto(w->Widget<QLineEdit>(F::OutputEdit), "");
+    TypeInto(w->Widget<QLineEdit>(F::FilmEdit), "\"" + f + "\" \"" + f + "\"");
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    EXPECT_EQ(Shown(*w, F::ResultLabel).toStdString(), "Nothing was written: '" + film.string() + "' is given twice");
+    EXPECT_TRUE(w->Widget(F::StartButton)->isEnabled());
     EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"clip.mp4"});
 }
 
