@@ -210,7 +210,11 @@ private:
         using State = fit::ManyFilm::State;
         switch (f.Now) {
         case State::Waiting:
-            row.State = f.Share ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : std::string(FitText(FitSay::Waiting, language_));
+            // Its need being measured, before any share.
+            if (!progress_.Now(n).empty())
+                row.State = progress_.Now(n);
+            else
+                row.State = f.Share ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : std::string(FitText(FitSay::Waiting, language_));
             break;
         case State::Running:
             row.State = progress_.Now(n).empty() ? Said(FitSay::ShareState, {{"bytes", Bytes(f.Share)}}) : progress_.Now(n);
