@@ -335,6 +335,16 @@ TEST(FitWindow, OpenTakesSeveralFilmsChosenTogetherAndSaveAsThenChoosesAFolder)
     });
     QTest::mouseClick(w->Widget(F::OutputBrowse), Qt::LeftButton);
     EXPECT_EQ(Shown(*w, F::OutputEdit).toStdString(), into.string());
+
+    // A file of someone else's where a film would be written: asked first, and No leaves it.
+    std::ofstream(into / "a.mkv") << "mine";
+    auto no = CatchNextBox(QMessageBox::No);
+    QTest::mouseClick(w->Widget(F::StartButton), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no->Seen; }, 10000));
+    EXPECT_EQ(no->Text.toStdString(), "Outputs are there already (1), among them " + (into / "a.mkv").string() + ". Replace them?");
+    EXPECT_TRUE(w->Widget(F::StartButton)->isEnabled());
+    std::ifstream kept(into / "a.mkv");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
 }
 
 TEST(FitWindow, ForEachFilmEveryFilmComesWithinItsOwnTarget)
