@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A window that drags one file the way a file manager does: press on it and move, and it hands
-// the file's URI over XDND as text/uri-list. For the end-to-end tests, moved with xdotool.
-// usage: drag_source FILE LEFT TOP
+// A window that drags files the way a file manager does: press on it and move, and it hands
+// their URIs over XDND as text/uri-list. For the end-to-end tests, moved with xdotool.
+// usage: drag_source FILE LEFT TOP [ANOTHER-FILE...]
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
@@ -13,7 +13,11 @@ namespace {
 
 class DragSource : public QLabel {
 public:
-    explicit DragSource(const QString& file) : QLabel(file), url_(QUrl::fromLocalFile(file)) {}
+    explicit DragSource(const QStringList& files) : QLabel(files.join('\n'))
+    {
+        for (const QString& file : files)
+            urls_.push_back(QUrl::fromLocalFile(file));
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override { pressed_ = e->position().toPoint(); }
@@ -24,14 +28,14 @@ protected:
             (e->position().toPoint() - pressed_).manhattanLength() < QApplication::startDragDistance())
             return;
         auto* mime = new QMimeData;
-        mime->setUrls({url_});
+        mime->setUrls(urls_);
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
         drag->exec(Qt::CopyAction);
     }
 
 private:
-    QUrl url_;
+    QList<QUrl> urls_;
     QPoint pressed_;
 };
 
@@ -40,9 +44,12 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 4)
+    if (argc < 4)
         return 2;
-    DragSource source(QString::fromLocal8Bit(argv[1]));
+    QStringList files{QString::fromLocal8Bit(argv[1])};
+    for (int i = 4; i < argc; ++i)
+        files << QString::fromLocal8Bit(argv[i]);
+    DragSource source(files);
     source.setWindowTitle(QStringLiteral("drag source"));
     source.setGeometry(QString::fromLatin1(argv[2]).toInt(), QString::fromLatin1(argv[3]).toInt(), 160, 60);
     source.show();

@@ -87,9 +87,9 @@ wine)
     ;;
 esac
 
-# Drags file $1 from another program's window onto the middle of window $2, over XDND.
+# Drags file $1 (and $3...) from another program's window onto the middle of window $2, over XDND.
 drag_onto() {
-    "$drag_source" "$1" 600 500 >"$work/source.log" 2>&1 &
+    "$drag_source" "$1" 600 500 "${@:3}" >"$work/source.log" 2>&1 &
     source_pid=$!
     local source_window=""
     for _ in $(seq 100); do
@@ -203,14 +203,11 @@ keys alt+y
 wait_gone "$fit_title"
 nothing_left "the window closed" "holiday clip-fit.mp4|holiday clip.mp4|long.mp4|noisy b.mp4|quiet a.mp4|"
 echo "$kind: closed mid-fit: asked, stopped, nothing left"
-# 4. Two films typed into the film field, each in quotes, onto one target into a folder of their
-#    own: the total within its window, the film under noise given more.
-drag_onto "$films/quiet a.mp4" "$wid"
+# 4. Two films dragged together onto the main window, onto one target into a folder of their own:
+#    the total within its window, the film under noise given more.
+drag_onto "$films/quiet a.mp4" "$wid" "$films/noisy b.mp4"
 fit=$(find_window "$fit_title")
 sleep 0.5
-click 242 22 "$fit" # the film, 108,12 268x21
-keys ctrl+a
-type_text "\"$(native "$films/quiet a.mp4")\" \"$(native "$films/noisy b.mp4")\""
 click 242 50 "$fit" # the output, 108,40 268x21
 keys ctrl+a
 type_text "$(native "$films/two")"
