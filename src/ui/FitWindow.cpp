@@ -202,6 +202,9 @@ void TFitWindow::ApplyLanguage(int language)
 {
     language_ = language;
     ApplyTexts(view_, FitWindowTexts(), language, nullptr);
+    // Rows that only list the films say so in the new language; a run's are left as it left them.
+    if (listedOnly_ && !Running())
+        ListFilms();
 }
 
 void TFitWindow::Say(const std::string& text) { view_.SetText(Control::ResultLabel, text); }
@@ -226,6 +229,7 @@ void TFitWindow::ListFilms()
     for (const std::string& film : films_)
         rows.push_back({FileName(film), 0, std::string(T(FitSay::Waiting))});
     view_.SetRows(Control::FilmsList, rows);
+    listedOnly_ = true;
 }
 
 void TFitWindow::FilmBrowseClick()
@@ -442,6 +446,7 @@ void TFitWindow::StartButtonClick()
     cancel_ = std::make_shared<CancelToken>();
     films_ = FilmsIn(view_.Text(Control::FilmEdit));
     ListFilms();
+    listedOnly_ = false;
     SetRunning(true);
     worker_ = std::thread([this, request = std::move(*request), services = services_, cancel = cancel_, language = language_] {
         Work(request, services, cancel, language);

@@ -181,8 +181,9 @@ private:
     int language_ = 0;
     std::string suggested_;
     std::string written_;
-    // The films the film field names, as the list shows them.
+    // The films the film field names, as the list shows them; whether its rows are only that.
     std::vector<std::string> films_;
+    bool listedOnly_ = true;
     std::shared_ptr<CancelToken> cancel_;
     std::thread worker_;
     bool closeWhenEnded_ = false;

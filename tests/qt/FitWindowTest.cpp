@@ -6,6 +6,7 @@
 #include "qt/QtFitWindow.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -298,6 +299,10 @@ TEST(FitWindow, TabWalksItInTheOrderItIsLaidOutAndSpaceTicksASizeForEachFilm)
     w->Widget(F::EachCheck)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w->Widget(F::EachCheck), Qt::Key_Space);
     EXPECT_TRUE(w->Checked(F::EachCheck));
+    // The list follows the main window's language.
+    PickWithKeyboard(form->Widget<QComboBox>(M::ComboBox1), "Italiano");
+    EXPECT_EQ(Shown(*w, F::FilmsList), "a.mkv\t0\tin attesa\nb.mkv\t0\tin attesa\n");
+    EXPECT_EQ(w->Widget<QCheckBox>(F::EachCheck)->text(), "Per ciascun film");
 }
 
 TEST(FitWindow, OpenTakesSeveralFilmsChosenTogetherAndSaveAsThenChoosesAFolder)
