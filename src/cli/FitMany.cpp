@@ -38,17 +38,6 @@ std::string Short(const std::string& path, std::size_t most)
     return name;
 }
 
-// The reason a share is what it is, in a sentence.
-std::string ShareLine(const ManyFilm& f, bool shared)
-{
-    std::string line = "its share " + Bytes(f.Share) + " bytes";
-    if (shared && f.NeedBps > 0)
-        line += ", " + f.ShareWhy + " (" + Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality)";
-    else
-        line += ", " + f.ShareWhy;
-    return line;
-}
-
 class ManyReport final : public ManyEvents {
 public:
     ManyReport(const ManyOptions& o, std::ostream& out, std::ostream& err, bool progress)
@@ -77,13 +66,8 @@ public:
         out_ << count << " films into '" << o_.Folder << "', " << Bytes(o_.Size.Value) << " bytes "
              << (sofar.Shared ? "for all of them (" + o_.Each.Names.Size : "for each (--each") << " " << o_.Size.Text << ")"
              << (sofar.Shared ? ", shared by what each needs:" : ":") << '\n';
-        for (const ManyFilm& f : sofar.Films) {
-            out_ << "  '" << f.Input << "', " << Fixed(f.Seconds, 1) << " s: ";
-            if (f.Now == ManyFilm::State::Kept)
-                out_ << "made by the run before as '" << f.Output << "', " << Bytes(f.Bytes) << " bytes, kept\n";
-            else
-                out_ << ShareLine(f, sofar.Shared) << '\n';
-        }
+        for (const ManyFilm& f : sofar.Films)
+            out_ << SharedLine(f, sofar.Shared) << '\n';
         out_.flush();
     }
 
@@ -118,9 +102,7 @@ public:
         if (f.Record)
             Delivered(*f.Record, film.Out, film.Doc);
         if (!json_) {
-            out_ << "film " << n + 1 << " of " << sofar.Films.size() << ": '" << f.Input << "' into '" << f.Output << "', "
-                 << ShareLine(f, sofar.Shared) << '\n'
-                 << film.Out.str();
+            out_ << FilmLine(f, n, sofar.Films.size(), sofar.Shared) << '\n' << film.Out.str();
         }
         film.Out.str("");
         err_ << film.Err.str();

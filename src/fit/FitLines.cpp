@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fit/FitLines.h"
 
+#include "fit/FittingMany.h"
+
 #include "fit/FitChoices.h"
 #include "fit/Fitting.h"
 #include "fit/Rates.h"
@@ -115,6 +117,28 @@ void WriteDelivered(const FitRecord& record, std::ostream& out)
     if (!d.Said.empty())
         out << "; " << d.Said;
     out << '\n';
+}
+
+std::string ShareLine(const ManyFilm& f, bool shared)
+{
+    std::string line = "its share " + IntToText(static_cast<std::int64_t>(f.Share)) + " bytes, " + f.ShareWhy;
+    if (shared && f.NeedBps > 0)
+        line += " (" + Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality)";
+    return line;
+}
+
+std::string SharedLine(const ManyFilm& f, bool shared)
+{
+    std::string line = "  '" + f.Input + "', " + Fixed(f.Seconds, 1) + " s: ";
+    if (f.Now == ManyFilm::State::Kept)
+        return line + "made by the run before as '" + f.Output + "', " + IntToText(static_cast<std::int64_t>(f.Bytes)) + " bytes, kept";
+    return line + ShareLine(f, shared);
+}
+
+std::string FilmLine(const ManyFilm& f, std::size_t n, std::size_t films, bool shared)
+{
+    return "film " + std::to_string(n + 1) + " of " + std::to_string(films) + ": '" + f.Input + "' into '" + f.Output + "', " +
+           ShareLine(f, shared);
 }
 
 } // namespace lumeto::fit

@@ -43,4 +43,12 @@ Delivery DeliveryOf(const FitRecord& record);
 // The last line: the file, its size against the target, and what more there is to say of it.
 void WriteDelivered(const FitRecord& record, std::ostream& out);
 
+struct ManyFilm;
+// Of several films: a film's share and why ("its share 870637 bytes, by what it needs (2692
+// kbit/s at one quality)"); its line among the shares, before any is encoded; the line that
+// heads its report as it ends.
+std::string ShareLine(const ManyFilm& film, bool shared);
+std::string SharedLine(const ManyFilm& film, bool shared);
+std::string FilmLine(const ManyFilm& film, std::size_t n, std::size_t films, bool shared);
+
 } // namespace lumeto::fit

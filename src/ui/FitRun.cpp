@@ -127,13 +127,8 @@ public:
         std::ostringstream out;
         out << sofar.Films.size() << " films, " << Bytes(sofar.Goal.Target) << " bytes "
             << (sofar.Shared ? "for all of them, shared by what each needs:" : "for each:") << '\n';
-        for (const fit::ManyFilm& f : sofar.Films) {
-            out << "  '" << f.Input << "', " << fit::Fixed(f.Seconds, 1) << " s: ";
-            if (f.Now == fit::ManyFilm::State::Kept)
-                out << "made by the run before as '" << f.Output << "', " << Bytes(f.Bytes) << " bytes, kept\n";
-            else
-                out << ShareLine(f, sofar.Shared) << '\n';
-        }
+        for (const fit::ManyFilm& f : sofar.Films)
+            out << fit::SharedLine(f, sofar.Shared) << '\n';
         PostLines(view_, out.str());
         for (std::size_t n = 0; n < sofar.Films.size(); ++n)
             Show(n);
@@ -157,8 +152,7 @@ public:
         record_ = &sofar;
         progress_.Done(n);
         const fit::ManyFilm& f = sofar.Films[n];
-        std::string lines = "film " + std::to_string(n + 1) + " of " + std::to_string(sofar.Films.size()) + ": '" + f.Input +
-                            "' into '" + f.Output + "', " + ShareLine(f, sofar.Shared) + "\n" + films_[n]->Held;
+        std::string lines = fit::FilmLine(f, n, sofar.Films.size(), sofar.Shared) + "\n" + films_[n]->Held;
         films_[n]->Held.clear();
         if (f.Record) {
             std::ostringstream last;
@@ -186,14 +180,6 @@ private:
         std::size_t N;
         std::string Held;
     };
-
-    static std::string ShareLine(const fit::ManyFilm& f, bool shared)
-    {
-        std::string line = "its share " + Bytes(f.Share) + " bytes, " + f.ShareWhy;
-        if (shared && f.NeedBps > 0)
-            line += " (" + fit::Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality)";
-        return line;
-    }
 
     std::string Said(FitSay what, std::initializer_list<std::pair<std::string_view, std::string>> values) const
     {
