@@ -123,9 +123,7 @@ public:
                 err_ << ProgramName << ": '" << f.Input << "': " << f.Failure << '\n';
         }
         const std::uint64_t bytes = r.Bytes();
-        const bool all = std::all_of(r.Films.begin(), r.Films.end(), [](const ManyFilm& f) {
-            return f.Now == ManyFilm::State::Made || f.Now == ManyFilm::State::Kept;
-        });
+        const bool all = std::all_of(r.Films.begin(), r.Films.end(), [](const ManyFilm& f) { return f.Delivered(); });
         const bool within = r.Shared ? r.Goal.Holds(bytes) : std::all_of(r.Films.begin(), r.Films.end(), [&](const ManyFilm& f) {
             return f.Now != ManyFilm::State::Failed && r.Goal.Holds(f.Bytes);
         });
@@ -212,7 +210,7 @@ private:
         doc["share_why"] = f.ShareWhy;
         doc["need_kbps"] = f.NeedBps > 0 ? Json(f.NeedBps / 1000) : Json(nullptr);
         doc["seconds"] = f.Seconds;
-        if (f.Now == ManyFilm::State::Kept || f.Now == ManyFilm::State::Made)
+        if (f.Delivered())
             doc["bytes"] = f.Bytes;
         if (f.Now == ManyFilm::State::Failed) {
             doc["fitted"] = false;

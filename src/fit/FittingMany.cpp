@@ -266,7 +266,7 @@ std::uint64_t ManyRecord::Bytes() const
 {
     std::uint64_t bytes = 0;
     for (const ManyFilm& f : Films)
-        if (f.Now == ManyFilm::State::Made || f.Now == ManyFilm::State::Kept)
+        if (f.Delivered())
             bytes += f.Bytes;
     return bytes;
 }
@@ -705,7 +705,7 @@ private:
         std::vector<std::size_t> which;
         for (std::size_t i = 0; i < Films(); ++i) {
             const ManyFilm& f = r_.Films[i];
-            if (f.Now == ManyFilm::State::Made || f.Now == ManyFilm::State::Kept) {
+            if (f.Delivered()) {
                 left -= std::min(left, f.Bytes);
                 lowOfOthers += f.Bytes;
             } else if (f.Now == ManyFilm::State::Running) {
@@ -925,7 +925,7 @@ void ManyProgress::Starting(std::size_t n)
 void ManyProgress::Progressed(std::size_t n, const RunProgress& p, double seconds)
 {
     films_[n].Bar.Advance(p, seconds);
-    films_[n].Now = p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %";
+    films_[n].Now = RunLine(p);
 }
 
 void ManyProgress::Retrying(std::size_t n)
@@ -944,8 +944,7 @@ void ManyProgress::Done(std::size_t n)
 
 double ManyProgress::Of(const ManyRecord& r, std::size_t n) const
 {
-    const ManyFilm::State now = r.Films[n].Now;
-    return now == ManyFilm::State::Kept || now == ManyFilm::State::Made ? 1 : films_[n].Bar.Shown();
+    return r.Films[n].Delivered() ? 1 : films_[n].Bar.Shown();
 }
 
 double ManyProgress::Whole(const ManyRecord& r)

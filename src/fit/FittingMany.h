@@ -50,6 +50,8 @@ struct ManyFilm {
     std::uint64_t Share = 0;
     std::string ShareWhy;
     enum class State { Waiting, Running, Made, Kept, Failed } Now = State::Waiting;
+    // Its output is there: made by this run, or kept from the one before.
+    bool Delivered() const { return Now == State::Made || Now == State::Kept; }
     std::optional<FitRecord> Record;
     std::uint64_t Bytes = 0;
     // Why it has no output, and how that ends the run.

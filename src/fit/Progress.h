@@ -23,6 +23,9 @@ struct RunProgress {
     double Seconds = 0;
 };
 
+// A run as a front end names it beside its film: "encode 1 40 %".
+inline std::string RunLine(const RunProgress& p) { return p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %"; }
+
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;

@@ -86,7 +86,7 @@ void Fill(QTreeWidgetItem& item, const BarRow& row)
     item.setText(NameColumn, ToQString(row.Name));
     item.setToolTip(NameColumn, ToQString(row.Name));
     item.setData(BarColumnOf, Qt::UserRole, row.Steps);
-    item.setText(BarColumnOf, QString::number(row.Steps * 100 / ProgressSteps) + QStringLiteral(" %"));
+    item.setText(BarColumnOf, ToQString(BarText(row.Steps)));
     item.setText(StateColumn, ToQString(row.State));
     item.setToolTip(StateColumn, ToQString(row.State));
 }
@@ -116,8 +116,8 @@ std::string BarRowsText(const QWidget& bars)
     std::string text;
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree.topLevelItem(i);
-        text += item->text(NameColumn).toStdString() + '\t' + std::to_string(item->data(BarColumnOf, Qt::UserRole).toInt()) + '\t' +
-                item->text(StateColumn).toStdString() + '\n';
+        text += BarLine({item->text(NameColumn).toStdString(), item->data(BarColumnOf, Qt::UserRole).toInt(),
+                         item->text(StateColumn).toStdString()});
     }
     return text;
 }

@@ -41,6 +41,11 @@ struct BarRow {
     bool operator==(const BarRow&) const = default;
 };
 
+// The text over a row's bar ("40 %"), and the row as one line of its control's text: its name,
+// its bar's steps and how it stands, between tabs.
+inline std::string BarText(int steps) { return std::to_string(steps * 100 / ProgressSteps) + " %"; }
+inline std::string BarLine(const BarRow& row) { return row.Name + '\t' + std::to_string(row.Steps) + '\t' + row.State + '\n'; }
+
 // A place and size: a control's within its parent, a window's frame on the screen.
 struct Rect {
     int Left = 0, Top = 0, Width = 0, Height = 0;

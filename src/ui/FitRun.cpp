@@ -15,7 +15,9 @@
 
 namespace lumeto {
 
+using fitwindow::Bytes;
 using fitwindow::Control;
+using fitwindow::FileName;
 using fitwindow::Filled;
 
 // What the engine tells of a film, turned on its own thread into the log's lines.
@@ -74,10 +76,6 @@ void PostLines(FitWindowView& view, std::string text)
             view.AddLine(line);
     });
 }
-
-std::string Bytes(std::uint64_t bytes) { return IntToText(static_cast<std::int64_t>(bytes)); }
-
-std::string FileName(const std::string& path) { return TextOf(PathOf(path).filename()); }
 
 } // namespace
 
@@ -216,8 +214,7 @@ private:
             break;
         }
         const double whole = progress_.Whole(*record_);
-        const auto made = std::count_if(record_->Films.begin(), record_->Films.end(),
-                                        [](const fit::ManyFilm& m) { return m.Now == State::Made || m.Now == State::Kept; });
+        const auto made = std::count_if(record_->Films.begin(), record_->Films.end(), [](const fit::ManyFilm& m) { return m.Delivered(); });
         std::string status = Said(FitSay::FilmsMade, {{"made", std::to_string(made)},
                                                       {"films", std::to_string(record_->Films.size())},
                                                       {"share", std::to_string(static_cast<int>(whole * 100))}});

@@ -3,6 +3,8 @@
 #include "ui/FitWindow.h"
 
 #include "ui/Languages.h"
+#include "platform/Paths.h"
+#include "core/IntText.h"
 
 #include <array>
 
@@ -71,6 +73,10 @@ std::string_view FitText(FitSay what, int language)
         language = 0;
     return Says[static_cast<std::size_t>(what)][static_cast<std::size_t>(language)];
 }
+
+std::string fitwindow::Bytes(std::uint64_t bytes) { return IntToText(static_cast<std::int64_t>(bytes)); }
+
+std::string fitwindow::FileName(const std::string& path) { return TextOf(PathOf(path).filename()); }
 
 std::string fitwindow::Filled(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string>> values)
 {

@@ -24,13 +24,11 @@ namespace lumeto {
 using fitwindow::Control;
 namespace fs = std::filesystem;
 
+using fitwindow::Bytes;
+using fitwindow::FileName;
 using fitwindow::Filled;
 
 namespace {
-
-std::string Bytes(std::uint64_t bytes) { return IntToText(static_cast<std::int64_t>(bytes)); }
-
-std::string FileName(const std::string& path) { return TextOf(PathOf(path).filename()); }
 
 std::string Lowered(std::string text)
 {
@@ -79,8 +77,7 @@ void TFitWindow::Remember()
     if (!registry_)
         return;
     // The first film's folder, where several are given.
-    const std::vector<std::string> films = FilmsIn(view_.Text(Control::FilmEdit));
-    folder_ = films.empty() ? std::string() : TextOf(PathOf(films.front()).parent_path());
+    folder_ = films_.empty() ? std::string() : TextOf(PathOf(films_.front()).parent_path());
     const NamedText texts[] = {{PictureValue, view_.Text(Control::PictureList)},
                                {EncoderValue, view_.Text(Control::EncoderList)},
                                {FolderValue, folder_},
@@ -297,7 +294,7 @@ std::optional<TFitWindow::Request> TFitWindow::ReadRequest()
     };
     Request request;
     fit::FitOptions& o = request.One;
-    const std::vector<std::string> films = FilmsIn(view_.Text(Control::FilmEdit));
+    const std::vector<std::string>& films = films_;
     const bool several = films.size() > 1;
     if (films.empty())
         return refuse(FitSay::NoFilm, Control::FilmEdit);
@@ -444,7 +441,6 @@ void TFitWindow::StartButtonClick()
     written_.clear();
     closeWhenEnded_ = false;
     cancel_ = std::make_shared<CancelToken>();
-    films_ = FilmsIn(view_.Text(Control::FilmEdit));
     ListFilms();
     listedOnly_ = false;
     SetRunning(true);
@@ -477,7 +473,7 @@ void TFitWindow::Progressed(const fit::RunProgress& p)
         status += ", " + fit::MinutesAndSeconds(*p.SecondsLeft) + " " + std::string(T(FitSay::Left));
     view_.SetText(Control::StatusLabel, status);
     if (films_.size() == 1)
-        view_.SetRow(Control::FilmsList, 0, {FileName(films_.front()), steps, p.What + " " + std::to_string(static_cast<int>(p.Share * 100)) + " %"});
+        view_.SetRow(Control::FilmsList, 0, {FileName(films_.front()), steps, fit::RunLine(p)});
 }
 
 void TFitWindow::Finished(const std::shared_ptr<fit::FitRecord>& record)
@@ -522,7 +518,7 @@ void TFitWindow::FinishedMany(const std::shared_ptr<fit::ManyRecord>& record)
     std::size_t made = 0;
     const fit::ManyFilm* failed = nullptr;
     for (const fit::ManyFilm& f : r.Films) {
-        if (f.Now == State::Made || f.Now == State::Kept) {
+        if (f.Delivered()) {
             ++made;
             if (written_.empty())
                 written_ = f.Output;

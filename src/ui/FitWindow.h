@@ -98,6 +98,9 @@ std::string_view FitText(FitSay what, int language);
 namespace fitwindow {
 // `text` with each {name} replaced by its value.
 std::string Filled(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string>> values);
+// A size as the window says it ("1234567"), and a film by its file's name.
+std::string Bytes(std::uint64_t bytes);
+std::string FileName(const std::string& path);
 } // namespace fitwindow
 
 class TFitWindow {
@@ -181,7 +184,8 @@ private:
     int language_ = 0;
     std::string suggested_;
     std::string written_;
-    // The films the film field names, as the list shows them; whether its rows are only that.
+    // The films the film field names, kept by its change handler; whether the list's rows are
+    // only those.
     std::vector<std::string> films_;
     bool listedOnly_ = true;
     std::shared_ptr<CancelToken> cancel_;

@@ -548,7 +548,7 @@ void Win32Controls<View, Logic>::SetBarRow(Id bars, std::size_t n, const BarRow&
     steps.iItem = static_cast<int>(n);
     steps.lParam = row.Steps;
     SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&steps));
-    const std::wstring texts[] = {Widen(row.Name), std::to_wstring(row.Steps * 100 / ProgressSteps) + L" %", Widen(row.State)};
+    const std::wstring texts[] = {Widen(row.Name), Widen(BarText(row.Steps)), Widen(row.State)};
     for (int column = 0; column < 3; ++column) {
         LVITEMW item{};
         item.iSubItem = column;
@@ -590,7 +590,7 @@ std::string Win32Controls<View, Logic>::Text(Id control) const
             steps.mask = LVIF_PARAM;
             steps.iItem = n;
             SendMessageW(h, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&steps));
-            text += cell(0) + '\t' + std::to_string(steps.lParam) + '\t' + cell(2) + '\n';
+            text += BarLine({cell(0), static_cast<int>(steps.lParam), cell(2)});
         }
         return text;
     }
