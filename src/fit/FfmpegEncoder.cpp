@@ -529,9 +529,10 @@ private:
     {
         if (plan_.With->Name == "libvpx-vp9")
             args.insert(args.end(), {"-deadline", "good", "-cpu-used", "2", "-row-mt", "1"});
-        const unsigned cores = plan_.Cores > 0 ? plan_.Cores : UsableCores();
+        const unsigned given = plan_.CoresNow ? plan_.CoresNow() : plan_.Cores;
+        const unsigned cores = given > 0 ? given : UsableCores();
         int threads = EncoderThreads(*plan_.With, seconds * plan_.Out.FrameRate, cores);
-        if (threads == 0 && plan_.Cores > 0)
+        if (threads == 0 && given > 0)
             threads = std::max(1, static_cast<int>(cores * 3 / 2));
         if (threads > 0)
             args.insert(args.end(), {"-threads", IntToText(threads)});

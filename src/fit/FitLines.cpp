@@ -97,7 +97,10 @@ Delivery DeliveryOf(const FitRecord& record)
     if (record.Copied)
         return {"within the target as it is: its streams were copied, not encoded (--reencode encodes it)", std::nullopt};
     Delivery d;
-    if (!plan.Goal.Holds(record.Bytes))
+    if (o.SmallestTaken)
+        d.Said = "the smallest file " + std::string(plan.With->Name) + " made of it, above the share it was given, which the "
+                 "films beside it made room for: " + EndingWhy(plan, o);
+    else if (!plan.Goal.Holds(record.Bytes))
         d.Said = "outside the window of " + Fixed(CloseEnough * 100, 2) + " % under it: " + EndingWhy(plan, o);
     // The rate the video came to, which the encoder may have spent other than it was set to:
     // the figure to give a plain encode of the same film.

@@ -178,7 +178,7 @@ NextStep DecideNext(const FitPlan& plan, const LoopOutcome& o)
     const std::int64_t step = RateStep(with);
     const std::int64_t least = o.LeastBps.value_or(step);
     const EncodeRecord& r = o.Encodes.back();
-    const int k = r.Number;
+    const int k = r.Number - o.Before;
     const auto ending = [](Ending end) { return NextStep{end, 0, 0, {}}; };
     if (goal.Holds(r.Bytes))
         return ending(Ending::Landed);
@@ -200,7 +200,7 @@ NextStep DecideNext(const FitPlan& plan, const LoopOutcome& o)
         const std::uint64_t keptBytes = o.Encodes[*o.Kept].Bytes;
         const bool above = r.Bytes > goal.Target;
         const double off = above ? static_cast<double>(r.Bytes - goal.Target) : static_cast<double>(goal.Target - r.Bytes);
-        why = "encode " + IntToText(k) + " came " + Percent(off / static_cast<double>(goal.Target)) + " % " +
+        why = "encode " + IntToText(r.Number) + " came " + Percent(off / static_cast<double>(goal.Target)) + " % " +
               (above ? "above" : "under") + " the target, the closest under " +
               Percent(static_cast<double>(goal.Target - keptBytes) / static_cast<double>(goal.Target)) +
               " % under it: one more between them";
@@ -219,7 +219,7 @@ NextStep DecideNext(const FitPlan& plan, const LoopOutcome& o)
     for (const EncodeRecord& e : o.Encodes)
         tried.push_back({static_cast<double>(e.Bps), static_cast<double>(e.Bytes)});
     const std::optional<double> next =
-        k == 1 ? DialogRate(plan, tried.front(), aim, o.FirstEncodeOther) : RateFromEncodes(tried, aim);
+        tried.size() == 1 ? DialogRate(plan, tried.front(), aim, o.FirstEncodeOther) : RateFromEncodes(tried, aim);
     const auto cameAbove = [&](std::int64_t bps) {
         return std::any_of(o.Encodes.begin(), o.Encodes.end(), [&](const EncodeRecord& e) { return e.Bps == bps && e.Bytes > goal.Target; });
     };
@@ -245,10 +245,11 @@ NextStep DecideNext(const FitPlan& plan, const LoopOutcome& o)
     return NextStep{std::nullopt, rate, aim, why};
 }
 
-LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
+LoopOutcome RunEncodes(FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
                        const std::function<void(const LoopOutcome& sofar)>& onEncode)
 {
     LoopOutcome o;
+    bool settled = !plan.Settle;
     const Window& goal = plan.Goal;
     const Encoder& with = *plan.With;
     const std::int64_t step = RateStep(with);
@@ -321,8 +322,16 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         if (r.Bytes <= goal.Target && (!o.Kept || r.Bytes > o.Encodes[*o.Kept].Bytes)) {
             if (o.Kept)
                 scratch.Remove(o.KeptFile);
+            if (o.Smallest)
+                scratch.Remove(o.SmallestFile);
+            o.Smallest.reset();
             o.Kept = o.Encodes.size();
             o.KeptFile = file;
+        } else if (plan.TakesSmallest && !o.Kept && r.Bytes > goal.Target && (!o.Smallest || r.Bytes < o.Encodes[*o.Smallest].Bytes)) {
+            if (o.Smallest)
+                scratch.Remove(o.SmallestFile);
+            o.Smallest = o.Encodes.size();
+            o.SmallestFile = file;
         } else {
             scratch.Remove(file);
         }
@@ -330,6 +339,20 @@ LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scrat
         if (onEncode)
             onEncode(o);
         next = DecideNext(plan, o);
+        if (next.End && !settled) {
+            settled = true;
+            if (const std::optional<Window> now = plan.Settle(); now && (now->Target != goal.Target || now->Low != goal.Low)) {
+                plan.Goal = *now;
+                o.Before = static_cast<int>(o.Encodes.size());
+                // Never a file above the target kept, the target moved down past it.
+                if (o.Kept && o.Encodes[*o.Kept].Bytes > goal.Target) {
+                    scratch.Remove(o.KeptFile);
+                    o.Kept.reset();
+                    o.KeptFile.clear();
+                }
+                next = DecideNext(plan, o);
+            }
+        }
         if (next.End) {
             o.End = *next.End;
             break;

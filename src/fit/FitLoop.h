@@ -78,12 +78,20 @@ std::string_view EndingName(Ending end);
 struct LoopOutcome {
     std::optional<FirstPassFacts> First;
     std::vector<EncodeRecord> Encodes;
+    // The encodes made before the window moved (a film landing the total of others fitted
+    // beside it); the usual three and the most six count from there.
+    int Before = 0;
     Ending End = Ending::AllAbove;
     // The least rate the encoder said it takes for this film, where it refused one.
     std::optional<std::int64_t> LeastBps;
     // The encode kept, the closest under the target, and its file.
     std::optional<std::size_t> Kept;
     std::filesystem::path KeptFile;
+    // Where the plan may take it: the smallest encode above the target, and its file, while
+    // none is under it; and whether it was taken, and kept.
+    std::optional<std::size_t> Smallest;
+    std::filesystem::path SmallestFile;
+    bool SmallestTaken = false;
     // What the audio, subtitles and container came to, where an encode's file was read for it
     // (the first pass's, or the first encode's where it missed).
     std::optional<std::uint64_t> OtherBytes;
@@ -110,9 +118,10 @@ struct NextStep {
 NextStep DecideNext(const FitPlan& plan, const LoopOutcome& sofar);
 
 // Every encode's file goes where `scratch` says; all but the one kept are removed as the loop
-// goes, and that one is left where it is. `onEncode` hears of each encode as it ends, with all
+// goes, and that one is left where it is. Where the plan has Settle, its window is asked for
+// once the encodes would end, and the plan's Goal moved to it. `onEncode` hears of each encode as it ends, with all
 // the loop has done so far.
-LoopOutcome RunEncodes(const FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
+LoopOutcome RunEncodes(FitPlan& plan, FilmEncoder& encoder, Scratch& scratch,
                        const std::function<void(const LoopOutcome& sofar)>& onEncode);
 
 } // namespace lumeto::fit

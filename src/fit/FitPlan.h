@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,23 @@ std::span<const Encoder> KnownEncoders();
 struct Container;
 // The containers fit writes, by the output's ending.
 std::span<const Container> KnownContainers();
+
+// Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
+inline constexpr double CloseEnough = 0.004;
+
+// Where an encode may land: at or under the target, and no further under than CloseEnough.
+struct Window {
+    std::uint64_t Target = 0;
+    std::uint64_t Low = 0;
+    // The middle, where a rate is aimed: at the target's edge an encoder's scatter of a few
+    // hundredths of a per cent would put every other film over.
+    double Aim = 0;
+
+    explicit Window(std::uint64_t target = 0);
+    // Down to `low`: the last of several films, which lands their total in its window.
+    Window(std::uint64_t target, std::uint64_t low);
+    bool Holds(std::uint64_t bytes) const { return bytes <= Target && bytes >= Low; }
+};
 
 // How the front end names each of a fit's inputs, for the messages and reasons that quote them:
 // the command line its options ("--scale"), a window its fields.
@@ -90,6 +108,16 @@ struct FitOptions {
     std::uint64_t Least = 0;
     // The cores its encodes are given; 0: the machine's.
     unsigned Cores = 0;
+    // Where set, asked as each run of FFmpeg starts, in place of Cores: films beside it end.
+    std::function<unsigned()> CoresNow;
+    // The last of several films, begun while others beside it are still fitted: called where
+    // its encodes would end, it waits for the others, and says the window that lands their
+    // total now, or nothing where the run stopped.
+    std::function<std::optional<Window>()> Settle;
+    // One of several films under one budget: where nothing comes within its target, asked
+    // whether the smallest encode made may be the film all the same, the others giving it the
+    // room; yes makes it so, its size the target.
+    std::function<bool(std::uint64_t bytes)> TakesSmallest;
     // Why the picture and the frames given are the ones written, where not because the options
     // asked for them.
     std::string PictureWhy, FpsWhy;
@@ -136,23 +164,6 @@ struct Encoder {
     std::vector<std::string_view> OneQuality;
 };
 
-// Close enough: a "700 MB" film 0.4 % under still goes on a 700 MB CD with room to spare.
-inline constexpr double CloseEnough = 0.004;
-
-// Where an encode may land: at or under the target, and no further under than CloseEnough.
-struct Window {
-    std::uint64_t Target = 0;
-    std::uint64_t Low = 0;
-    // The middle, where a rate is aimed: at the target's edge an encoder's scatter of a few
-    // hundredths of a per cent would put every other film over.
-    double Aim = 0;
-
-    explicit Window(std::uint64_t target = 0);
-    // Down to `low`: the last of several films, which lands their total in its window.
-    Window(std::uint64_t target, std::uint64_t low);
-    bool Holds(std::uint64_t bytes) const { return bytes <= Target && bytes >= Low; }
-};
-
 // An audio track as fit writes it.
 struct PlannedTrack {
     // Among the source's audio tracks, 0 the first.
@@ -193,6 +204,9 @@ struct FitPlan {
     int Passes = 2;
     // The cores its encodes are given, where films are encoded side by side; 0: the machine's.
     unsigned Cores = 0;
+    std::function<unsigned()> CoresNow;
+    std::function<std::optional<Window>()> Settle;
+    std::function<bool(std::uint64_t bytes)> TakesSmallest;
     bool Subtitles = false;
     std::vector<PlannedTrack> Tracks;
     // How the rates were chosen: "budget", "copy", or the kbit/s given.

@@ -175,7 +175,15 @@ FitRecord RunFit(const FitOptions& options, const Services& services, FitEvents&
         plan.SetPicture({plan.Facts.Width, plan.Facts.Height},
                         "the source's own: at " + IntToText(width) + "x" + IntToText(height) + " nothing came within the target");
         events.SourceSizeInstead(plan, o, width, height);
+        if (o.Smallest)
+            scratch.Remove(o.SmallestFile);
         o = RunEncodes(plan, *encoder, scratch, onEncode);
+    }
+    if (!o.Kept && o.Smallest && plan.TakesSmallest && plan.TakesSmallest(o.Encodes[*o.Smallest].Bytes)) {
+        o.Kept = o.Smallest;
+        o.KeptFile = o.SmallestFile;
+        o.SmallestTaken = true;
+        plan.Goal = Window(o.Encodes[*o.Kept].Bytes);
     }
     events.Ended(plan, o);
     if (!o.Kept)

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -696,8 +697,8 @@ private:
 
     // Film `n`'s share of what is left as it starts: what the films made came to, and the
     // shares of those encoding, are taken from the budget, and the rest shared by need among it
-    // and those to come. The least it may come to, where it is the last and lands the total in
-    // the budget's window wherever the others landed in theirs; 0 where it has its own window.
+    // and those to come (the film landing the total among them, though begun). The least it may
+    // come to, where it is that film, as the others stand; 0 where it has its own window.
     std::uint64_t ShareAt(std::size_t n)
     {
         std::uint64_t left = o_.Size.Value, lowOfOthers = 0;
@@ -708,10 +709,11 @@ private:
             if (f.Delivered()) {
                 left -= std::min(left, f.Bytes);
                 lowOfOthers += f.Bytes;
-            } else if (f.Now == ManyFilm::State::Running) {
+            } else if (f.Now == ManyFilm::State::Running && live_ != i) {
                 left -= std::min(left, f.Share);
                 lowOfOthers += Window(f.Share).Low;
-            } else if (f.Now == ManyFilm::State::Waiting) {
+            } else if (f.Now == ManyFilm::State::Waiting || live_ == i) {
+                // The film landing the total, begun already, gives what one fitted again takes.
                 waiting.push_back(costs_[i]);
                 which.push_back(i);
             }
@@ -721,7 +723,7 @@ private:
         const auto at = static_cast<std::size_t>(std::find(which.begin(), which.end(), n) - which.begin());
         f.Share = shares ? (*shares)[at].Bytes : left;
         f.ShareWhy = Why(shares ? (*shares)[at].Bound : ShareBound::Least, which.size() - 1, false);
-        if (which.size() == 1 && r_.Goal.Low > lowOfOthers)
+        if (which.size() == 1 && live_ == n && r_.Goal.Low > lowOfOthers)
             return std::min<std::uint64_t>(r_.Goal.Low - lowOfOthers, Window(f.Share).Low);
         return 0;
     }
@@ -758,8 +760,8 @@ private:
         }
     }
 
-    // The encodes: `jobs` films at once, each with its share as it starts, the last of a shared
-    // budget after all the others.
+    // The encodes: `jobs` films at once, each with its share as it starts; the last of a shared
+    // budget begins beside the others and lands the total once they have ended.
     void Encode()
     {
         const auto toMake = static_cast<std::size_t>(Count(ManyFilm::State::Waiting));
@@ -795,12 +797,6 @@ private:
     {
         std::unique_lock<std::mutex> hold(lock_);
         while (!stop_) {
-            // The last of a shared budget waits for the others: it takes what they left over,
-            // and lands the total in the budget's window wherever they landed.
-            if (o_.Shared && Count(ManyFilm::State::Waiting) == 1 && Count(ManyFilm::State::Running) > 0) {
-                ended_.wait(hold);
-                continue;
-            }
             const bool lastLeft = Count(ManyFilm::State::Waiting) == 1;
             const auto next = std::find_if(r_.Films.begin(), r_.Films.end(), [&](const ManyFilm& f) {
                 return f.Now == ManyFilm::State::Waiting && (lastLeft || &f != &r_.Films[last_]);
@@ -808,16 +804,24 @@ private:
             if (next == r_.Films.end() || Stopped())
                 return;
             const auto n = static_cast<std::size_t>(next - r_.Films.begin());
+            // The last to begin of a shared budget lands its total: it is fitted beside the
+            // others, to its share as they stand, and once they have ended to what they left.
+            if (o_.Shared && lastLeft && !live_)
+                live_ = n;
             const std::uint64_t least = o_.Shared ? ShareAt(n) : 0;
             next->Now = ManyFilm::State::Running;
+            Recount();
             FitOptions fitting = OptionsFor(n, next->Share);
             fitting.Least = least;
+            if (live_ == n)
+                fitting.Settle = [this, n] { return Settle(n); };
+            if (o_.Shared)
+                fitting.TakesSmallest = [this, n](std::uint64_t bytes) { return TakesSmallest(n, bytes); };
             KeepMeasuredPicture(n, fitting);
-            // Its share of the cores among the films that will be at work beside it: the last,
-            // alone, has them all.
-            const auto beside = std::min<std::ptrdiff_t>(r_.Jobs, Count(ManyFilm::State::Running) + Count(ManyFilm::State::Waiting));
-            if (beside > 1)
-                fitting.Cores = std::max(1u, cores_ / static_cast<unsigned>(beside));
+            // Its share of the cores among the films at work beside it as each run of FFmpeg
+            // starts: the last, alone, has them all.
+            if (r_.Jobs > 1)
+                fitting.CoresNow = [this] { return std::max(1u, cores_ / static_cast<unsigned>(std::max(1, atWork_.load()))); };
             events_.Starting(r_, n);
             hold.unlock();
             std::optional<FitRecord> record;
@@ -834,8 +838,68 @@ private:
             }
             hold.lock();
             Ended(n, std::move(record), failure, status);
+            Recount();
             ended_.notify_all();
         }
+    }
+
+    // The films at work now and to come beside them, as far as the jobs take them.
+    void Recount()
+    {
+        const auto running = Count(ManyFilm::State::Running);
+        atWork_ = static_cast<int>(stop_ ? running : std::min<std::ptrdiff_t>(r_.Jobs, running + Count(ManyFilm::State::Waiting)));
+    }
+
+    // Film `n`, which its encoder made no smaller than its share, is that smallest file where
+    // the others leave it room: those made as they came, those at work their shares, those to
+    // come and the film landing the total their least. Fitting it again would make the same.
+    bool TakesSmallest(std::size_t n, std::uint64_t bytes)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (stop_ || Stopped())
+            return false;
+        std::uint64_t room = o_.Size.Value;
+        for (std::size_t i = 0; i < Films(); ++i) {
+            const ManyFilm& f = r_.Films[i];
+            if (i == n)
+                continue;
+            if (f.Delivered())
+                room -= std::min(room, f.Bytes);
+            else if (f.Now == ManyFilm::State::Running && live_ != i)
+                room -= std::min(room, f.Share);
+            else if (f.Now == ManyFilm::State::Waiting || live_ == i)
+                room -= std::min(room, static_cast<std::uint64_t>(std::ceil(costs_[i].LeastBytes)));
+        }
+        if (bytes > room)
+            return false;
+        r_.Films[n].Share = bytes;
+        r_.Films[n].ShareWhy = "the smallest its encoder made of it, the others giving it room";
+        return true;
+    }
+
+    // The window of the film landing the total, once every other has ended: down to what keeps
+    // the total in the budget's window, up to what the others left. Nothing where one failed:
+    // it ends at its share, and the total is not landed. Stopped, it is not made.
+    std::optional<Window> Settle(std::size_t n)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        ended_.wait(hold, [&] {
+            return Count(ManyFilm::State::Running) == 1 && (Count(ManyFilm::State::Waiting) == 0 || stop_ || Stopped());
+        });
+        if (Stopped())
+            throw EStatus(Exit::Interrupted, std::string(Interrupted() ? "interrupted" : "cancelled") +
+                                                 " as it waited for the films beside it; nothing of it is left behind");
+        if (stop_ || Count(ManyFilm::State::Waiting) > 0 || Count(ManyFilm::State::Failed) > 0)
+            return std::nullopt;
+        std::uint64_t others = 0;
+        for (std::size_t i = 0; i < Films(); ++i)
+            if (i != n)
+                others += r_.Films[i].Bytes;
+        if (others >= o_.Size.Value)
+            return std::nullopt;
+        const Window now(o_.Size.Value - others, r_.Goal.Low > others ? r_.Goal.Low - others : 0);
+        r_.Films[n].Share = now.Target;
+        return now;
     }
 
     void Ended(std::size_t n, std::optional<FitRecord> record, const std::string& failure, Exit status)
@@ -889,7 +953,10 @@ private:
     std::condition_variable ended_;
     std::vector<int> retried_;
     std::size_t last_ = 0;
+    // The film landing the total of a shared budget, once begun.
+    std::optional<std::size_t> live_;
     unsigned cores_ = 1;
+    std::atomic<int> atWork_{1};
     bool stop_ = false;
 };
 

@@ -26,6 +26,9 @@ FitPlan MakePlan(const FitOptions& o, const Services& services, const CancelToke
     const std::uint64_t target = o.Size.Value;
     plan.Goal = o.Least > 0 ? Window(target, o.Least) : Window(target);
     plan.Cores = o.Cores;
+    plan.CoresNow = o.CoresNow;
+    plan.Settle = o.Settle;
+    plan.TakesSmallest = o.TakesSmallest;
     const std::string extension = Lower(TextOf(PathOf(o.Output).extension()));
     for (const Container& c : KnownContainers())
         if (c.Extension == extension)

@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -119,6 +123,8 @@ struct SimFilm {
     double NeedBps = 1'000'000;
     // The least rate the encoder takes for it (0: any); it makes the film no smaller below it.
     std::int64_t LeastBps = 0;
+    // The most its video comes to whatever it is given (0: no most), as a still film.
+    std::int64_t MostBps = 0;
 };
 
 struct World {
@@ -128,6 +134,9 @@ struct World {
     // Where it is cancelled, as the film named begins its encodes.
     std::string CancelAt;
     CancelToken* Cancel = nullptr;
+    // Told of each encode as it begins, on the film's own thread.
+    std::function<void(const std::string& film)> OnEncode;
+    std::mutex Lock;
 };
 
 class Simulated final : public fit::FilmEncoder {
@@ -144,11 +153,17 @@ public:
     }
     fit::Encoded Encode(int, std::int64_t bps, const fs::path& file) override
     {
-        world_.Encodes.emplace_back(plan_.Input, bps);
+        if (world_.OnEncode)
+            world_.OnEncode(plan_.Input);
+        {
+            const std::lock_guard<std::mutex> hold(world_.Lock);
+            world_.Encodes.emplace_back(plan_.Input, bps);
+        }
         if (bps < film_.LeastBps)
             throw fit::ERateTooLow("too low", film_.LeastBps);
+        const std::int64_t spent = film_.MostBps > 0 ? std::min(bps, film_.MostBps) : bps;
         // A thousandth over its rate, as an encoder that keeps close to it.
-        const double bytes = Other() + static_cast<double>(bps) * film_.Seconds / 8 * 1.001;
+        const double bytes = Other() + static_cast<double>(spent) * film_.Seconds / 8 * 1.001;
         std::ofstream(file, std::ios::binary).close();
         fs::resize_file(file, static_cast<std::uintmax_t>(bytes));
         return {2, 0};
@@ -325,21 +340,106 @@ TEST(FitMany, EachToItsOwnSizeLandsEachInItsWindow)
     EXPECT_EQ(std::count(heard.Said.begin(), heard.Said.end(), "measured 0"), 0);
 }
 
-TEST(FitMany, AFilmTheEncoderMakesNoSmallerThanItsShareIsGivenThatAndTheRestLandTheTotal)
+TEST(FitMany, AFilmTheEncoderMakesNoSmallerThanItsShareIsThatSmallestFileAndTheRestLandTheTotal)
+{
+    for (const int jobs : {1, 2}) {
+        TempFolder folder;
+        World world;
+        // The quiet film's share by need is about 450 kB; the encoder takes no rate below
+        // 200 kbit/s for it: 11,500 bytes of container and 1,501,500 of video over 60 s.
+        fit::ManyOptions o = Films(folder.Path(), world, {{60, 100'000, 200'000}, {60, 6'000'000}}, 30'000'000);
+        o.Jobs = jobs;
+        Heard heard;
+        const fit::ManyRecord r = fit::RunMany(o, SimulatedServices(world), heard, nullptr);
+        ASSERT_EQ(r.Status(), fit::Exit::Answer) << jobs << r.Films[0].Failure << r.Films[1].Failure;
+        // Kept as the encoder made it at its least, not fitted again for the same file.
+        EXPECT_EQ(std::find(heard.Said.begin(), heard.Said.end(), "again 0"), heard.Said.end()) << jobs;
+        // A byte either way is the simulated encoder's rounding.
+        EXPECT_NEAR(static_cast<double>(SizeOf(r.Films[0].Output)), 1'513'000, 1) << jobs;
+        EXPECT_EQ(r.Films[0].Share, SizeOf(r.Films[0].Output)) << jobs;
+        ASSERT_TRUE(r.Films[0].Record.has_value());
+        EXPECT_TRUE(r.Films[0].Record->Outcome.SmallestTaken) << jobs;
+        const std::uint64_t total = SizeOf(r.Films[0].Output) + SizeOf(r.Films[1].Output);
+        EXPECT_LE(total, 30'000'000u) << jobs;
+        EXPECT_GE(total, 29'880'000u) << jobs;
+        // Only the fit's own record beside the films: no encode left over.
+        EXPECT_EQ(std::distance(fs::directory_iterator(PathOf(o.Folder)), fs::directory_iterator()), 3) << jobs;
+    }
+}
+
+// Each film's encodes held until the film landing the total has made one of its own, or a
+// while has gone by: a run that began it only after them would wait that long, and say so.
+void HoldUntilTheLastHasEncoded(World& world, const std::string& last, std::function<void()> then = {})
+{
+    struct Held {
+        std::mutex Lock;
+        std::condition_variable Encoded;
+        bool Began = false;
+    };
+    auto held = std::make_shared<Held>();
+    world.OnEncode = [held, last, then](const std::string& film) {
+        std::unique_lock<std::mutex> hold(held->Lock);
+        if (film == last) {
+            held->Began = true;
+            held->Encoded.notify_all();
+            return;
+        }
+        held->Encoded.wait_for(hold, std::chrono::seconds(10), [&] { return held->Began; });
+        hold.unlock();
+        if (then)
+            then();
+    };
+}
+
+TEST(FitMany, TheLastFilmBeginsBesideTheOthersAndLandsTheTotalWhereOneEndsFarUnderItsShare)
 {
     TempFolder folder;
     World world;
-    // The quiet film's share by need is about 450 kB; the encoder takes no rate below
-    // 200 kbit/s for it, 1.5 MB over 60 s.
-    fit::ManyOptions o = Films(folder.Path(), world, {{60, 100'000, 200'000}, {60, 6'000'000}}, 30'000'000);
+    // The first film's video comes to no more than 100 kbit/s whatever it is given: it ends
+    // under its share of some 8.8 MB by about 8 MB, which the largest, the last, has to take.
+    fit::ManyOptions o = Films(folder.Path(), world, {{60, 2'000'000, 0, 100'000}, {60, 1'000'000}, {60, 6'000'000}}, 40'000'000);
+    o.Jobs = 3;
+    HoldUntilTheLastHasEncoded(world, o.Films[2]);
     Heard heard;
     const fit::ManyRecord r = fit::RunMany(o, SimulatedServices(world), heard, nullptr);
-    ASSERT_EQ(r.Status(), fit::Exit::Answer) << r.Films[0].Failure << r.Films[1].Failure;
-    EXPECT_NE(std::find(heard.Said.begin(), heard.Said.end(), "again 0"), heard.Said.end());
-    EXPECT_GE(r.Films[0].Bytes, 1'500'000u);
-    const std::uint64_t total = SizeOf(r.Films[0].Output) + SizeOf(r.Films[1].Output);
-    EXPECT_LE(total, 30'000'000u);
-    EXPECT_GE(total, 29'880'000u);
+    ASSERT_EQ(r.Status(), fit::Exit::Answer) << r.Films[0].Failure << r.Films[1].Failure << r.Films[2].Failure;
+    const auto at = [&](const std::string& said) { return std::find(heard.Said.begin(), heard.Said.end(), said) - heard.Said.begin(); };
+    EXPECT_LT(at("start 2"), at("done 0"));
+    EXPECT_LT(at("start 2"), at("done 1"));
+    EXPECT_LT(at("done 0"), at("done 2"));
+    EXPECT_LT(at("done 1"), at("done 2"));
+    EXPECT_LT(SizeOf(r.Films[0].Output), 1'000'000u);
+    std::uint64_t total = 0;
+    for (const fit::ManyFilm& f : r.Films) {
+        EXPECT_EQ(SizeOf(f.Output), f.Bytes) << f.Input;
+        EXPECT_LE(f.Bytes, f.Share) << f.Input;
+        total += f.Bytes;
+    }
+    EXPECT_LE(total, 40'000'000u);
+    EXPECT_GE(total, 39'840'000u);
+}
+
+TEST(FitMany, StoppedWhileTheLastWaitsForTheOthersNothingOfItIsMade)
+{
+    TempFolder folder;
+    World world;
+    fit::ManyOptions o = Films(folder.Path(), world, {{60, 1'000'000}, {60, 6'000'000}}, 30'000'000);
+    o.Jobs = 2;
+    CancelToken cancel;
+    // The first film is stopped once the last has made an encode, which lands where it is.
+    HoldUntilTheLastHasEncoded(world, o.Films[1], [&cancel] {
+        cancel.Cancel();
+        throw fit::EStatus(fit::Exit::Interrupted, "cancelled: FFmpeg was stopped, and nothing it wrote is left behind");
+    });
+    Heard heard;
+    const fit::ManyRecord r = fit::RunMany(o, SimulatedServices(world), heard, &cancel);
+    EXPECT_EQ(r.Status(), fit::Exit::Interrupted);
+    for (const fit::ManyFilm& f : r.Films) {
+        EXPECT_EQ(f.Now, fit::ManyFilm::State::Failed) << f.Input;
+        EXPECT_FALSE(fs::exists(PathOf(f.Output))) << f.Input;
+    }
+    // Nothing half-made: the fit's record alone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathOf(o.Folder)), fs::directory_iterator()), 1);
 }
 
 TEST(FitMany, ABudgetThatCannotGiveEveryFilmItsLeastSaysWhichBeforeAnyEncode)
