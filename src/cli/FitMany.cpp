@@ -65,7 +65,7 @@ public:
         const std::size_t count = sofar.Films.size();
         out_ << count << " films into '" << o_.Folder << "', " << Bytes(o_.Size.Value) << " bytes "
              << (sofar.Shared ? "for all of them (" + o_.Each.Names.Size : "for each (--each") << " " << o_.Size.Text << ")"
-             << (sofar.Shared ? ", shared by what each needs:" : ":") << '\n';
+             << (sofar.Shared ? ", " + SharedBy(sofar) + ":" : ":") << '\n';
         for (const ManyFilm& f : sofar.Films)
             out_ << SharedLine(f, sofar.Shared) << '\n';
         out_.flush();
@@ -134,6 +134,7 @@ public:
                 films.push_back(FilmJson(r.Films[n], films_[n]->Doc));
             Json doc = {{"folder", o_.Folder},
                         {"shared", r.Shared},
+                        {"shared_by", r.Shared ? Json(r.Scored ? "score" : "need") : Json(nullptr)},
                         {"target_bytes", r.Goal.Target},
                         {"bytes", bytes},
                         {"distance_bytes", Off(bytes, r.Shared ? r.Goal.Target : r.Goal.Target * r.Films.size())},
@@ -209,6 +210,7 @@ private:
         doc["share_bytes"] = f.Share;
         doc["share_why"] = f.ShareWhy;
         doc["need_kbps"] = f.NeedBps > 0 ? Json(f.NeedBps / 1000) : Json(nullptr);
+        doc["ssim_slope"] = f.ScoreSlope ? Json(*f.ScoreSlope) : Json(nullptr);
         doc["seconds"] = f.Seconds;
         if (f.Delivered())
             doc["bytes"] = f.Bytes;

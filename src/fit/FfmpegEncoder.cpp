@@ -231,6 +231,9 @@ public:
         for (std::size_t n = 0; n < all.size(); ++n)
             all[n] = n;
         std::vector<std::int64_t> rates(candidates.size(), bps);
+        for (std::size_t n = 0; n < candidates.size(); ++n)
+            if (candidates[n].Bps > 0)
+                rates[n] = candidates[n].Bps;
         double seconds = encodeAll(all, rates);
         // An encoder in one pass over a few seconds may spend a third more or less than it is
         // set to, and more at one size than another: where a candidate strays more than 2 %
@@ -246,7 +249,7 @@ public:
             std::vector<std::size_t> again;
             for (std::size_t n = 0; n < candidates.size(); ++n) {
                 const double spent = spentBps(n);
-                if (spent > 0 && std::abs(spent / static_cast<double>(bps) - 1) > 0.02) {
+                if (candidates[n].Bps == 0 && spent > 0 && std::abs(spent / static_cast<double>(bps) - 1) > 0.02) {
                     rates[n] = std::max<std::int64_t>(
                         RateStep(*plan_.With), std::llround(static_cast<double>(rates[n]) * static_cast<double>(bps) / spent));
                     again.push_back(n);

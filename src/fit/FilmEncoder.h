@@ -49,6 +49,9 @@ struct Candidate {
     // What its samples came to, in bit/s, as scored: each candidate's should be near the rate
     // the fit will give it.
     double SampleBps = 0;
+    // Where set, the rate it is made at in place of the one all are given, once: where the
+    // score is wanted against what the samples came to, not at a rate the fit will give.
+    std::int64_t Bps = 0;
 };
 
 class FilmEncoder {
@@ -67,9 +70,9 @@ public:
     // The film's streams copied as they are into `file`; false where its container does not
     // take them so, and nothing is left of the try.
     virtual bool Copy(const std::filesystem::path& file) = 0;
-    // Each candidate's picture encoded at `bps` over short samples of the film and scored
-    // against the source: their Ssim filled in, and the seconds it took all of them in the
-    // first one's FfmpegSeconds. EStatus where FFmpeg fails.
+    // Each candidate's picture encoded at `bps` (or its own Bps) over short samples of the film
+    // and scored against the source: their Ssim and SampleBps filled in, and the seconds it
+    // took all of them in the first one's FfmpegSeconds. EStatus where FFmpeg fails.
     virtual void Score(std::vector<Candidate>& candidates, std::int64_t bps) = 0;
     // What the film's video needs beside another's: the bit/s it comes to at the encoder's one
     // constant quality, over samples spread through the part, at the plan's picture. EStatus

@@ -126,8 +126,14 @@ std::string ShareLine(const ManyFilm& f, bool shared)
 {
     std::string line = "its share " + IntToText(static_cast<std::int64_t>(f.Share)) + " bytes, " + f.ShareWhy;
     if (shared && f.NeedBps > 0)
-        line += " (" + Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality)";
+        line += " (" + Fixed(f.NeedBps / 1000, 0) + " kbit/s at one quality" +
+                (f.ScoreSlope ? "; SSIM +" + Fixed(*f.ScoreSlope, 4) + " for twice its bytes" : std::string()) + ")";
     return line;
+}
+
+std::string SharedBy(const ManyRecord& r)
+{
+    return r.Scored ? "shared by what a byte buys each film's score" : "shared by what each needs";
 }
 
 std::string SharedLine(const ManyFilm& f, bool shared)

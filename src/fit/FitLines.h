@@ -44,6 +44,9 @@ Delivery DeliveryOf(const FitRecord& record);
 void WriteDelivered(const FitRecord& record, std::ostream& out);
 
 struct ManyFilm;
+struct ManyRecord;
+// How a shared budget is shared: "shared by what each needs".
+std::string SharedBy(const ManyRecord& r);
 // Of several films: a film's share and why ("its share 870637 bytes, by what it needs (2692
 // kbit/s at one quality)"); its line among the shares, before any is encoded; the line that
 // heads its report as it ends.

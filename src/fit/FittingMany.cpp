@@ -343,6 +343,7 @@ public:
         if (o_.Shared) {
             MeasureNeeds();
             Settle();
+            ScoreShares();
         }
         KeepMade();
         ShareBeforeAny();
@@ -587,12 +588,88 @@ private:
         state_.Save();
     }
 
+    // What a byte buys each film's score about its share by need: its samples made at that
+    // share's video rate over and times the root of two, each scored against the film, side by
+    // side. The shares then follow it, each held between half and twice its share by need,
+    // where it was measured; where no film's score rises with its bytes, or one cannot be
+    // scored, they stay by need.
+    void ScoreShares()
+    {
+        std::vector<std::size_t> toScore;
+        for (std::size_t i = 0; i < Films(); ++i)
+            if (!(sameFit_[i] && !o_.Resume))
+                toScore.push_back(i);
+        const auto shares = ShareBudget(costs_, o_.Size.Value, ShareBy::Need);
+        if (toScore.size() < 2 || !shares)
+            return;
+        const unsigned cores = UsableCores();
+        const int jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores, toScore.size()), 1, static_cast<int>(toScore.size()));
+        std::vector<std::optional<double>> slopes(Films());
+        std::vector<double> shortfalls(Films());
+        SideBySide(toScore.size(), jobs, [&](std::size_t k) {
+            const std::size_t i = toScore[k];
+            const FilmCost& c = costs_[i];
+            const double video = static_cast<double>((*shares)[i].Bytes) - c.OtherBytes;
+            // At the least it can be given by need, it is at its encoder's least: what a byte
+            // buys it there says nothing, and it is not lifted past the others.
+            if ((*shares)[i].Bound == ShareBound::Least || video <= 0 || c.Seconds <= 0) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                slopes[i] = 0.0;
+                return;
+            }
+            const double bps = video * 8 / c.Seconds;
+            Scratch scratch{r_.Films[i].Output, ProcessId()};
+            FitPlan scored = plans_[i];
+            if (jobs > 1)
+                scored.Cores = std::max(1u, cores / static_cast<unsigned>(jobs));
+            const auto encoder = services_.EncoderFor(scored, scratch, *each_[i], cancel_);
+            const int width = scored.Out.Height > 0 ? scored.Out.Width : scored.Facts.Width;
+            const int height = scored.Out.Height > 0 ? scored.Out.Height : scored.Facts.Height;
+            const auto at = [&](double rate) {
+                Candidate c{width, height};
+                c.Bps = std::max<std::int64_t>(RateStep(*scored.With), std::llround(rate));
+                return c;
+            };
+            std::vector<Candidate> two{at(bps / std::sqrt(2.0)), at(bps * std::sqrt(2.0))};
+            try {
+                encoder->Score(two, two.front().Bps);
+            } catch (const EStatus& e) {
+                if (e.Status == Exit::Interrupted || e.Status == Exit::Usage)
+                    throw;
+                return;
+            }
+            const Candidate &less = two.front(), &more = two.back();
+            const double spentLess = less.SampleBps > 0 ? less.SampleBps : static_cast<double>(less.Bps);
+            const double spentMore = more.SampleBps > 0 ? more.SampleBps : static_cast<double>(more.Bps);
+            const std::lock_guard<std::mutex> hold(lock_);
+            shortfalls[i] = 1 - (less.Ssim + more.Ssim) / 2;
+            // Samples that came to the same bytes at both rates are at the encoder's least: a
+            // byte more lifts them nothing.
+            slopes[i] = spentMore <= spentLess * 1.01 ? 0.0 : std::max(0.0, (more.Ssim - less.Ssim) / std::log2(spentMore / spentLess));
+        });
+        if (std::any_of(toScore.begin(), toScore.end(), [&](std::size_t i) { return !slopes[i]; }) ||
+            std::none_of(toScore.begin(), toScore.end(), [&](std::size_t i) { return *slopes[i] > 0; }))
+            return;
+        for (const std::size_t i : toScore) {
+            FilmCost& c = costs_[i];
+            const double video = static_cast<double>((*shares)[i].Bytes) - c.OtherBytes;
+            c.ScoreSlope = *slopes[i];
+            c.ScoreShortfall = shortfalls[i];
+            c.NearLow = c.OtherBytes + video / 2;
+            c.NearHigh = c.OtherBytes + video * 2;
+            r_.Films[i].ScoreSlope = slopes[i];
+        }
+        by_ = ShareBy::Score;
+        r_.Scored = true;
+        Settle();
+    }
+
     // The audio's rate follows a film's budget, and with it what all but the video comes to:
     // each film is planned again at its share, and the shares found again, till they settle.
     void Settle()
     {
         for (int round = 0; round < 4; ++round) {
-            const auto shares = ShareBudget(costs_, o_.Size.Value);
+            const auto shares = ShareBudget(costs_, o_.Size.Value, by_);
             if (!shares)
                 return;
             bool moved = false;
@@ -616,7 +693,7 @@ private:
     {
         std::vector<bool> made = sameFit_;
         if (o_.Resume) {
-            const auto shares = o_.Shared ? ShareBudget(costs_, o_.Size.Value) : std::nullopt;
+            const auto shares = o_.Shared ? ShareBudget(costs_, o_.Size.Value, by_) : std::nullopt;
             for (std::size_t i = 0; i < Films(); ++i)
                 if (intact_[i] && !sameFit_[i])
                     made[i] = o_.Shared ? shares && remembered_[i]->Bytes <= (*shares)[i].Bytes : remembered_[i]->Bytes <= o_.Size.Value;
@@ -648,16 +725,19 @@ private:
         }
     }
 
-    static std::string Why(ShareBound bound, std::size_t toCome, bool atStart)
+    std::string Why(ShareBound bound, std::size_t toCome, bool atStart) const
     {
         if (bound == ShareBound::Most)
             return "no more than it can use";
         if (bound == ShareBound::Least)
             return "the least it can be given";
+        const std::string by = by_ == ShareBy::Score ? "by what a byte buys its score" : "by what it needs";
+        if (bound == ShareBound::Near)
+            return by + ", held within half and twice its share by need, where its score was measured";
         if (atStart)
-            return "by what it needs";
+            return by;
         return toCome == 0 ? "what the films before it left"
-                           : "by what it needs beside the " + IntToText(static_cast<std::int64_t>(toCome)) + " film(s) still to come";
+                           : by + " beside the " + IntToText(static_cast<std::int64_t>(toCome)) + " film(s) still to come";
     }
 
     // Every film's share as it stands before any is encoded.
@@ -681,7 +761,7 @@ private:
                     which.push_back(i);
                 }
             }
-            const auto shares = ShareBudget(waiting, left);
+            const auto shares = ShareBudget(waiting, left, by_);
             if (!shares)
                 NoAnswer(names_.Size + " " + o_.Size.Text + ": what is left of the budget beside the films made cannot give the "
                          "others the least their encoder takes; give " + names_.Force + " to make them all again");
@@ -718,7 +798,7 @@ private:
                 which.push_back(i);
             }
         }
-        const auto shares = ShareBudget(waiting, left);
+        const auto shares = ShareBudget(waiting, left, by_);
         ManyFilm& f = r_.Films[n];
         const auto at = static_cast<std::size_t>(std::find(which.begin(), which.end(), n) - which.begin());
         f.Share = shares ? (*shares)[at].Bytes : left;
@@ -955,6 +1035,7 @@ private:
     std::size_t last_ = 0;
     // The film landing the total of a shared budget, once begun.
     std::optional<std::size_t> live_;
+    ShareBy by_ = ShareBy::Need;
     unsigned cores_ = 1;
     std::atomic<int> atWork_{1};
     bool stop_ = false;

@@ -46,6 +46,8 @@ struct ManyFilm {
     double Seconds = 0;
     // Its video's bit/s at the encoder's one quality, where it was measured.
     double NeedBps = 0;
+    // What its SSIM gains for twice its video's bytes about its share by need, where scored.
+    std::optional<double> ScoreSlope;
     // The target it was given, and why.
     std::uint64_t Share = 0;
     std::string ShareWhy;
@@ -65,6 +67,8 @@ struct ManyRecord {
     // The budget's window where it is shared, else each film's.
     Window Goal;
     int Jobs = 1;
+    // The shares follow what a byte buys each film's score, not only what each needs.
+    bool Scored = false;
     // The bytes of the films made and kept.
     std::uint64_t Bytes() const;
     // How the run ends: the first failure's status, an interrupt before any.

@@ -6,21 +6,46 @@
 
 namespace lumeto::fit {
 
-std::optional<std::vector<Share>> ShareBudget(std::span<const FilmCost> films, std::uint64_t budget, bool byLength)
+std::optional<std::vector<Share>> ShareBudget(std::span<const FilmCost> films, std::uint64_t budget, ShareBy by)
 {
     const double total = static_cast<double>(budget);
-    double least = 0;
-    for (const FilmCost& f : films)
+    double least = 0, nearLow = 0, nearHigh = 0;
+    for (const FilmCost& f : films) {
         least += std::max(f.LeastBytes, 0.0);
+        nearLow += std::max(f.LeastBytes, f.NearLow);
+        const double most = f.MostBytes > 0 ? f.MostBytes : INFINITY;
+        nearHigh += f.NearHigh > 0 ? std::min(most, f.NearHigh) : most;
+    }
     if (least > total)
         return std::nullopt;
-    // What a film's video would come to at one quality: the measure its share is in proportion to.
-    const auto weight = [&](const FilmCost& f) { return std::max(0.0, (byLength ? 1.0 : f.NeedBps) * f.Seconds / 8); };
+    // Where the films are shared again among fewer, or with less than was, the bytes where their
+    // scores were measured may not hold the budget: then they are left out.
+    const bool near = by == ShareBy::Score && nearLow <= total && nearHigh >= total;
+    // The measure a film's share is in proportion to: what its video would come to at one
+    // quality; its length; or what a byte buys its score over its length.
+    // The least square of a shortfall is where a byte lifts each film's shortfall, times the
+    // shortfall, alike: its video in proportion to the two.
+    const auto lift = [](const FilmCost& f) { return std::max(0.0, f.ScoreSlope) * std::max(0.0, f.ScoreShortfall); };
+    double steepest = 0;
+    for (const FilmCost& f : films)
+        steepest = std::max(steepest, lift(f));
+    const auto weight = [&](const FilmCost& f) {
+        // A film whose score a byte does not lift is given bytes last, once the others have
+        // all they can be given, so that the budget is spent.
+        const double per = by == ShareBy::Length ? 1.0
+                           : by == ShareBy::Score ? std::max(lift(f), steepest * 1e-9)
+                                                  : f.NeedBps;
+        return std::max(0.0, per * f.Seconds / 8);
+    };
+    const auto lowOf = [&](const FilmCost& f) { return near ? std::max(f.LeastBytes, f.NearLow) : f.LeastBytes; };
+    const auto highOf = [&](const FilmCost& f) {
+        double most = f.MostBytes > 0 ? f.MostBytes : INFINITY;
+        if (near && f.NearHigh > 0)
+            most = std::min(most, f.NearHigh);
+        return most;
+    };
     const auto shareAt = [&](const FilmCost& f, double scale) {
-        double bytes = f.OtherBytes + scale * weight(f);
-        if (f.MostBytes > 0)
-            bytes = std::min(bytes, f.MostBytes);
-        return std::max(bytes, f.LeastBytes);
+        return std::max(std::min(f.OtherBytes + scale * weight(f), highOf(f)), lowOf(f));
     };
     const auto sumAt = [&](double scale) {
         double sum = 0;
@@ -45,6 +70,7 @@ std::optional<std::vector<Share>> ShareBudget(std::span<const FilmCost> films, s
         s.Bytes = static_cast<std::uint64_t>(std::floor(shareAt(f, low)));
         s.Bound = f.MostBytes > 0 && free >= f.MostBytes ? ShareBound::Most
                   : free <= f.LeastBytes                 ? ShareBound::Least
+                  : free >= highOf(f) || free <= lowOf(f) ? ShareBound::Near
                                                          : ShareBound::Need;
         given += s.Bytes;
         shares.push_back(s);

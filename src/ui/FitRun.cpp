@@ -124,7 +124,7 @@ public:
         record_ = &sofar;
         std::ostringstream out;
         out << sofar.Films.size() << " films, " << Bytes(sofar.Goal.Target) << " bytes "
-            << (sofar.Shared ? "for all of them, shared by what each needs:" : "for each:") << '\n';
+            << (sofar.Shared ? "for all of them, " + fit::SharedBy(sofar) + ":" : "for each:") << '\n';
         for (const fit::ManyFilm& f : sofar.Films)
             out << fit::SharedLine(f, sofar.Shared) << '\n';
         PostLines(view_, out.str());

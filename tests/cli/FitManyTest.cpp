@@ -34,19 +34,20 @@ struct ShareCase {
     const char* Name;
     std::vector<fit::FilmCost> Films;
     std::uint64_t Budget;
-    bool ByLength;
+    fit::ShareBy By;
     std::vector<std::uint64_t> Bytes;
     std::vector<fit::ShareBound> Bounds;
 };
 
 using B = fit::ShareBound;
+constexpr auto Need = fit::ShareBy::Need, Length = fit::ShareBy::Length, Score = fit::ShareBy::Score;
 
 class Shares : public testing::TestWithParam<ShareCase> {};
 
 TEST_P(Shares, AreWhatTheFilmsNeedWithinTheirBounds)
 {
     const ShareCase& c = GetParam();
-    const auto shares = fit::ShareBudget(c.Films, c.Budget, c.ByLength);
+    const auto shares = fit::ShareBudget(c.Films, c.Budget, c.By);
     ASSERT_TRUE(shares.has_value());
     ASSERT_EQ(shares->size(), c.Bytes.size());
     std::uint64_t sum = 0;
@@ -59,23 +60,33 @@ TEST_P(Shares, AreWhatTheFilmsNeedWithinTheirBounds)
     EXPECT_LE(sum, c.Budget);
 }
 
-// {seconds, other bytes, need bit/s, least, most}
+// {seconds, other bytes, need bit/s, least, most, score slope, shortfall, near low, near high}
 INSTANTIATE_TEST_SUITE_P(Table, Shares,
                          testing::Values(
                              // Alike, the rest of each film taken first: (1000 - 200) / 2 more each.
-                             ShareCase{"AlikeFilmsShareAlike", {{60, 100, 8000, 0, 0}, {60, 100, 8000, 0, 0}}, 1000, false, {500, 500}, {B::Need, B::Need}},
+                             ShareCase{"AlikeFilmsShareAlike", {{60, 100, 8000, 0, 0}, {60, 100, 8000, 0, 0}}, 1000, Need, {500, 500}, {B::Need, B::Need}},
                              // Three times the need, three times the video: 800 as 600 and 200.
-                             ShareCase{"ThreeTimesTheNeedThreeTimesTheVideo", {{60, 0, 24000, 0, 0}, {60, 0, 8000, 0, 0}}, 800, false, {600, 200}, {B::Need, B::Need}},
+                             ShareCase{"ThreeTimesTheNeedThreeTimesTheVideo", {{60, 0, 24000, 0, 0}, {60, 0, 8000, 0, 0}}, 800, Need, {600, 200}, {B::Need, B::Need}},
                              // By length, the needs are left out: 10 s and 30 s of 800.
-                             ShareCase{"ByLengthOnlyTheLengthCounts", {{10, 0, 24000, 0, 0}, {30, 0, 8000, 0, 0}}, 800, true, {200, 600}, {B::Need, B::Need}},
+                             ShareCase{"ByLengthOnlyTheLengthCounts", {{10, 0, 24000, 0, 0}, {30, 0, 8000, 0, 0}}, 800, Length, {200, 600}, {B::Need, B::Need}},
                              // A film that uses no more than 200 gives the rest to the other.
-                             ShareCase{"WhatAFilmCannotUseGoesToTheOther", {{60, 0, 8000, 0, 200}, {60, 0, 8000, 0, 0}}, 1000, false, {200, 800}, {B::Most, B::Need}},
+                             ShareCase{"WhatAFilmCannotUseGoesToTheOther", {{60, 0, 8000, 0, 200}, {60, 0, 8000, 0, 0}}, 1000, Need, {200, 800}, {B::Most, B::Need}},
                              // A film that needs almost nothing still gets its least, 100; the rest 900.
-                             ShareCase{"TheLeastIsGivenWhateverTheNeed", {{60, 0, 80, 100, 0}, {60, 0, 8000, 0, 0}}, 1000, false, {100, 900}, {B::Least, B::Need}},
+                             ShareCase{"TheLeastIsGivenWhateverTheNeed", {{60, 0, 80, 100, 0}, {60, 0, 8000, 0, 0}}, 1000, Need, {100, 900}, {B::Least, B::Need}},
                              // Films that all use less than the budget each get their most.
-                             ShareCase{"EveryFilmAtItsMostLeavesTheRest", {{60, 0, 8000, 0, 300}, {60, 0, 8000, 0, 200}}, 1000, false, {300, 200}, {B::Most, B::Most}},
+                             ShareCase{"EveryFilmAtItsMostLeavesTheRest", {{60, 0, 8000, 0, 300}, {60, 0, 8000, 0, 200}}, 1000, Need, {300, 200}, {B::Most, B::Most}},
                              // 1000 in three: never a byte more than the budget.
-                             ShareCase{"RoundedNeverAboveTheBudget", {{60, 0, 8000, 0, 0}, {60, 0, 8000, 0, 0}, {60, 0, 8000, 0, 0}}, 1000, false, {333, 333, 333}, {B::Need, B::Need, B::Need}}),
+                             ShareCase{"RoundedNeverAboveTheBudget", {{60, 0, 8000, 0, 0}, {60, 0, 8000, 0, 0}, {60, 0, 8000, 0, 0}}, 1000, Need, {333, 333, 333}, {B::Need, B::Need, B::Need}},
+                             // By score: what a byte buys each, three times as much for the first: 750 and 250.
+                             ShareCase{"ByScoreWhatAByteBuysEach", {{60, 0, 8000, 0, 0, 0.03, 0.1, 100, 2000}, {60, 0, 8000, 0, 0, 0.01, 0.1, 100, 2000}}, 1000, Score, {750, 250}, {B::Need, B::Need}},
+                             // Alike in what a byte lifts, the first three times as far short of a perfect score: 750 and 250.
+                             ShareCase{"ByScoreTheFurtherShortIsGivenMore", {{60, 0, 8000, 0, 0, 0.02, 0.3, 100, 2000}, {60, 0, 8000, 0, 0, 0.02, 0.1, 100, 2000}}, 1000, Score, {750, 250}, {B::Need, B::Need}},
+                             // Nine times as much would be 900, but its score was measured up to 600.
+                             ShareCase{"ByScoreHeldWhereItWasMeasured", {{60, 0, 8000, 0, 0, 0.09, 0.1, 250, 600}, {60, 0, 8000, 0, 0, 0.01, 0.1, 250, 1000}}, 1000, Score, {600, 400}, {B::Near, B::Need}},
+                             // A film whose score bytes do not lift is given what the other cannot take.
+                             ShareCase{"ByScoreAFlatFilmTakesWhatTheOtherCannot", {{60, 0, 8000, 0, 0, 0.05, 0.1, 100, 500}, {60, 0, 8000, 0, 0, 0, 0.1, 100, 900}}, 1000, Score, {500, 500}, {B::Near, B::Need}},
+                             // Where they were measured cannot hold 1000 (300 each at the most): left out.
+                             ShareCase{"ByScoreBoundsThatCannotHoldTheBudgetAreLeftOut", {{60, 0, 8000, 0, 0, 0.03, 0.1, 100, 300}, {60, 0, 8000, 0, 0, 0.01, 0.1, 100, 300}}, 1000, Score, {750, 250}, {B::Need, B::Need}}),
                          [](const testing::TestParamInfo<ShareCase>& info) { return info.param.Name; });
 
 TEST(Shares, NoneWhereTheFilmsLeastComeToMoreThanTheBudget)
@@ -125,12 +136,16 @@ struct SimFilm {
     std::int64_t LeastBps = 0;
     // The most its video comes to whatever it is given (0: no most), as a still film.
     std::int64_t MostBps = 0;
+    // What its SSIM gains for each doubling of its rate, as its samples are scored.
+    double SsimSlope = 0;
 };
 
 struct World {
     std::map<std::string, SimFilm> Films;
     // Every encode: the film and its rate.
     std::vector<std::pair<std::string, std::int64_t>> Encodes;
+    // Every sample scored: the film and its rate.
+    std::vector<std::pair<std::string, std::int64_t>> Scored;
     // Where it is cancelled, as the film named begins its encodes.
     std::string CancelAt;
     CancelToken* Cancel = nullptr;
@@ -170,10 +185,20 @@ public:
     }
     std::optional<std::uint64_t> OtherBytes(const fs::path&) override { return static_cast<std::uint64_t>(Other()); }
     bool Copy(const fs::path&) override { return false; }
-    void Score(std::vector<fit::Candidate>& candidates, std::int64_t) override
+    void Score(std::vector<fit::Candidate>& candidates, std::int64_t bps) override
     {
-        for (fit::Candidate& c : candidates)
-            c.Ssim = 0.9;
+        {
+            const std::lock_guard<std::mutex> hold(world_.Lock);
+            for (const fit::Candidate& c : candidates)
+                world_.Scored.emplace_back(plan_.Input, c.Bps > 0 ? c.Bps : bps);
+        }
+        for (fit::Candidate& c : candidates) {
+            const auto rate = static_cast<double>(c.Bps > 0 ? c.Bps : bps);
+            // 0.8 at 1.33 Mbit/s, where the films of the test that scores them have their
+            // shares by need.
+            c.Ssim = 0.8 + film_.SsimSlope * std::log2(rate / 1'331'800);
+            c.SampleBps = rate;
+        }
     }
     double NeedBps() override { return film_.NeedBps; }
 
@@ -294,6 +319,36 @@ TEST(FitMany, OneBudgetLandsWithinItsWindowTheHardFilmGivenMoreThanTheEasy)
         left.push_back(TextOf(entry.path().filename()));
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".lumeto-fit.json", "film1.mkv", "film2.mkv", "film3.mkv"}));
+}
+
+TEST(FitMany, TheSharesFollowWhatAByteBuysEachFilmsScore)
+{
+    TempFolder folder;
+    World world;
+    // Alike in what they need at one quality, and both 0.8 by SSIM there; a doubling of its
+    // bytes lifts the first film's SSIM by 0.02, the second's by 0.01. By need each would have
+    // half; by score, the first's video twice the second's.
+    fit::ManyOptions o = Films(folder.Path(), world, {{60, 1'000'000, 0, 0, 0.02}, {60, 1'000'000, 0, 0, 0.01}}, 20'000'000);
+    Heard heard;
+    const fit::ManyRecord r = fit::RunMany(o, SimulatedServices(world), heard, nullptr);
+    ASSERT_EQ(r.Status(), fit::Exit::Answer) << r.Films[0].Failure << r.Films[1].Failure;
+    // The container alone is 11,500 bytes of each.
+    const double first = static_cast<double>(r.Films[0].Share) - 11'500, second = static_cast<double>(r.Films[1].Share) - 11'500;
+    EXPECT_NEAR(first / second, 2.0, 0.02);
+    // The larger share goes last, and lands the total.
+    EXPECT_EQ(r.Films[1].ShareWhy, "by what a byte buys its score beside the 1 film(s) still to come");
+    EXPECT_EQ(r.Films[0].ShareWhy, "what the films before it left");
+    ASSERT_TRUE(r.Films[0].ScoreSlope && r.Films[1].ScoreSlope);
+    EXPECT_NEAR(*r.Films[0].ScoreSlope, 0.02, 1e-9);
+    EXPECT_NEAR(*r.Films[1].ScoreSlope, 0.01, 1e-9);
+    // Each scored about its share by need, 1.33 Mbit/s of video: at that over and times the
+    // root of two.
+    ASSERT_EQ(world.Scored.size(), 4u);
+    for (const auto& [film, bps] : world.Scored)
+        EXPECT_TRUE((bps > 935'000 && bps < 945'000) || (bps > 1'875'000 && bps < 1'890'000)) << film << " " << bps;
+    const std::uint64_t total = SizeOf(r.Films[0].Output) + SizeOf(r.Films[1].Output);
+    EXPECT_LE(total, 20'000'000u);
+    EXPECT_GE(total, 19'920'000u);
 }
 
 TEST(FitMany, AFilmGivenHalfWhatItNeedsKeepsThePictureItWasMeasuredAt)
@@ -551,6 +606,9 @@ TEST(FitMany, TheCommandReportsEachFilmAndTheTotalInJson)
     const auto doc = nlohmann::json::parse(out.str());
     EXPECT_EQ(doc["target_bytes"], 20'000'000);
     EXPECT_EQ(doc["shared"], true);
+    // Their scores do not move with their bytes here: shared by need alone.
+    EXPECT_EQ(doc["shared_by"], "need");
+    EXPECT_TRUE(doc["films"][0]["ssim_slope"].is_null());
     EXPECT_EQ(doc["within_window"], true);
     std::uint64_t total = 0;
     for (const auto& f : doc["films"]) {
