@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -473,9 +474,26 @@ private:
     // comes to, and the least and most it can be given.
     void PlanFilms()
     {
+        // Read side by side, each film's reading its own; what fails is said of the first film
+        // that failed in their order, whichever failed first.
+        std::vector<std::optional<FitPlan>> planned(Films());
+        std::vector<std::exception_ptr> failed(Films());
+        SideBySide(Films(), static_cast<int>(std::min<std::size_t>(Films(), std::max(1u, UsableCores()))), [&](std::size_t i) {
+            try {
+                FitPlan plan = Planned(i, o_.Size.Value);
+                const std::lock_guard<std::mutex> hold(lock_);
+                planned[i] = std::move(plan);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                failed[i] = std::current_exception();
+            }
+        });
+        for (const std::exception_ptr& failure : failed)
+            if (failure)
+                std::rethrow_exception(failure);
         double allSeconds = 0;
         for (std::size_t i = 0; i < Films(); ++i) {
-            plans_.push_back(Planned(i, o_.Size.Value));
+            plans_.push_back(std::move(*planned[i]));
             r_.Films[i].Seconds = plans_[i].Seconds();
             allSeconds += r_.Films[i].Seconds;
         }
@@ -590,9 +608,10 @@ private:
 
     // What a byte buys each film's score about its share by need: its samples made at that
     // share's video rate over and times the root of two, each scored against the film, side by
-    // side. The shares then follow it, each held between half and twice its share by need,
-    // where it was measured; where no film's score rises with its bytes, or one cannot be
-    // scored, they stay by need.
+    // side. The shares then follow it, each held between those two rates, where it was
+    // measured, and the film furthest from a perfect score given no less than by need (a byte
+    // may lift it less than another, but the budget is to make the worst as good as it can);
+    // where no film's score rises with its bytes, or one cannot be scored, they stay by need.
     void ScoreShares()
     {
         std::vector<std::size_t> toScore;
@@ -650,13 +669,14 @@ private:
         if (std::any_of(toScore.begin(), toScore.end(), [&](std::size_t i) { return !slopes[i]; }) ||
             std::none_of(toScore.begin(), toScore.end(), [&](std::size_t i) { return *slopes[i] > 0; }))
             return;
+        worst_ = *std::max_element(toScore.begin(), toScore.end(), [&](std::size_t a, std::size_t b) { return shortfalls[a] < shortfalls[b]; });
         for (const std::size_t i : toScore) {
             FilmCost& c = costs_[i];
             const double video = static_cast<double>((*shares)[i].Bytes) - c.OtherBytes;
             c.ScoreSlope = *slopes[i];
             c.ScoreShortfall = shortfalls[i];
-            c.NearLow = c.OtherBytes + video / 2;
-            c.NearHigh = c.OtherBytes + video * 2;
+            c.NearLow = c.OtherBytes + (i == worst_ ? video : video / std::sqrt(2.0));
+            c.NearHigh = c.OtherBytes + video * std::sqrt(2.0);
             r_.Films[i].ScoreSlope = slopes[i];
         }
         by_ = ShareBy::Score;
@@ -725,15 +745,17 @@ private:
         }
     }
 
-    std::string Why(ShareBound bound, std::size_t toCome, bool atStart) const
+    std::string Why(std::size_t n, ShareBound bound, std::size_t toCome, bool atStart) const
     {
         if (bound == ShareBound::Most)
             return "no more than it can use";
         if (bound == ShareBound::Least)
             return "the least it can be given";
         const std::string by = by_ == ShareBy::Score ? "by what a byte buys its score" : "by what it needs";
-        if (bound == ShareBound::Near)
-            return by + ", held within half and twice its share by need, where its score was measured";
+        if (bound == ShareBound::ScoredLow && n == worst_)
+            return "by what it needs: the furthest of them from a perfect score, it gives nothing to the others";
+        if (bound == ShareBound::ScoredLow || bound == ShareBound::ScoredHigh)
+            return by + ", held where its score was measured";
         if (atStart)
             return by;
         return toCome == 0 ? "what the films before it left"
@@ -767,7 +789,7 @@ private:
                          "others the least their encoder takes; give " + names_.Force + " to make them all again");
             for (std::size_t k = 0; k < which.size(); ++k) {
                 r_.Films[which[k]].Share = (*shares)[k].Bytes;
-                r_.Films[which[k]].ShareWhy = Why((*shares)[k].Bound, 0, true);
+                r_.Films[which[k]].ShareWhy = Why(which[k], (*shares)[k].Bound, 0, true);
             }
         }
         state_.Save();
@@ -802,7 +824,7 @@ private:
         ManyFilm& f = r_.Films[n];
         const auto at = static_cast<std::size_t>(std::find(which.begin(), which.end(), n) - which.begin());
         f.Share = shares ? (*shares)[at].Bytes : left;
-        f.ShareWhy = Why(shares ? (*shares)[at].Bound : ShareBound::Least, which.size() - 1, false);
+        f.ShareWhy = Why(n, shares ? (*shares)[at].Bound : ShareBound::Least, which.size() - 1, false);
         if (which.size() == 1 && live_ == n && r_.Goal.Low > lowOfOthers)
             return std::min<std::uint64_t>(r_.Goal.Low - lowOfOthers, Window(f.Share).Low);
         return 0;
@@ -1036,6 +1058,8 @@ private:
     // The film landing the total of a shared budget, once begun.
     std::optional<std::size_t> live_;
     ShareBy by_ = ShareBy::Need;
+    // The film scored furthest from a perfect score, where the shares follow the scores.
+    std::size_t worst_ = SIZE_MAX;
     unsigned cores_ = 1;
     std::atomic<int> atWork_{1};
     bool stop_ = false;

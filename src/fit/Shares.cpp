@@ -68,10 +68,12 @@ std::optional<std::vector<Share>> ShareBudget(std::span<const FilmCost> films, s
         const double free = f.OtherBytes + low * weight(f);
         Share s;
         s.Bytes = static_cast<std::uint64_t>(std::floor(shareAt(f, low)));
+        const double lowest = lowOf(f), highest = highOf(f);
         s.Bound = f.MostBytes > 0 && free >= f.MostBytes ? ShareBound::Most
-                  : free <= f.LeastBytes                 ? ShareBound::Least
-                  : free >= highOf(f) || free <= lowOf(f) ? ShareBound::Near
-                                                         : ShareBound::Need;
+                  : free >= highest                      ? ShareBound::ScoredHigh
+                  : free > lowest                        ? ShareBound::Need
+                  : lowest > f.LeastBytes                ? ShareBound::ScoredLow
+                                                         : ShareBound::Least;
         given += s.Bytes;
         shares.push_back(s);
     }

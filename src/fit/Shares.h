@@ -23,8 +23,8 @@ struct FilmCost {
     double LeastBytes = 0;
     double MostBytes = 0;
     // What its SSIM gains for each doubling of its video's bytes about its share by need, and
-    // what it falls short of a perfect 1 there, as scored on samples; the bytes between which
-    // that holds (half and twice that share's video); 0: not scored.
+    // what it falls short of a perfect 1 there, as scored on samples; the bytes it is held
+    // between, where that holds; 0: not scored.
     double ScoreSlope = 0;
     double ScoreShortfall = 0;
     double NearLow = 0, NearHigh = 0;
@@ -45,7 +45,9 @@ enum class ShareBound {
     Need,  // by its need (or its score), beside the others'
     Least, // raised to the least it can be given
     Most,  // no more than it can use
-    Near,  // held where its score was measured: half or twice its share by need
+    // Held where its score was measured: no lower, or no higher.
+    ScoredLow,
+    ScoredHigh,
 };
 
 struct Share {

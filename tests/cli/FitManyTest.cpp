@@ -82,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Shares,
                              // Alike in what a byte lifts, the first three times as far short of a perfect score: 750 and 250.
                              ShareCase{"ByScoreTheFurtherShortIsGivenMore", {{60, 0, 8000, 0, 0, 0.02, 0.3, 100, 2000}, {60, 0, 8000, 0, 0, 0.02, 0.1, 100, 2000}}, 1000, Score, {750, 250}, {B::Need, B::Need}},
                              // Nine times as much would be 900, but its score was measured up to 600.
-                             ShareCase{"ByScoreHeldWhereItWasMeasured", {{60, 0, 8000, 0, 0, 0.09, 0.1, 250, 600}, {60, 0, 8000, 0, 0, 0.01, 0.1, 250, 1000}}, 1000, Score, {600, 400}, {B::Near, B::Need}},
+                             ShareCase{"ByScoreHeldWhereItWasMeasured", {{60, 0, 8000, 0, 0, 0.09, 0.1, 250, 600}, {60, 0, 8000, 0, 0, 0.01, 0.1, 250, 1000}}, 1000, Score, {600, 400}, {B::ScoredHigh, B::Need}},
+                             // Nine times as much would leave the other 100, but its score was measured down to 400.
+                             ShareCase{"ByScoreHeldNoLowerThanWhereItWasMeasured", {{60, 0, 8000, 0, 0, 0.09, 0.1, 100, 2000}, {60, 0, 8000, 0, 0, 0.01, 0.1, 400, 2000}}, 1000, Score, {600, 400}, {B::Need, B::ScoredLow}},
                              // A film whose score bytes do not lift is given what the other cannot take.
-                             ShareCase{"ByScoreAFlatFilmTakesWhatTheOtherCannot", {{60, 0, 8000, 0, 0, 0.05, 0.1, 100, 500}, {60, 0, 8000, 0, 0, 0, 0.1, 100, 900}}, 1000, Score, {500, 500}, {B::Near, B::Need}},
+                             ShareCase{"ByScoreAFlatFilmTakesWhatTheOtherCannot", {{60, 0, 8000, 0, 0, 0.05, 0.1, 100, 500}, {60, 0, 8000, 0, 0, 0, 0.1, 100, 900}}, 1000, Score, {500, 500}, {B::ScoredHigh, B::Need}},
                              // Where they were measured cannot hold 1000 (300 each at the most): left out.
                              ShareCase{"ByScoreBoundsThatCannotHoldTheBudgetAreLeftOut", {{60, 0, 8000, 0, 0, 0.03, 0.1, 100, 300}, {60, 0, 8000, 0, 0, 0.01, 0.1, 100, 300}}, 1000, Score, {750, 250}, {B::Need, B::Need}}),
                          [](const testing::TestParamInfo<ShareCase>& info) { return info.param.Name; });
@@ -136,8 +138,11 @@ struct SimFilm {
     std::int64_t LeastBps = 0;
     // The most its video comes to whatever it is given (0: no most), as a still film.
     std::int64_t MostBps = 0;
-    // What its SSIM gains for each doubling of its rate, as its samples are scored.
+    // What its SSIM gains for each doubling of its rate, as its samples are scored, and its
+    // SSIM at 1.33 Mbit/s, where the films of the tests that score them have their shares by
+    // need.
     double SsimSlope = 0;
+    double Ssim = 0.8;
 };
 
 struct World {
@@ -194,9 +199,7 @@ public:
         }
         for (fit::Candidate& c : candidates) {
             const auto rate = static_cast<double>(c.Bps > 0 ? c.Bps : bps);
-            // 0.8 at 1.33 Mbit/s, where the films of the test that scores them have their
-            // shares by need.
-            c.Ssim = 0.8 + film_.SsimSlope * std::log2(rate / 1'331'800);
+            c.Ssim = film_.Ssim + film_.SsimSlope * std::log2(rate / 1'331'800);
             c.SampleBps = rate;
         }
     }
@@ -255,11 +258,19 @@ class Heard final : public fit::ManyEvents {
 public:
     fit::FitEvents& Of(std::size_t) override { return Seen; }
     void Measured(const fit::ManyRecord&, std::size_t n) override { Said.push_back("measured " + std::to_string(n)); }
-    void Shared(const fit::ManyRecord&) override { Said.push_back("shared"); }
+    void Shared(const fit::ManyRecord& r) override
+    {
+        Said.push_back("shared");
+        SharedWhy.clear();
+        for (const fit::ManyFilm& f : r.Films)
+            SharedWhy.push_back(f.ShareWhy);
+    }
     void Starting(const fit::ManyRecord&, std::size_t n) override { Said.push_back("start " + std::to_string(n)); }
     void Retrying(const fit::ManyRecord&, std::size_t n, const std::string&) override { Said.push_back("again " + std::to_string(n)); }
     void Done(const fit::ManyRecord&, std::size_t n) override { Said.push_back("done " + std::to_string(n)); }
     std::vector<std::string> Said;
+    // Why each film has its share, as they are said before any encode.
+    std::vector<std::string> SharedWhy;
     Pictures Seen;
 };
 
@@ -321,26 +332,31 @@ TEST(FitMany, OneBudgetLandsWithinItsWindowTheHardFilmGivenMoreThanTheEasy)
     EXPECT_EQ(left, (std::vector<std::string>{".lumeto-fit.json", "film1.mkv", "film2.mkv", "film3.mkv"}));
 }
 
-TEST(FitMany, TheSharesFollowWhatAByteBuysEachFilmsScore)
+struct ScoredCase {
+    const char* Name;
+    std::vector<SimFilm> Films;
+    // The first film's video share over the second's.
+    double Ratio;
+};
+
+class ScoredShares : public testing::TestWithParam<ScoredCase> {};
+
+TEST_P(ScoredShares, FollowWhatAByteLiftsEachFilmsShortfallWhereItWasMeasured)
 {
+    const ScoredCase& c = GetParam();
     TempFolder folder;
     World world;
-    // Alike in what they need at one quality, and both 0.8 by SSIM there; a doubling of its
-    // bytes lifts the first film's SSIM by 0.02, the second's by 0.01. By need each would have
-    // half; by score, the first's video twice the second's.
-    fit::ManyOptions o = Films(folder.Path(), world, {{60, 1'000'000, 0, 0, 0.02}, {60, 1'000'000, 0, 0, 0.01}}, 20'000'000);
+    fit::ManyOptions o = Films(folder.Path(), world, c.Films, 20'000'000);
     Heard heard;
     const fit::ManyRecord r = fit::RunMany(o, SimulatedServices(world), heard, nullptr);
     ASSERT_EQ(r.Status(), fit::Exit::Answer) << r.Films[0].Failure << r.Films[1].Failure;
+    EXPECT_TRUE(r.Scored);
     // The container alone is 11,500 bytes of each.
     const double first = static_cast<double>(r.Films[0].Share) - 11'500, second = static_cast<double>(r.Films[1].Share) - 11'500;
-    EXPECT_NEAR(first / second, 2.0, 0.02);
-    // The larger share goes last, and lands the total.
-    EXPECT_EQ(r.Films[1].ShareWhy, "by what a byte buys its score beside the 1 film(s) still to come");
-    EXPECT_EQ(r.Films[0].ShareWhy, "what the films before it left");
+    EXPECT_NEAR(first / second, c.Ratio, 0.01);
     ASSERT_TRUE(r.Films[0].ScoreSlope && r.Films[1].ScoreSlope);
-    EXPECT_NEAR(*r.Films[0].ScoreSlope, 0.02, 1e-9);
-    EXPECT_NEAR(*r.Films[1].ScoreSlope, 0.01, 1e-9);
+    EXPECT_NEAR(*r.Films[0].ScoreSlope, c.Films[0].SsimSlope, 1e-9);
+    EXPECT_NEAR(*r.Films[1].ScoreSlope, c.Films[1].SsimSlope, 1e-9);
     // Each scored about its share by need, 1.33 Mbit/s of video: at that over and times the
     // root of two.
     ASSERT_EQ(world.Scored.size(), 4u);
@@ -349,6 +365,31 @@ TEST(FitMany, TheSharesFollowWhatAByteBuysEachFilmsScore)
     const std::uint64_t total = SizeOf(r.Films[0].Output) + SizeOf(r.Films[1].Output);
     EXPECT_LE(total, 20'000'000u);
     EXPECT_GE(total, 19'920'000u);
+}
+
+// Alike in what they need at one quality, 60 s each: by need each would have half.
+INSTANTIATE_TEST_SUITE_P(Table, ScoredShares,
+                         testing::Values(
+                             // 0.7 and 0.9 by SSIM, twice the bytes lifting each by 0.02: the
+                             // first's shortfall three times the second's, which would give it
+                             // three quarters; held where they were scored, the second keeps
+                             // its share over the root of two, the first the rest: 2 root 2 - 1.
+                             ScoredCase{"TheFurtherShortThatBytesLiftIsGivenMore", {{60, 1'000'000, 0, 0, 0.02, 0.7}, {60, 1'000'000, 0, 0, 0.02, 0.9}}, 2 * std::sqrt(2.0) - 1},
+                             // The further short lifted less than the other: it still keeps its
+                             // share by need, and the other can be given nothing more.
+                             ScoredCase{"TheFurthestShortGivesNothing", {{60, 1'000'000, 0, 0, 0.005, 0.7}, {60, 1'000'000, 0, 0, 0.03, 0.9}}, 1.0}),
+                         [](const testing::TestParamInfo<ScoredCase>& info) { return info.param.Name; });
+
+TEST(FitMany, TheFurthestShortIsSaidToGiveNothing)
+{
+    TempFolder folder;
+    World world;
+    // The second the further short, lifted less: its share stays by need, and says why.
+    fit::ManyOptions o = Films(folder.Path(), world, {{60, 1'000'000, 0, 0, 0.03, 0.9}, {60, 1'000'000, 0, 0, 0.005, 0.7}}, 20'000'000);
+    Heard heard;
+    ASSERT_EQ(fit::RunMany(o, SimulatedServices(world), heard, nullptr).Status(), fit::Exit::Answer);
+    EXPECT_EQ(heard.SharedWhy, (std::vector<std::string>{"by what a byte buys its score",
+                                                         "by what it needs: the furthest of them from a perfect score, it gives nothing to the others"}));
 }
 
 TEST(FitMany, AFilmGivenHalfWhatItNeedsKeepsThePictureItWasMeasuredAt)
