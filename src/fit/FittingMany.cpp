@@ -625,6 +625,7 @@ private:
         const int jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores, toScore.size()), 1, static_cast<int>(toScore.size()));
         std::vector<std::optional<double>> slopes(Films());
         std::vector<double> shortfalls(Films());
+        std::vector<bool> measured(Films(), false);
         SideBySide(toScore.size(), jobs, [&](std::size_t k) {
             const std::size_t i = toScore[k];
             const FilmCost& c = costs_[i];
@@ -661,6 +662,7 @@ private:
             const double spentLess = less.SampleBps > 0 ? less.SampleBps : static_cast<double>(less.Bps);
             const double spentMore = more.SampleBps > 0 ? more.SampleBps : static_cast<double>(more.Bps);
             const std::lock_guard<std::mutex> hold(lock_);
+            measured[i] = true;
             shortfalls[i] = 1 - (less.Ssim + more.Ssim) / 2;
             // Samples that came to the same bytes at both rates are at the encoder's least: a
             // byte more lifts them nothing.
@@ -677,7 +679,8 @@ private:
             c.ScoreShortfall = shortfalls[i];
             c.NearLow = c.OtherBytes + (i == worst_ ? video : video / std::sqrt(2.0));
             c.NearHigh = c.OtherBytes + video * std::sqrt(2.0);
-            r_.Films[i].ScoreSlope = slopes[i];
+            if (measured[i])
+                r_.Films[i].ScoreSlope = slopes[i];
         }
         by_ = ShareBy::Score;
         r_.Scored = true;
