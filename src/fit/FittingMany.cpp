@@ -906,8 +906,11 @@ private:
             const auto next = std::find_if(r_.Films.begin(), r_.Films.end(), [&](const ManyFilm& f) {
                 return f.Now == ManyFilm::State::Waiting && (lastLeft || &f != &r_.Films[last_]);
             });
-            if (next == r_.Films.end() || Stopped())
+            if (next == r_.Films.end() || Stopped()) {
+                // The film landing the total may be waiting for a film this job leaves unbegun.
+                ended_.notify_all();
                 return;
+            }
             const auto n = static_cast<std::size_t>(next - r_.Films.begin());
             // The last to begin of a shared budget lands its total: it is fitted beside the
             // others, to its share as they stand, and once they have ended to what they left.
