@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include <windows.h>
 
@@ -153,6 +154,12 @@ ProcessEnd RunProgram(const ProgramRun& run)
     std::wstring commandLine;
     for (const std::string& a : run.Args)
         commandLine += (commandLine.empty() ? L"" : L" ") + QuoteArgument(Widen(a));
+    // A program started inherits every inheritable handle the process holds at that moment: two
+    // started side by side (several films fitted at once) would each hold the other's log and
+    // pipe, and the next run of the one could not open its log again ("Sharing violation").
+    // The handles a program is given are made, handed over and let go of one start at a time.
+    static std::mutex starting;
+    std::unique_lock<std::mutex> oneStart(starting);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     Handle readEnd, writeEnd, log, input;
     if (!CreatePipe(&readEnd.Value, &writeEnd.Value, &inherit, 0)) {
@@ -202,6 +209,11 @@ ProcessEnd RunProgram(const ProgramRun& run)
         end.Why = SystemText(error);
         return end;
     }
+    // The child has its own copies; ours would keep the pipe open past its end, and be inherited.
+    writeEnd.Close();
+    log.Close();
+    input.Close();
+    oneStart.unlock();
     end.How = ProcessEnd::Start::Started;
     Handle child{process.hProcess}, thread{process.hThread};
     if (job.Handle && !job.Inherited)
@@ -210,8 +222,6 @@ ProcessEnd RunProgram(const ProgramRun& run)
     ResumeThread(thread.Value);
     if (interruptedFlag)
         TerminateProcess(child.Value, 130);
-    // Our copy of the write end would keep the pipe open past the child's end.
-    writeEnd.Close();
     // Read to the pipe's end, which comes once the program and every handle it had are gone; but
     // a process the program started, or Wine's console host, may hold the pipe open past it, so
     // once the program has ended its end comes within a short while or is not waited for.
