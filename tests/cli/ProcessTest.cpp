@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -145,6 +146,48 @@ TEST(Process, ACancelFromAnotherThreadStopsTheProgram)
     EXPECT_TRUE(end.Cancelled);
     EXPECT_FALSE(end.Interrupted);
     EXPECT_FALSE(end.ExitCode == 0 && end.Crash.empty()) << "the program ran to its end";
+}
+
+// Several films fitted at once start programs side by side: one started while another runs
+// holds nothing of the other's, whose log can be written again by its next run as soon as it
+// has ended. (On Windows every inheritable handle open as a program starts is its own too.)
+TEST(Process, AProgramStartedBesideAnotherHoldsNothingOfItsLog)
+{
+    const std::string log = TestFolder() + "/beside.log";
+    // The first, waiting with its errors going to the log, till it is stopped.
+    CancelToken first, second;
+    std::promise<void> firstWaits, secondWaits;
+    std::thread running([&] {
+        ProgramRun run{PrintArgs(), {"print_args", "--wait"}, [&](std::string_view line) {
+                           if (line == "waiting")
+                               firstWaits.set_value();
+                       },
+                       log};
+        run.Cancel = &first;
+        RunProgram(run);
+    });
+    firstWaits.get_future().wait();
+    // The second started while the first runs, and left running.
+    std::thread beside([&] {
+        ProgramRun run{PrintArgs(), {"print_args", "--wait"}, [&](std::string_view line) {
+                           if (line == "waiting")
+                               secondWaits.set_value();
+                       },
+                       ""};
+        run.Cancel = &second;
+        RunProgram(run);
+    });
+    secondWaits.get_future().wait();
+    first.Cancel();
+    running.join();
+    // The first's next run, its log the same, while the second still runs.
+    const ProcessEnd again = RunProgram({PrintArgs(), {"print_args", "a"}, nullptr, log});
+    second.Cancel();
+    beside.join();
+    EXPECT_EQ(again.How, ProcessEnd::Start::Started) << again.Why;
+    EXPECT_EQ(again.ExitCode, 1);
+    EXPECT_EQ(ReadAll(log), "done");
+    fs::remove(PathOf(log));
 }
 
 TEST(Process, WhatKeepsAProgramFromStartingIsSaid)
