@@ -359,6 +359,11 @@ private:
         return std::count_if(r_.Films.begin(), r_.Films.end(), [state](const ManyFilm& f) { return f.Now == state; });
     }
     bool Stopped() const { return Interrupted() || (cancel_ && cancel_->Cancelled()); }
+    // The films worked on at once among `count`: as many as asked, else as the cores serve best.
+    int JobsAt(unsigned cores, std::size_t count) const
+    {
+        return std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores, count), 1, static_cast<int>(std::max<std::size_t>(count, 1)));
+    }
 
     // Each film's output, full name and size; the folder is made only once the films are read.
     void Begin()
@@ -480,11 +485,8 @@ private:
         std::vector<std::exception_ptr> failed(Films());
         SideBySide(Films(), static_cast<int>(std::min<std::size_t>(Films(), std::max(1u, UsableCores()))), [&](std::size_t i) {
             try {
-                FitPlan plan = Planned(i, o_.Size.Value);
-                const std::lock_guard<std::mutex> hold(lock_);
-                planned[i] = std::move(plan);
+                planned[i] = Planned(i, o_.Size.Value);
             } catch (...) {
-                const std::lock_guard<std::mutex> hold(lock_);
                 failed[i] = std::current_exception();
             }
         });
@@ -580,8 +582,7 @@ private:
             RememberNeed(i);
         }
         const unsigned cores = UsableCores();
-        const int jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores, toMeasure.size()), 1,
-                                    static_cast<int>(std::max<std::size_t>(toMeasure.size(), 1)));
+        const int jobs = JobsAt(cores, toMeasure.size());
         SideBySide(toMeasure.size(), jobs, [&](std::size_t k) {
             const std::size_t i = toMeasure[k];
             Scratch scratch{r_.Films[i].Output, ProcessId()};
@@ -622,7 +623,7 @@ private:
         if (toScore.size() < 2 || !shares)
             return;
         const unsigned cores = UsableCores();
-        const int jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores, toScore.size()), 1, static_cast<int>(toScore.size()));
+        const int jobs = JobsAt(cores, toScore.size());
         std::vector<std::optional<double>> slopes(Films());
         std::vector<double> shortfalls(Films());
         std::vector<bool> measured(Films(), false);
@@ -871,7 +872,7 @@ private:
     {
         const auto toMake = static_cast<std::size_t>(Count(ManyFilm::State::Waiting));
         cores_ = UsableCores();
-        r_.Jobs = std::clamp(o_.Jobs > 0 ? o_.Jobs : JobsFor(cores_, toMake), 1, static_cast<int>(std::max<std::size_t>(toMake, 1)));
+        r_.Jobs = JobsAt(cores_, toMake);
         // The film with the largest share goes last, where what the others leave is the least
         // part of it.
         for (std::size_t i = 0; i < Films(); ++i)

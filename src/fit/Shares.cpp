@@ -9,22 +9,32 @@ namespace lumeto::fit {
 std::optional<std::vector<Share>> ShareBudget(std::span<const FilmCost> films, std::uint64_t budget, ShareBy by)
 {
     const double total = static_cast<double>(budget);
+    // A film's bounds: the least it can be given and the most it can use, and, where `near`,
+    // the bytes its score was measured between.
+    const auto lowIn = [](const FilmCost& f, bool near) { return near ? std::max(f.LeastBytes, f.NearLow) : f.LeastBytes; };
+    const auto highIn = [](const FilmCost& f, bool near) {
+        double most = f.MostBytes > 0 ? f.MostBytes : INFINITY;
+        if (near && f.NearHigh > 0)
+            most = std::min(most, f.NearHigh);
+        return most;
+    };
     double least = 0, nearLow = 0, nearHigh = 0;
     for (const FilmCost& f : films) {
         least += std::max(f.LeastBytes, 0.0);
-        nearLow += std::max(f.LeastBytes, f.NearLow);
-        const double most = f.MostBytes > 0 ? f.MostBytes : INFINITY;
-        nearHigh += f.NearHigh > 0 ? std::min(most, f.NearHigh) : most;
+        nearLow += lowIn(f, true);
+        nearHigh += highIn(f, true);
     }
     if (least > total)
         return std::nullopt;
     // Where the films are shared again among fewer, or with less than was, the bytes where their
     // scores were measured may not hold the budget: then they are left out.
     const bool near = by == ShareBy::Score && nearLow <= total && nearHigh >= total;
+    const auto lowOf = [&](const FilmCost& f) { return lowIn(f, near); };
+    const auto highOf = [&](const FilmCost& f) { return highIn(f, near); };
     // The measure a film's share is in proportion to: what its video would come to at one
-    // quality; its length; or what a byte buys its score over its length.
-    // The least square of a shortfall is where a byte lifts each film's shortfall, times the
-    // shortfall, alike: its video in proportion to the two.
+    // quality; its length; or what a byte lifts its score's shortfall, squared, over its length:
+    // the least sum of squares is where a byte lifts each film's shortfall, times the shortfall,
+    // alike, its video in proportion to the two.
     const auto lift = [](const FilmCost& f) { return std::max(0.0, f.ScoreSlope) * std::max(0.0, f.ScoreShortfall); };
     double steepest = 0;
     for (const FilmCost& f : films)
@@ -36,13 +46,6 @@ std::optional<std::vector<Share>> ShareBudget(std::span<const FilmCost> films, s
                            : by == ShareBy::Score ? std::max(lift(f), steepest * 1e-9)
                                                   : f.NeedBps;
         return std::max(0.0, per * f.Seconds / 8);
-    };
-    const auto lowOf = [&](const FilmCost& f) { return near ? std::max(f.LeastBytes, f.NearLow) : f.LeastBytes; };
-    const auto highOf = [&](const FilmCost& f) {
-        double most = f.MostBytes > 0 ? f.MostBytes : INFINITY;
-        if (near && f.NearHigh > 0)
-            most = std::min(most, f.NearHigh);
-        return most;
     };
     const auto shareAt = [&](const FilmCost& f, double scale) {
         return std::max(std::min(f.OtherBytes + scale * weight(f), highOf(f)), lowOf(f));
